@@ -1,0 +1,155 @@
+#include "config/TextTable.h"
+
+#include <QFile>
+#include <QStringDecoder>
+
+#include "core/Interfaces.h"
+#include "decode/Katalog.h"
+
+namespace {
+// The loader's own messages; every other wording comes from the table.
+const char* const kFehlerText[5] = {"", "Program text file missing/wrong", "Text number wrong, line:",
+                                    "Line number jumps, line:", "Too many lines, line:"};
+
+// UTF-8 (byte-order mark honoured); a file that is not valid UTF-8 is Windows-1252.
+QString Dekodiere(const QByteArray& roh) {
+  if (roh.startsWith("\xEF\xBB\xBF")) return QString::fromUtf8(roh.mid(3));
+  if (roh.startsWith("\xFF\xFE") || roh.startsWith("\xFE\xFF")) {
+    auto enc = QStringConverter::encodingForData(roh);
+    QStringDecoder dec(enc.value_or(QStringConverter::Utf16));
+    return dec.decode(roh);
+  }
+  QStringDecoder utf8(QStringConverter::Utf8, QStringConverter::Flag::Stateless);
+  QString s = utf8.decode(roh);
+  if (!utf8.hasError()) return s;
+  return FromCp1252(roh.constData(), int(roh.size()));
+}
+
+QString Meldung(int fehler, int zeile, const QString& rest) {
+  return QString::fromLatin1(kFehlerText[fehler]) + QStringLiteral("%1").arg(zeile, 5) + u'\n' + rest;
+}
+
+// The number field: read as a decimal integer; anything that is not one counts as 3001.
+int NummerFeld(QStringView feld) {
+  bool ok = false;
+  const int n = feld.trimmed().toInt(&ok);
+  return ok && n >= 0 ? n : kTexteMax + 1;
+}
+}  // namespace
+
+QString SprachEndung(int sprache) {
+  static const char* const kEndung[4] = {"ger", "usa", "", ""};
+  return sprache >= 0 && sprache < 4 ? QString::fromLatin1(kEndung[sprache]) : QString();
+}
+
+QString TextDateiName(const T_AllgVar& av, int sprache) {
+  return av.ProgDir + QStringLiteral("QorxText.") + SprachEndung(sprache);
+}
+
+TextLadeErgebnis LeseTextTabelle(const QByteArray& inhalt, bool geoeffnet, const QString& dateiName,
+                                 QStringList& texte) {
+  TextLadeErgebnis r;
+  texte.clear();
+  QString text = geoeffnet ? Dekodiere(inhalt) : QString();
+  QList<QStringView> zeilen;
+  if (geoeffnet && !text.isEmpty()) {
+    for (QStringView z : QStringView(text).split(u'\n')) {
+      if (z.endsWith(u'\r')) z.chop(1);
+      zeilen.append(z);
+    }
+    // A final line break does not open another line.
+    if (!zeilen.isEmpty() && zeilen.last().isEmpty() && text.endsWith(u'\n')) zeilen.removeLast();
+  }
+
+  int count = 0;
+  for (int line = 0; line < zeilen.size(); ++line) {
+    const QStringView z = zeilen[line];
+    if (z.size() <= 6 || z.front() == u';') continue;
+    const QStringView feld = z.left(4);
+    if (feld != QStringLiteral("    ")) {
+      const int nr = NummerFeld(feld);
+      if (nr > kTexteMax) {
+        r = {2, line + 1, Meldung(2, line + 1, z.toString())};
+        return r;
+      }
+      if (nr != count) {
+        if (nr != 18) {
+          r = {3, line + 1, Meldung(3, line + 1, z.toString())};
+          return r;
+        }
+        while (count < 18) {
+          texte.append(QString());
+          ++count;
+        }
+      }
+    }
+    QStringView t = z.mid(6, 255);
+    const qsizetype semi = t.lastIndexOf(u';');
+    if (semi >= 0) t = t.left(semi);
+    if (count >= kTexteMax) {
+      r = {4, line + 1, Meldung(4, line + 1, z.toString())};
+      return r;
+    }
+    texte.append(t.toString());
+    ++count;
+  }
+  if (!geoeffnet || count < kTexteMin) {
+    const int zeile = int(zeilen.size()) + 1;
+    r = {1, zeile, Meldung(1, zeile, dateiName)};
+  }
+  return r;
+}
+
+bool LoadTextTable(T_AllgVar& av, int sprache, Meldungsanzeige* anzeige) {
+  const QString name = TextDateiName(av, sprache);
+  QFile f(name);
+  const bool geoeffnet = f.open(QIODevice::ReadOnly);
+  const QByteArray inhalt = geoeffnet ? f.readAll() : QByteArray();
+  const TextLadeErgebnis r = LeseTextTabelle(inhalt, geoeffnet && f.error() == QFile::NoError, name, av.TxtList);
+  if (r.fehler != 0) {
+    if (anzeige) anzeige->ShowMsg(r.meldung, MsgArt::Fehler);
+    return false;
+  }
+  ApplyTextSettings(av);
+  return true;
+}
+
+QString DecodeNumberText(const T_AllgVar& av, int n, int width) {
+  const QString t = av.GetText(n);
+  QString out;
+  if (width < 1) return out;
+  // Groups start at character position 1 (1-based) and step by width while
+  // the position is below the length, so an odd trailing character is ignored.
+  for (qsizetype pos = 1; pos < t.size(); pos += width) {
+    const QStringView g = QStringView(t).mid(pos - 1, width);
+    if (g.size() < width) break;
+    bool ok = false;
+    const int code = g.toInt(&ok);
+    if (!ok || code < 0) break;
+    out.append(QChar(char16_t(code)));
+  }
+  return out;
+}
+
+void ApplyTextSettings(T_AllgVar& av) {
+  av.UrsMengen.clear();
+  for (int n = kUrsTexte; n < av.TxtList.size(); ++n) {
+    const QString d = DecodeNumberText(av, n, 2);
+    av.PutText(n, d);
+    if (d.isEmpty()) break;
+    uint64_t menge = 0;
+    for (QChar c : d)
+      if (c.unicode() < 64) menge |= uint64_t(1) << c.unicode();
+    av.UrsMengen.push_back(menge);
+  }
+  const QString hex = av.GetText(25);
+  if (!hex.isEmpty()) av.khex = hex[0];
+  const QString bits = av.GetText(27);
+  if (bits.size() >= 2) av.bitz = bits.left(2);
+  av.TypStr = BaueTypStr();
+  av.maxpicktyp = int(av.TypStr.size());
+  const QString sep = av.GetText(1172);
+  if (!sep.isEmpty()) av.tz = sep[0];
+  av.EmGleichSe = av.GetText(20) == QStringLiteral("0");
+  av.HelpFile = av.ProgDir + av.GetText(1163);
+}

@@ -1,0 +1,54 @@
+#pragma once
+// The station-wide state record: tick counter, directories, the language text
+// table and its derived settings, colour tables, limits and flags. Later
+// layers add the fields they own here.
+#include <QString>
+#include <QStringList>
+#include <array>
+#include <cstdint>
+#include <vector>
+
+#include "core/Farben.h"
+
+struct T_AllgVar {
+  // Time
+  uint32_t Tick = 0;       // tick counter; every protocol timer is a value of it
+  uint32_t msjetick = 60;  // measured tick length in ms, 45..70
+
+  // Directories, instance
+  QString ProgDir;         // directory of the program file, with trailing "/"
+  QString DataDir;         // data directory, with trailing "/"
+  int instanz = 1;         // 1 or 2
+
+  // Language text table and the settings derived from it
+  int Sprache = 0;             // language index: 0 German, 1 English
+  QStringList TxtList;         // text n at position n
+  QChar khex = u'$';           // marker before hexadecimal numbers
+  QString bitz = QStringLiteral("01");  // characters of a 0 and a 1 bit
+  QChar tz = u';';             // field separator of the station's text files
+  bool EmGleichSe = false;     // link-event triggers react only to their own end
+  QString TypStr;              // pick list of type identifications
+  int maxpicktyp = 0;          // its length
+  QString HelpFile;            // program directory + text 1163
+  // Admissible causes per pick position (bit c set = cause c admissible),
+  // decoded once from texts 1009 + p.
+  std::vector<uint64_t> UrsMengen;
+
+  // Colour tables by type and by whole cause octet
+  T_TypUrsFarben pft = TypUrsFarbenDefault();
+  T_TypUrsFarben pfu = TypUrsFarbenDefault();
+
+  // Online state of the station (both ends opened by going online)
+  bool online = false;
+
+  // Command-line flags
+  bool t1 = false, t2 = false, test = false;
+
+  // Text lookups: numbers outside the table give the empty string; puts
+  // outside it are ignored and never grow it.
+  QString GetText(int n) const { return n >= 0 && n < TxtList.size() ? TxtList[n] : QString(); }
+  void PutText(int n, const QString& s) {
+    if (n >= 0 && n < TxtList.size()) TxtList[n] = s;
+  }
+  int TextLength(int n) const { return int(GetText(n).size()); }
+};

@@ -1,0 +1,44 @@
+#pragma once
+// What the engine calls but does not implement itself. Each is filled in by
+// the layer that owns it; tests put recorders in their place.
+#include <QString>
+#include <cstdint>
+
+#include "core/Telegramm.h"
+
+struct T_ComVar;
+
+// The telegram log: stamps, numbers and stores every telegram.
+class TelegrammLog {
+ public:
+  virtual ~TelegrammLog() = default;
+  virtual void LogAppend(T_Telegramm& te) = 0;
+  // Telegrams logged, or faulty telegrams logged, of source code ek (1..4).
+  virtual int32_t Anzahl(uint8_t ek, bool fehlerhaft) const = 0;
+};
+
+// Kinds of message box.
+enum class MsgArt { Warnung, Fehler, Info };
+
+// Message boxes for the operator: a window in the desktop program, standard
+// error when headless.
+class Meldungsanzeige {
+ public:
+  virtual ~Meldungsanzeige() = default;
+  virtual void ShowMsg(const QString& text, MsgArt art) = 0;
+  // Returns true for Yes.
+  virtual bool AskYes(const QString& text) = 0;
+};
+
+// The link procedures and services a received frame is handed to after the
+// byte assembler has closed it.
+class EmpfangsDienste {
+ public:
+  virtual ~EmpfangsDienste() = default;
+  // File-transfer receiver, for correct I frames of types 120..127.
+  virtual void DateiEmpfangen(T_ComVar& end) = 0;
+  // Command time-tag test; false when the tag is outside the tolerance.
+  virtual bool BefehlZeitPruefen(T_ComVar& end) = 0;
+  // Reaction to a received and logged frame.
+  virtual void ReaktionEmpfang(T_ComVar& end) = 0;
+};

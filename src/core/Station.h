@@ -1,0 +1,27 @@
+#pragma once
+// The station's one state object: the global record, both connection ends,
+// and the services they are wired to.
+#include "core/AllgVar.h"
+#include "core/ComVar.h"
+#include "core/Interfaces.h"
+
+struct Station {
+  T_AllgVar av;
+  T_ComVar es1;
+  T_ComVar es2;
+
+  TelegrammLog* log = nullptr;
+  Meldungsanzeige* meldung = nullptr;
+  EmpfangsDienste* dienste = nullptr;
+
+  Station() {
+    es1.st = this;
+    es2.st = this;
+    ComVarInitEs1(es1);
+    ComVarInitEs2(es2, es1);
+  }
+  Station(const Station&) = delete;
+  Station& operator=(const Station&) = delete;
+
+  T_ComVar& andereEnde(const T_ComVar& e) { return &e == &es1 ? es2 : es1; }
+};

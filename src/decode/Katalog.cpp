@@ -1,0 +1,114 @@
+#include "decode/Katalog.h"
+
+namespace {
+// Splits a name text at its first two blanks: Logisch (view 3) takes the part
+// after them, every other view the part before.
+QString NamensTeil(const QString& text, int v) {
+  const qsizetype p = text.indexOf(QStringLiteral("  "));
+  if (p < 0) return text;
+  return v == 3 ? text.mid(p + 2) : text.left(p);
+}
+}  // namespace
+
+
+bool TypValid(int t) { return t >= 0 && t <= 127 && (TypAttr[size_t(t)] & taIec104); }
+bool TypHasTime(int t) { return t >= 0 && t <= 127 && (TypAttr[size_t(t)] & (taT56 | taT24)); }
+bool TypHasCP56(int t) { return t >= 0 && t <= 127 && (TypAttr[size_t(t)] & taT56); }
+int ElemLen(int t) { return TypAttrWort(t) & taLenMask; }
+
+QString BaueTypStr() {
+  QString s;
+  for (int t = 0; t < kTypAttrAnzahl; ++t)
+    if (TypAttr[size_t(t)] & taIec104) s.append(QChar(char16_t(t)));
+  return s;
+}
+
+int PickType(const T_AllgVar& av, int p) {
+  if (p < 1 || p > av.maxpicktyp || p > av.TypStr.size()) return 0;
+  return av.TypStr[p - 1].unicode();
+}
+
+int PickPos(const T_AllgVar& av, int t) {
+  if (t < 0 || t > 0xFFFF) return 0;
+  const qsizetype i = av.TypStr.indexOf(QChar(char16_t(t)));
+  return i < 0 ? 0 : int(i) + 1;
+}
+
+bool CauseAllowed(const T_AllgVar& av, int p, int c) {
+  if (c < 1 || c > 63 || p < 0 || size_t(p) >= av.UrsMengen.size()) return false;
+  return (av.UrsMengen[size_t(p)] >> c) & 1;
+}
+
+QString TypText(const T_AllgVar& av, int t, int v) {
+  if (!TypValid(t)) return av.GetText(70) + QString::number(t);
+  return NamensTeil(av.GetText(70 + t), v);
+}
+
+QString UrsText(const T_AllgVar& av, int c, int v) {
+  if (c < 0 || c > 63) return QString();
+  return NamensTeil(av.GetText(202 + c), v);
+}
+
+namespace {
+int AdrOffset(int k, const T_Telegramm& te, int L) {
+  if (k < 2 || (te.struk & 0x80) || te.typ >= 128) return kOfsOa;
+  return kOfsOa + (k - 1) * (L + 3);
+}
+}  // namespace
+
+uint32_t ObjAddr(int k, const T_Telegramm& te) {
+  const int L = ElemLen(te.typ);
+  int o = AdrOffset(k, te, L);
+  if (!(o + 3 < te.lg)) o = kOfsOa;
+  uint32_t a = TeAdr24(te, o);
+  if (k > 1 && te.struk >= 130) a += uint32_t(k - 1);
+  return a;
+}
+
+int ObjElem(int k, const T_Telegramm& te) {
+  const int L = TypValid(te.typ) ? ElemLen(te.typ) : 1;
+  return (te.struk & 0x80) ? kOfsElem + (k - 1) * L : kOfsElem + (k - 1) * (L + 3);
+}
+
+bool CheckAsdu(T_Telegramm& te, const T_AllgVar& av) {
+  if (te.ta != taI) return true;
+  const int typ = te.typ;
+  const int n = te.struk & 0x7F;
+  const bool sq = (te.struk & 0x80) != 0;
+  const uint16_t attr = TypAttrWort(typ);
+  uint8_t stat;
+
+  if (te.lg < 15) {
+    te.stat = stAsduLaenge;
+    return false;
+  }
+  if (TypValid(typ)) {
+    stat = stOk;
+  } else if (typ <= 127 && (attr & ta101)) {
+    stat = stTyp101;
+  } else {
+    te.stat = stTypUnbekannt;
+    return false;
+  }
+
+  if (sq ? !(attr & taSeq) : (n == 0 || typ == 126 || (n > 1 && !(attr & taMulti)))) {
+    te.stat = stStruktur;
+    return false;
+  }
+
+  const int netto = te.lg - te.idm;
+  const int soll = typ == 125 ? te.b[18] + 19 : n * (attr & taLenMask) + 12 + 3 * (sq ? 1 : n);
+  if (netto != soll) {
+    te.stat = stAsduLaenge;
+    return false;
+  }
+
+  if (typ != 125) {
+    const int c = te.urs & 0x3F;
+    if (!CauseAllowed(av, PickPos(av, typ), c)) {
+      stat = (av.pfu.frb[te.urs].gesetzt() && !CauseAllowed(av, 0, c)) ? stUrsUnbekannt : stUrsache;
+    }
+  }
+  te.stat = stat;
+  return stat == stOk;
+}
