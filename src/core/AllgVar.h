@@ -9,6 +9,8 @@
 #include <vector>
 
 #include "core/Farben.h"
+// Header-only record type; core links nothing of the config layer.
+#include "config/ParamRec.h"
 
 struct T_AllgVar {
   // Time
@@ -43,6 +45,22 @@ struct T_AllgVar {
 
   // Command-line flags
   bool t1 = false, t2 = false, test = false;
+
+  // --- Settings persistence (config/Settings.h) ---
+  QString dtlog;       // current log file
+  QString dtStartLog;  // log file fixed on the command line
+  QString dtSeTeLi;    // current send-definition file
+  QString dtOaTxt;     // object text file
+  QString dtDruk;      // directory last used by the print and export dialog
+  std::array<QString, kMruMax> mru;  // recent files, newest first
+  int anzmru = 0;
+  int32_t dRmStg = 1;       // step of the generated step-position value per answer
+  int32_t AbbMax = 100000;  // capacity of the process image
+  int32_t VbMax = 100000;   // capacity of the connection statistics
+  // The parameter record as stored. pft/pfu above are the live colour tables;
+  // they are copied in when a parameter file is loaded and out when it is saved.
+  T_ParamRec paramRec = ParamRecDefault();
+  // --- end settings persistence ---
 
   // Text lookups: numbers outside the table give the empty string; puts
   // outside it are ignored and never grow it.
