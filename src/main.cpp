@@ -6,6 +6,7 @@
 #include <cstring>
 #include <memory>
 
+#include "app/Programmverzeichnis.h"
 #include "config/StderrAnzeige.h"
 #include "config/TextTable.h"
 #include "core/Station.h"
@@ -44,7 +45,7 @@ int main(int argc, char** argv) {
   auto st = std::make_unique<Station>();
   StderrAnzeige anzeige;
   st->meldung = &anzeige;
-  st->av.ProgDir = QCoreApplication::applicationDirPath() + u'/';
+  st->av.ProgDir = ProgrammVerzeichnis(QCoreApplication::applicationDirPath());
 
   // The German table is always loaded first; without it the station cannot run.
   if (!LoadTextTable(st->av, 0, st->meldung)) return kExitTexte;

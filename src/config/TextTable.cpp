@@ -105,11 +105,14 @@ bool LoadTextTable(T_AllgVar& av, int sprache, Meldungsanzeige* anzeige) {
   QFile f(name);
   const bool geoeffnet = f.open(QIODevice::ReadOnly);
   const QByteArray inhalt = geoeffnet ? f.readAll() : QByteArray();
-  const TextLadeErgebnis r = LeseTextTabelle(inhalt, geoeffnet && f.error() == QFile::NoError, name, av.TxtList);
+  // Read into a list of its own: a failed load leaves the table in force.
+  QStringList texte;
+  const TextLadeErgebnis r = LeseTextTabelle(inhalt, geoeffnet && f.error() == QFile::NoError, name, texte);
   if (r.fehler != 0) {
     if (anzeige) anzeige->ShowMsg(r.meldung, MsgArt::Fehler);
     return false;
   }
+  av.TxtList = std::move(texte);
   ApplyTextSettings(av);
   return true;
 }

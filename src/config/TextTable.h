@@ -27,8 +27,8 @@ struct TextLadeErgebnis {
 TextLadeErgebnis LeseTextTabelle(const QByteArray& inhalt, bool geoeffnet,
                                  const QString& dateiName, QStringList& texte);
 
-// Loads the table of the language; on failure the message is shown and false
-// is returned, the texts read up to the error are kept and no setting changes.
+// Loads the table of the language; on failure the message is shown, false is
+// returned and the previous table and settings stay in force.
 bool LoadTextTable(T_AllgVar& av, int sprache, Meldungsanzeige* anzeige);
 
 // Text n read as two-digit (width) decimal groups, each one character code.

@@ -3,6 +3,7 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include "config/Beschriftung.h"
 #include "config/TextTable.h"
 #include "decode/Katalog.h"
 #include "support/Aufzeichner.h"
@@ -165,6 +166,7 @@ TEST(TextTable, FailedLoadShowsMessageAndKeepsSettings) {
   T_AllgVar av;
   av.ProgDir = dir.path() + u'/';
   av.tz = u'!';
+  av.TxtList = {QStringLiteral("vorher")};
   QFile f(TextDateiName(av, 1));
   ASSERT_TRUE(f.open(QIODevice::WriteOnly));
   f.write(Datei(10) + "0012  x;\n");
@@ -173,7 +175,7 @@ TEST(TextTable, FailedLoadShowsMessageAndKeepsSettings) {
   EXPECT_FALSE(LoadTextTable(av, 1, &anzeige));
   ASSERT_EQ(anzeige.meldungen.size(), 1);
   EXPECT_TRUE(anzeige.meldungen[0].startsWith("Line number jumps, line:   13"));
-  EXPECT_EQ(av.TxtList.size(), 11);  // what was read before the error
+  EXPECT_EQ(av.TxtList, QStringList{QStringLiteral("vorher")});  // the previous table stays
   EXPECT_EQ(av.tz, u'!');
   EXPECT_FALSE(LoadTextTable(av, 0, &anzeige));  // no German file in that directory
   EXPECT_TRUE(anzeige.meldungen[1].startsWith("Program text file missing/wrong    1\n"));
@@ -216,4 +218,47 @@ TEST(TextTable, ShippedLanguageFiles) {
     EXPECT_TRUE(CauseAllowed(av, PickPos(av, 15), 37));   // counter interrogation
     EXPECT_TRUE(CauseAllowed(av, PickPos(av, 120), 13));  // file transfer
   }
+}
+
+TEST(Captions, SelectionCheckListAndGermanButtons) {
+  T_AllgVar av;
+  av.ProgDir = QStringLiteral(TELEBENCH_RESOURCES) + u'/';
+  AufzeichnungsAnzeige anzeige;
+  ASSERT_TRUE(LoadTextTable(av, 0, &anzeige));
+  av.PutText(500, QStringLiteral("Funktion"));
+  av.PutText(501, QStringLiteral("3"));
+  av.PutText(502, QStringLiteral("aus"));
+  av.PutText(503, QStringLiteral("Client"));
+  av.PutText(504, QStringLiteral("Server"));
+  av.PutText(505, QStringLiteral("a,b,,c"));
+  EXPECT_EQ(AuswahlEintraege(av, 500), QStringList({"aus", "Client", "Server"}));
+  EXPECT_EQ(CheckListEintraege(av, 505), QStringList({"a", "b", "", "c"}));
+  EXPECT_EQ(HinweisNr(500), 501);
+  EXPECT_EQ(DeutscheTaste(av, QStringLiteral("&Yes")), "&Ja");
+  EXPECT_EQ(DeutscheTaste(av, QStringLiteral("&No")), "&Nein");
+  EXPECT_EQ(DeutscheTaste(av, QStringLiteral("Cancel")), "Abbrechen");
+  EXPECT_EQ(DeutscheTaste(av, QStringLiteral("Unknown")), "Unknown");
+  EXPECT_TRUE(TastenUebersetzen(av, false));
+  EXPECT_FALSE(TastenUebersetzen(av, true));
+  av.Sprache = 1;
+  EXPECT_FALSE(TastenUebersetzen(av, false));
+}
+
+TEST(Captions, LanguageSwitchKeepsEverythingOnFailure) {
+  QTemporaryDir dir;
+  T_AllgVar av;
+  av.ProgDir = QStringLiteral(TELEBENCH_RESOURCES) + u'/';
+  AufzeichnungsAnzeige anzeige;
+  ASSERT_TRUE(LoadTextTable(av, 0, &anzeige));
+  const QString deutsch = av.GetText(71);
+  ASSERT_TRUE(SpracheWechseln(av, 1, &anzeige));
+  EXPECT_EQ(av.Sprache, 1);
+  EXPECT_NE(av.GetText(71), deutsch);
+
+  av.ProgDir = dir.path() + u'/';  // no language files there
+  const QString englisch = av.GetText(71);
+  EXPECT_FALSE(SpracheWechseln(av, 0, &anzeige));
+  EXPECT_EQ(av.Sprache, 1);
+  EXPECT_EQ(av.GetText(71), englisch);
+  EXPECT_EQ(av.TxtList.size(), 2000);
 }
