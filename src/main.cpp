@@ -6,6 +6,7 @@
 #include <cstring>
 #include <memory>
 
+#include "app/Kommandozeile.h"
 #include "app/Programmverzeichnis.h"
 #include "config/StderrAnzeige.h"
 #include "config/TextTable.h"
@@ -14,19 +15,6 @@
 namespace {
 constexpr int kExitTexte = 99;
 
-void Hilfe() {
-  std::printf(
-      "Usage: telebench [options] [DATADIR] [FILE.log] [FILE.def] [FILE.txt] [online|offline] [-t1] [-t2] [-test]\n"
-      "\n"
-      "Options:\n"
-      "  --headless            run without a window; message boxes go to standard error\n"
-      "  --es1 ENDPOINT        set ES1 for this run: off, client:HOST[:PORT] or server[:PORT][:ACCEPTED-IPV4]\n"
-      "  --es2 ENDPOINT        the same for ES2\n"
-      "  --dump LOGFILE        print a log file decoded and exit\n"
-      "  --view N              view for --dump: 3 Logisch (default), 4 Kompakt, 5 LogNeu, 6 ByteSer, 7 Export\n"
-      "  --version             print the version and exit\n"
-      "  --help                print this help and exit\n");
-}
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -36,7 +24,7 @@ int main(int argc, char** argv) {
       return 0;
     }
     if (std::strcmp(argv[i], "--help") == 0) {
-      Hilfe();
+      std::printf("%s", KommandozeilenHilfe().toLocal8Bit().constData());
       return 0;
     }
   }

@@ -156,3 +156,28 @@ void ApplyTextSettings(T_AllgVar& av) {
   av.EmGleichSe = av.GetText(20) == QStringLiteral("0");
   av.HelpFile = av.ProgDir + av.GetText(1163);
 }
+
+QString FormatText(const QString& format, const QStringList& args) {
+  QString out;
+  out.reserve(format.size());
+  qsizetype next = 0;
+  for (qsizetype i = 0; i < format.size(); ++i) {
+    const QChar c = format[i];
+    if (c == u'%' && i + 1 < format.size()) {
+      const QChar f = format[i + 1];
+      if (f == u'%') {
+        out.append(u'%');
+        ++i;
+        continue;
+      }
+      if (f == u's' || f == u'd') {
+        if (next < args.size()) out.append(args[next]);
+        ++next;
+        ++i;
+        continue;
+      }
+    }
+    out.append(c);
+  }
+  return out;
+}

@@ -37,3 +37,7 @@ QString DecodeNumberText(const T_AllgVar& av, int n, int width = 2);
 // The post-load step: decodes the admissible-cause texts and sets khex, bitz,
 // the pick list, tz, EmGleichSe and the help file name.
 void ApplyTextSettings(T_AllgVar& av);
+
+// Fills a text used as a format: each "%s" or "%d" in turn takes the next
+// argument, "%%" is a percent sign; missing arguments leave the rest empty.
+QString FormatText(const QString& format, const QStringList& args);

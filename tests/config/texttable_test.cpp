@@ -262,3 +262,9 @@ TEST(Captions, LanguageSwitchKeepsEverythingOnFailure) {
   EXPECT_EQ(av.GetText(71), englisch);
   EXPECT_EQ(av.TxtList.size(), 2000);
 }
+
+TEST(TextTable, FormatTextFillsPlaceholdersInTurn) {
+  EXPECT_EQ(FormatText(QStringLiteral("File %s, %d lines, 100%%"), {"a.txt", "12"}), "File a.txt, 12 lines, 100%");
+  EXPECT_EQ(FormatText(QStringLiteral("%s and %s"), {"one"}), "one and ");
+  EXPECT_EQ(FormatText(QStringLiteral("trailing %"), {}), "trailing %");
+}

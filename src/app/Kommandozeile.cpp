@@ -1,0 +1,135 @@
+#include "app/Kommandozeile.h"
+
+#include <QDir>
+#include <QFileInfo>
+
+#include "config/TextTable.h"
+
+namespace {
+bool HatEndung(const QString& arg, const QString& endung) {
+  return !endung.isEmpty() && arg.size() > endung.size() && arg.endsWith(endung, Qt::CaseInsensitive);
+}
+
+// A name without a directory is taken in the data directory.
+QString ImDatenverzeichnis(const QString& name, const QString& dir) {
+  if (name.contains(u'/')) return name;
+  return dir + name;
+}
+
+bool GleichOhneFall(const QString& a, const QString& b) {
+  return !b.isEmpty() && a.compare(b, Qt::CaseInsensitive) == 0;
+}
+}  // namespace
+
+QString KommandozeilenHilfe() {
+  return QStringLiteral(
+      "Usage: telebench [options] [DATADIR] [FILE.log] [FILE.sdf] [FILE.txt] [online|offline] [-t1] [-t2] [-test]\n"
+      "\n"
+      "Arguments:\n"
+      "  DATADIR               absolute path of a writable data directory; must come first\n"
+      "  FILE with the log extension          live log file (a leading \"-\" fixes its name)\n"
+      "  FILE with the send-definition ext.   send-definition file\n"
+      "  FILE with the object-text extension  object-text file\n"
+      "  online, offline       start the connection ends online or offline\n"
+      "  -t1, -t2, -test       test flags\n"
+      "\n"
+      "Options:\n"
+      "  --headless            run without a window; message boxes go to standard error\n"
+      "  --es1 ENDPOINT        set ES1 for this run: off, client:HOST[:PORT] or server[:PORT][:ACCEPTED-IPV4]\n"
+      "  --es2 ENDPOINT        the same for ES2\n"
+      "  --dump LOGFILE        print a log file decoded to standard output and exit\n"
+      "  --view N              view for --dump: 3 Logisch (default), 4 Kompakt, 5 LogNeu, 6 ByteSer, 7 Export\n"
+      "  --version             print the version and exit\n"
+      "  --help                print this help and exit\n");
+}
+
+KommandoZeile Kommandozeile(const QStringList& args, const T_AllgVar& av,
+                            const std::function<bool(const QString&)>& schreibbar) {
+  KommandoZeile k;
+  QString dir = av.DataDir;
+  int position = 0;  // position among the specified arguments (options do not count)
+
+  for (int i = 0; i < args.size(); ++i) {
+    const QString& a = args[i];
+    auto wert = [&](QString* out) {
+      if (i + 1 >= args.size()) {
+        k.fehler = QStringLiteral("option %1 needs a value").arg(a);
+        return false;
+      }
+      *out = args[++i];
+      return true;
+    };
+    QString v;
+    if (a == QStringLiteral("--headless")) { k.headless = true; continue; }
+    if (a == QStringLiteral("--version")) { k.version = true; continue; }
+    if (a == QStringLiteral("--help")) { k.hilfe = true; continue; }
+    if (a == QStringLiteral("--es1") || a == QStringLiteral("--es2")) {
+      if (!wert(&v)) return k;
+      QString warum;
+      auto e = EndpunktParse(v, &warum);
+      if (!e) { k.fehler = a + QStringLiteral(": ") + warum; return k; }
+      (a == QStringLiteral("--es1") ? k.es1 : k.es2) = *e;
+      continue;
+    }
+    if (a == QStringLiteral("--dump")) {
+      if (!wert(&v)) return k;
+      k.dumpDatei = v;
+      continue;
+    }
+    if (a == QStringLiteral("--view")) {
+      if (!wert(&v)) return k;
+      bool ok = false;
+      k.dumpView = v.toInt(&ok);
+      if (!ok || k.dumpView < 3 || k.dumpView > 7) {
+        k.fehler = QStringLiteral("--view takes 3, 4, 5, 6 or 7");
+        return k;
+      }
+      continue;
+    }
+    if (a.startsWith(QStringLiteral("--"))) {
+      k.fehler = QStringLiteral("unknown option %1 (see --help)").arg(a);
+      return k;
+    }
+
+    ++position;
+    if (HatEndung(a, av.GetText(1200))) {
+      QString name = a;
+      if (name.startsWith(u'-')) {
+        name.remove(0, 1);
+        k.logFest = true;
+      }
+      k.logDatei = ImDatenverzeichnis(name, dir);
+    } else if (HatEndung(a, av.GetText(1223)) || HatEndung(a, av.GetText(1430))) {
+      const QString name = ImDatenverzeichnis(a, dir);
+      if (QFileInfo::exists(name))
+        (HatEndung(a, av.GetText(1223)) ? k.defDatei : k.objDatei) = name;
+      else
+        k.meldungen.append(FormatText(av.GetText(882), {name}));
+    } else if (GleichOhneFall(a, av.GetText(673))) {
+      k.online = 0;
+    } else if (GleichOhneFall(a, av.GetText(674)) || GleichOhneFall(a, av.GetText(672))) {
+      k.online = 1;
+    } else if (a == QStringLiteral("-t1")) {
+      k.t1 = true;
+    } else if (a == QStringLiteral("-t2")) {
+      k.t2 = true;
+    } else if (a == QStringLiteral("-test")) {
+      k.test = true;
+    } else {
+      // A data directory: it must exist, come first, be absolute and writable.
+      const QFileInfo fi(a);
+      if (!fi.isDir()) {
+        k.meldungen.append(av.GetText(1725) + u'\n' + a);
+      } else if (position != 1 || !a.startsWith(u'/')) {
+        k.meldungen.append(av.GetText(1726) + u'\n' + a);
+      } else if (!schreibbar(a)) {
+        k.meldungen.append(av.GetText(1727) + a + av.GetText(1728) + u'\n' + av.GetText(1729));
+      } else {
+        dir = QDir::cleanPath(a) + u'/';
+        if (dir == QStringLiteral("//")) dir = QStringLiteral("/");
+        k.datenVerzeichnis = dir;
+      }
+    }
+  }
+  return k;
+}

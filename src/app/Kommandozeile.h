@@ -1,0 +1,39 @@
+#pragma once
+// Reading of the command line: files by extension, the online and offline
+// words, the test flags, a data directory, and the station's options.
+#include <QString>
+#include <QStringList>
+#include <functional>
+#include <optional>
+
+#include "app/Endpunkt.h"
+#include "core/AllgVar.h"
+
+struct KommandoZeile {
+  // Options, checked before anything else
+  bool headless = false;
+  bool version = false;
+  bool hilfe = false;
+  std::optional<Endpunkt> es1, es2;
+  QString dumpDatei;
+  int dumpView = 3;
+  QString fehler;  // a malformed option: the station does not start (exit code 2)
+
+  // Specified arguments
+  QString logDatei;     // live log file name, completed with the data directory
+  bool logFest = false; // given with a leading "-": fixes the live log name
+  QString defDatei;     // send-definition file (exists)
+  QString objDatei;     // object-text file (exists)
+  int online = -1;      // -1 not given, 0 offline, 1 online
+  bool t1 = false, t2 = false, test = false;
+  QString datenVerzeichnis;  // a valid data directory, with trailing "/"
+  QStringList meldungen;     // messages for the operator (refused arguments)
+};
+
+// `schreibbar` is the data-directory probe; `datenVerzeichnis` the directory
+// chosen so far (names without a directory are taken there).
+KommandoZeile Kommandozeile(const QStringList& args, const T_AllgVar& av,
+                            const std::function<bool(const QString&)>& schreibbar);
+
+// The --help text.
+QString KommandozeilenHilfe();

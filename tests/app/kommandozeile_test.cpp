@@ -1,0 +1,112 @@
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+#include "app/Kommandozeile.h"
+#include "config/TextTable.h"
+
+namespace {
+T_AllgVar Texte(const QString& dataDir) {
+  T_AllgVar av;
+  av.ProgDir = QStringLiteral(TELEBENCH_RESOURCES) + u'/';
+  EXPECT_TRUE(LoadTextTable(av, 0, nullptr));
+  av.DataDir = dataDir;
+  return av;
+}
+const auto kSchreibbar = [](const QString&) { return true; };
+}  // namespace
+
+TEST(Kommandozeile, FilesWordsFlagsAndOptions) {
+  QTemporaryDir dir;
+  const QString d = dir.path() + u'/';
+  QFile(d + "defs.sdf").open(QIODevice::WriteOnly);
+  const T_AllgVar av = Texte(d);
+  const KommandoZeile k = Kommandozeile(
+      {"--headless", "--es1", "server:2405", "-Probe.LOG", "defs.sdf", "missing.sdf", "ONLINE", "-t2", "--es2",
+       "client:127.0.0.1:2405", "-test", "--dump", "x.log", "--view", "7"},
+      av, kSchreibbar);
+  EXPECT_TRUE(k.fehler.isEmpty()) << k.fehler.toStdString();
+  EXPECT_TRUE(k.headless);
+  ASSERT_TRUE(k.es1 && k.es2);
+  EXPECT_EQ(k.es1->fkt, fktServer);
+  EXPECT_EQ(k.es1->port, 2405);
+  EXPECT_EQ(k.es2->fkt, fktClient);
+  EXPECT_EQ(k.es2->adresse, 0x0100007Fu);  // 127.0.0.1 in network order
+  EXPECT_EQ(k.logDatei, d + "Probe.LOG");
+  EXPECT_TRUE(k.logFest);
+  EXPECT_EQ(k.defDatei, d + "defs.sdf");
+  ASSERT_EQ(k.meldungen.size(), 1);
+  EXPECT_TRUE(k.meldungen[0].contains(d + "missing.sdf"));
+  EXPECT_EQ(k.online, 1);
+  EXPECT_TRUE(k.t2);
+  EXPECT_TRUE(k.test);
+  EXPECT_FALSE(k.t1);
+  EXPECT_EQ(k.dumpDatei, "x.log");
+  EXPECT_EQ(k.dumpView, 7);
+
+  EXPECT_EQ(Kommandozeile({"offline"}, av, kSchreibbar).online, 0);
+  EXPECT_EQ(Kommandozeile({"ein"}, av, kSchreibbar).online, 1);
+}
+
+TEST(Kommandozeile, DataDirectoryRules) {
+  QTemporaryDir dir;
+  const T_AllgVar av = Texte(QStringLiteral("/old/"));
+  const QString abs = dir.path();
+
+  // Options and their values do not count: the directory is still first.
+  KommandoZeile k = Kommandozeile({"--headless", "--es1", "off", abs, "x.log"}, av, kSchreibbar);
+  EXPECT_TRUE(k.meldungen.isEmpty());
+  EXPECT_EQ(k.datenVerzeichnis, abs + u'/');
+  EXPECT_EQ(k.logDatei, abs + "/x.log");  // later names are taken in it
+
+  k = Kommandozeile({"-t1", abs}, av, kSchreibbar);  // second argument
+  ASSERT_EQ(k.meldungen.size(), 1);
+  EXPECT_TRUE(k.meldungen[0].startsWith(av.GetText(1726)));
+  EXPECT_TRUE(k.datenVerzeichnis.isEmpty());
+
+  const QString relativ = QDir::current().relativeFilePath(abs);
+  k = Kommandozeile({relativ}, av, kSchreibbar);  // exists, but relative
+  ASSERT_EQ(k.meldungen.size(), 1);
+  EXPECT_TRUE(k.meldungen[0].startsWith(av.GetText(1726)));
+
+  k = Kommandozeile({abs + "/nope"}, av, kSchreibbar);
+  ASSERT_EQ(k.meldungen.size(), 1);
+  EXPECT_TRUE(k.meldungen[0].startsWith(av.GetText(1725)));
+
+  k = Kommandozeile({abs}, av, [](const QString&) { return false; });
+  ASSERT_EQ(k.meldungen.size(), 1);
+  EXPECT_EQ(k.meldungen[0], av.GetText(1727) + abs + av.GetText(1728) + "\n" + av.GetText(1729));
+  EXPECT_TRUE(k.datenVerzeichnis.isEmpty());
+}
+
+TEST(Kommandozeile, MalformedOptionsAreRefused) {
+  const T_AllgVar av = Texte(QStringLiteral("/d/"));
+  for (const QStringList& args : {QStringList{"--es1"}, QStringList{"--es1", "client"}, QStringList{"--es2", "client:host.example"},
+                                  QStringList{"--es1", "server:70000"}, QStringList{"--es1", "server:1:2:3"},
+                                  QStringList{"--view", "9"}, QStringList{"--bogus"}, QStringList{"--es1", "monitor"}}) {
+    EXPECT_FALSE(Kommandozeile(args, av, kSchreibbar).fehler.isEmpty()) << args.join(' ').toStdString();
+  }
+}
+
+TEST(Endpunkte, ApplyToTheEndParameters) {
+  T_BetriebsPar bp = BetriebsParDefault();
+  QString warum;
+  auto e = EndpunktParse(QStringLiteral("server::10.1.2.3"), &warum);
+  ASSERT_TRUE(e) << warum.toStdString();
+  EndpunktAnwenden(*e, bp);
+  EXPECT_EQ(bp.fkt, fktServer);
+  EXPECT_EQ(+bp.ipa.port, 0);
+  EXPECT_EQ(EffektiverPort(bp), 2404);
+  EXPECT_EQ(+bp.ipa.addr, 0x0302010Au);
+  e = EndpunktParse(QStringLiteral("client:localhost:2499"), &warum);
+  ASSERT_TRUE(e);
+  EndpunktAnwenden(*e, bp);
+  EXPECT_EQ(bp.fkt, fktClient);
+  EXPECT_EQ(+bp.ipa.port, 2499);
+  EXPECT_EQ(bp.ipstr.str(), "localhost");
+  e = EndpunktParse(QStringLiteral("off"), &warum);
+  ASSERT_TRUE(e);
+  EndpunktAnwenden(*e, bp);
+  EXPECT_EQ(bp.fkt, fktAus);
+}
