@@ -1,0 +1,62 @@
+#include "app/Uhr.h"
+
+#include <QDateTime>
+#include <QElapsedTimer>
+#include <algorithm>
+
+namespace {
+constexpr int64_t kTag = 86400000;
+
+int64_t LokaleWandMs() {
+  const QDateTime jetzt = QDateTime::currentDateTime();
+  const QDateTime utcGleich(jetzt.date(), jetzt.time(), Qt::UTC);  // local fields read as UTC
+  return utcGleich.toMSecsSinceEpoch();
+}
+
+int64_t Monoton() {
+  static const QElapsedTimer start = [] {
+    QElapsedTimer t;
+    t.start();
+    return t;
+  }();
+  return start.elapsed();
+}
+
+int64_t Mod(int64_t a, int64_t m) { return ((a % m) + m) % m; }
+}  // namespace
+
+MsUhr::MsUhr() : MsUhr(&Monoton, &LokaleWandMs) {}
+
+MsUhr::MsUhr(Quelle zaehler, Quelle wand) : zaehler_(std::move(zaehler)), wand_(std::move(wand)) { Nachfuehren(); }
+
+void MsUhr::Ausrichten() {
+  // The wall clock changes at least every few milliseconds; bound the wait.
+  const int64_t vorher = wand_();
+  const int64_t bis = zaehler_() + 100;
+  while (wand_() == vorher && zaehler_() < bis) {
+  }
+  Nachfuehren();
+}
+
+void MsUhr::Nachfuehren() { offset_ = Mod(wand_(), kTag) - Mod(zaehler_(), kTag); }
+
+int64_t MsUhr::TagesMs() const { return Mod(zaehler_() + offset_, kTag); }
+
+int64_t MsUhr::Jetzt() const {
+  const int64_t wand = wand_();
+  int64_t mitternacht = wand - Mod(wand, kTag);
+  const int64_t tod = TagesMs();
+  // Around midnight the counter and the wall clock may sit on either side of it.
+  const int64_t wandTod = Mod(wand, kTag);
+  if (tod > kTag - 60000 && wandTod < 60000) mitternacht -= kTag;
+  else if (tod < 60000 && wandTod > kTag - 60000) mitternacht += kTag;
+  return mitternacht + tod;
+}
+
+uint32_t TickMessung::Messen(uint32_t T, int64_t tagesMs, uint32_t msjetick) {
+  uint32_t neu = msjetick;
+  if (T != 0 && referenz < tagesMs)
+    neu = uint32_t(std::clamp<int64_t>((tagesMs - referenz + 128) / 256, 45, 70));
+  referenz = tagesMs;
+  return neu;
+}
