@@ -11,6 +11,9 @@
 #include "core/Farben.h"
 // Header-only record type; core links nothing of the config layer.
 #include "config/ParamRec.h"
+#include "decode/AdrTypes.h"
+#include "config/AllgPar.h"
+#include "log/Filter.h"
 
 struct T_AllgVar {
   // Time
@@ -42,6 +45,9 @@ struct T_AllgVar {
 
   // Online state of the station (both ends opened by going online)
   bool online = false;
+  // Own IPv4 addresses, dotted (at most 501): bind addresses of clients and
+  // the `anr` of accepted connections index into it.
+  QStringList ips;
 
   // Command-line flags
   bool t1 = false, t2 = false, test = false;
@@ -61,6 +67,34 @@ struct T_AllgVar {
   // they are copied in when a parameter file is loaded and out when it is saved.
   T_ParamRec paramRec = ParamRecDefault();
   // --- end settings persistence ---
+
+  // --- Address structures and object texts (decode/Adresse.h, decode/ObjText.h) ---
+  // Derived from the bit structures ap.adrca / ap.adrioa by
+  // RebuildAddressFormats: display widths, format strings, total widths.
+  T_AdrStruktur cabrt = AdrStrukturSingle(5);
+  T_AdrStruktur oabrt = AdrStrukturSingle(8);
+  QString cafmt = QStringLiteral("%*d");
+  QString oafmt = QStringLiteral("%*d");
+  int lgcastr = 6;
+  int lgoastr = 9;
+  // Object-text tables, sorted: objects by (ca, id), stations and IP addresses by id.
+  T_TxtVar objTexts, stationTexts, ipTexts;
+  bool nibbleMode = false;   // keyword "QAZ": station key = low 4 bits of the common address
+  bool stationMode = false;  // keyword text 883: station key = whole common address
+  // Last StationText lookup; a lookup cache only, cleared with every load.
+  mutable int stationCacheCa = -1;
+  mutable QString stationCacheText;
+  // --- end address structures and object texts ---
+
+  // --- Telegram log (log/LogStore.h) ---
+  T_AllgPar ap = AllgParDefault();     // general parameters, carried in log file headers
+  T_FilterEx afi = FilterExDefault();  // output filter
+  T_FilterEx lfi = FilterExDefault();  // log filter
+  bool logsave = false;  // telegrams appended since the log was opened
+  bool logerr = false;   // a log write failed; the tick reports it
+  bool LogAusg = false;  // the log reader is open
+  double dt = 0;         // time of a captured frame; stamps it in monitor mode
+  // --- end telegram log ---
 
   // Text lookups: numbers outside the table give the empty string; puts
   // outside it are ignored and never grow it.

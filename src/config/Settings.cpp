@@ -1,0 +1,458 @@
+#include "config/Settings.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
+#include <QSettings>
+#include <QStandardPaths>
+#include <QStringDecoder>
+#include <algorithm>
+#include <cstring>
+
+#include "core/Interfaces.h"
+#include "core/Station.h"
+
+namespace {
+
+const char* const kOrganisation = "Velmor";
+const char* const kApplication = "Quarnel";
+const char* const kRegistryValue = "DataDirectory";
+const char* const kProbeName = "012345-asdfghxyz-67890.x1y2z3";
+const char* const kLimitsTail = "  DeltaRM, AbbildMax, VerbgMax";
+constexpr int kMemoryLines = 14;
+// The memory file holds 14 short lines; nothing beyond this is ever needed.
+constexpr qint64 kMemoryReadMax = 1 << 20;
+
+QSettings RegistryKey() {
+  return QSettings(QSettings::NativeFormat, QSettings::UserScope, QString::fromLatin1(kOrganisation),
+                   QString::fromLatin1(kApplication));
+}
+
+QString WithSlash(const QString& dir) { return dir.endsWith(u'/') ? dir : dir + u'/'; }
+
+// Same directory: by canonical path when both exist, else by clean spelling.
+bool SameDir(const QString& a, const QString& b) {
+  if (a.isEmpty() || b.isEmpty()) return a.isEmpty() && b.isEmpty();
+  const QString ca = QFileInfo(a).canonicalFilePath();
+  const QString cb = QFileInfo(b).canonicalFilePath();
+  if (!ca.isEmpty() && !cb.isEmpty()) return ca == cb;
+  return QDir::cleanPath(a) == QDir::cleanPath(b);
+}
+
+// UTF-8 (byte-order mark honoured); a file that is not valid UTF-8 is Windows-1252.
+QString DecodeText(const QByteArray& raw) {
+  if (raw.startsWith("\xEF\xBB\xBF")) return QString::fromUtf8(raw.mid(3));
+  QStringDecoder utf8(QStringConverter::Utf8, QStringConverter::Flag::Stateless);
+  QString s = utf8.decode(raw);
+  if (!utf8.hasError()) return s;
+  return FromCp1252(raw.constData(), int(raw.size()));
+}
+
+// Lines end at CR LF, LF or CR; a final line break opens no further line.
+QStringList SplitLines(const QString& text) {
+  QStringList lines;
+  qsizetype start = 0;
+  for (qsizetype i = 0; i < text.size(); ++i) {
+    const QChar c = text[i];
+    if (c != u'\n' && c != u'\r') continue;
+    lines.append(text.mid(start, i - start));
+    if (c == u'\r' && i + 1 < text.size() && text[i + 1] == u'\n') ++i;
+    start = i + 1;
+  }
+  if (start < text.size()) lines.append(text.mid(start));
+  return lines;
+}
+
+bool ReadInt(const QString& s, int32_t& out) {
+  bool ok = false;
+  const int v = s.trimmed().toInt(&ok);
+  if (ok) out = v;
+  return ok;
+}
+
+// A name with a line break cannot be a line of the memory file.
+QString AsLine(const QString& s) {
+  return s.contains(u'\n') || s.contains(u'\r') ? QString() : s;
+}
+
+void ReportSaveError(Station& st, const QString& name, const QString& error) {
+  if (!st.meldung) return;
+  const QString lead = st.av.GetText(kTxtCannotSave);
+  st.meldung->ShowMsg((lead.isEmpty() ? QString() : lead + u' ') + name + u'\n' + error, MsgArt::Fehler);
+}
+
+// A short write is no error to QFileDevice (a full disk, a file size limit):
+// write on until everything is out or the device reports the error. Save
+// files are opened unbuffered: QSaveFile::commit() does not see an error of
+// the flush inside its own close and would rename a truncated file.
+bool WriteAll(QSaveFile& f, const QByteArray& bytes) {
+  const char* p = bytes.constData();
+  qint64 left = bytes.size();
+  while (left > 0) {
+    const qint64 n = f.write(p, left);
+    if (n <= 0) return false;
+    p += n;
+    left -= n;
+  }
+  return true;
+}
+
+// Writes and replaces the file; the old file stays when anything fails.
+bool SaveWhole(Station& st, QSaveFile& f, const QByteArray& bytes) {
+  if (WriteAll(f, bytes) && f.flush() && f.commit()) return true;
+  const QString error = f.errorString();
+  f.cancelWriting();
+  ReportSaveError(st, f.fileName(), error);
+  return false;
+}
+
+void MigrateLegacyMru(T_AllgVar& av) {
+  const int n = std::clamp<int32_t>(av.paramRec.legacyMruCount, 0, kMruMax);
+  for (int i = 0; i < kMruMax; ++i) av.mru[size_t(i)] = i < n ? av.paramRec.legacyMru[i].str() : QString();
+  av.anzmru = n;
+}
+
+QString DefaultLogName(const T_AllgVar& av, const QString& dir) {
+  return dir + av.GetText(kTxtLogBase) + InstanceSuffix(av) + av.GetText(kTxtLogExt);
+}
+
+// Copies an old file into the new data directory; an existing file there is
+// never overwritten, so nothing is copied onto itself either.
+void CopyIfPresent(const QString& from, const QString& to) {
+  if (!QFileInfo::exists(from) || QFileInfo::exists(to)) return;
+  QFile::copy(from, to);
+}
+
+}  // namespace
+
+QString InstanceSuffix(const T_AllgVar& av) {
+  return av.instanz == 1 ? QString() : QString::number(av.instanz);
+}
+
+QString BuildFileName(const T_AllgVar& av, int n) {
+  return av.DataDir + av.GetText(n) + InstanceSuffix(av) + av.GetText(n + 1);
+}
+
+QString BuildDataFileName(const T_AllgVar& av, int n) { return av.DataDir + av.GetText(n); }
+
+QString MemoryFileName(const T_AllgVar& av) {
+  return av.DataDir + QStringLiteral("zTarvik_Dateinamen") + InstanceSuffix(av) + QStringLiteral(".txt");
+}
+
+QString RegistryValueName(const T_AllgVar& av) {
+  return QString::fromLatin1(kRegistryValue) + InstanceSuffix(av);
+}
+
+// --- Parameter file ---
+
+bool ParamRecFromBytes(const QByteArray& bytes, T_ParamRec& record) {
+  if (bytes.size() != qsizetype(sizeof(T_ParamRec))) return false;
+  T_ParamRec r;
+  std::memcpy(&r, bytes.constData(), sizeof r);
+  if (r.magic != kParamMagic || r.format != kParamFormat || r.size != sizeof(T_ParamRec)) return false;
+
+  const T_FarbGroesse def = FarbGroesseDefault();
+  switch (r.colours.layoutVersion) {
+    case 1:
+      r.colours.QualityColourFlags = def.QualityColourFlags;
+      for (int i = 5; i < 8; ++i) r.colours.roles[i] = def.roles[i];
+      break;
+    case kParamLayout:
+      break;
+    default:
+      r.colours = def;
+      break;
+  }
+  if (r.flag(kFlagLogHours) == 0 || r.flag(kFlagLogHours) > 24) {
+    r.flag(kFlagLogHours) = 24;
+    r.flag(kFlagNewLogEvery) = 0;
+  }
+  record = r;
+  return true;
+}
+
+bool LoadParamFile(const QString& name, T_ParamRec& record) {
+  QFile f(name);
+  if (!f.open(QIODevice::ReadOnly)) return false;
+  if (f.size() != qint64(sizeof(T_ParamRec))) return false;
+  const QByteArray bytes = f.read(qint64(sizeof(T_ParamRec)) + 1);
+  if (f.error() != QFileDevice::NoError) return false;
+  return ParamRecFromBytes(bytes, record);
+}
+
+bool LoadStationParams(T_AllgVar& av, const QString& name) {
+  T_ParamRec r;
+  if (!LoadParamFile(name, r)) return false;
+  av.paramRec = r;
+  av.pft = r.pft;
+  av.pfu = r.pfu;
+  return true;
+}
+
+T_ParamRec ParamRecForSave(const T_AllgVar& av) {
+  T_ParamRec r = av.paramRec;
+  r.magic = kParamMagic;
+  r.size = sizeof(T_ParamRec);
+  r.format = kParamFormat;
+  r.colours.layoutVersion = kParamLayout;
+  r.legacyMruCount = 0;
+  std::memset(&r.legacyDataPath, 0, sizeof r.legacyDataPath);
+  std::memset(&r.legacyMru, 0, sizeof r.legacyMru);
+  r.pft = av.pft;
+  r.pfu = av.pfu;
+  return r;
+}
+
+bool SaveParamFile(Station& st) {
+  T_AllgVar& av = st.av;
+  const QString name = BuildFileName(av, kTxtParamFile);
+  QSaveFile f(name);
+  if (!f.open(QIODevice::WriteOnly | QIODevice::Unbuffered)) {
+    ReportSaveError(st, name, f.errorString());
+    return false;
+  }
+  SaveMemoryFile(st);
+  const T_ParamRec r = ParamRecForSave(av);
+  if (!SaveWhole(st, f, QByteArray(reinterpret_cast<const char*>(&r), sizeof r))) return false;
+  av.paramRec = r;
+  return true;
+}
+
+// --- File-name memory file ---
+
+QByteArray MemoryFileBytes(const T_AllgVar& av) {
+  const int n = std::clamp(av.anzmru, 0, kMruMax);
+  QStringList lines;
+  lines << AsLine(av.dtDruk) << AsLine(av.dtSeTeLi)
+        << QString::number(av.dRmStg) + av.tz + QString::number(av.AbbMax) + av.tz + QString::number(av.VbMax) +
+               av.tz + QString::fromLatin1(kLimitsTail)
+        << AsLine(av.dtOaTxt) << AsLine(av.dtlog) << QString::number(n);
+  for (int i = 0; i < kMruMax; ++i) lines << (i < n ? AsLine(av.mru[size_t(i)]) : QString());
+  QByteArray out;
+  for (const QString& l : lines) out += l.toUtf8() + "\r\n";
+  return out;
+}
+
+void MemoryFileFromBytes(T_AllgVar& av, const QByteArray& bytes) {
+  const QStringList lines = SplitLines(DecodeText(bytes));
+  const qsizetype n = lines.size();
+  bool error = false;
+  if (n > 6) {
+    av.dtDruk = lines[0];
+    av.dtSeTeLi = lines[1];
+    av.dtOaTxt = QFileInfo::exists(lines[3]) ? lines[3] : QString();
+    av.dtlog = QFileInfo::exists(lines[4]) ? lines[4] : QString();
+    const QStringList f = lines[2].split(av.tz);
+    int32_t v = 0;
+    av.dRmStg = f.size() > 0 && ReadInt(f[0], v) ? v : kDRmStgDefault;
+    av.AbbMax = f.size() > 1 && ReadInt(f[1], v) && v >= kAbbMaxMin && v <= kAbbMaxMax ? v : kAbbMaxDefault;
+    av.VbMax = f.size() > 2 && ReadInt(f[2], v) && v >= kVbMaxMin && v <= kVbMaxMax ? v : kVbMaxDefault;
+  }
+  if (n > 13) {
+    int32_t count = 0;
+    if (!ReadInt(lines[5], count) || count < 0) count = 0;
+    // The list holds 8 names; a count naming lines that are not there is the
+    // error case, with the names read so far kept.
+    const qsizetype following = n - 6;
+    if (count > following) error = true;
+    const int take = int(std::min<qsizetype>({qsizetype(count), qsizetype(kMruMax), following}));
+    for (int i = 0; i < kMruMax; ++i) av.mru[size_t(i)] = i < take ? lines[6 + i] : QString();
+    av.anzmru = take;
+  }
+  if (error) av.dtDruk = av.DataDir;
+}
+
+bool LoadMemoryFile(T_AllgVar& av) {
+  const QString name = MemoryFileName(av);
+  if (!QFileInfo::exists(name)) {
+    av.AbbMax = kAbbMaxDefault;
+    av.VbMax = kVbMaxDefault;
+    av.dRmStg = kDRmStgDefault;
+    av.dtDruk = av.DataDir;
+    MigrateLegacyMru(av);
+    return true;
+  }
+  QFile f(name);
+  if (!f.open(QIODevice::ReadOnly)) return false;
+  const QByteArray bytes = f.read(kMemoryReadMax);
+  if (f.error() != QFileDevice::NoError) return false;
+  MemoryFileFromBytes(av, bytes);
+  return true;
+}
+
+bool SaveMemoryFile(Station& st) {
+  const QString name = MemoryFileName(st.av);
+  QSaveFile f(name);
+  if (!f.open(QIODevice::WriteOnly | QIODevice::Unbuffered)) {
+    ReportSaveError(st, name, f.errorString());
+    return false;
+  }
+  return SaveWhole(st, f, MemoryFileBytes(st.av));
+}
+
+// --- Recent files ---
+
+QStringList RecentFilesMenu(const T_AllgVar& av) {
+  QStringList menu;
+  const int n = std::clamp(av.anzmru, 0, kMruMax);
+  for (int i = 0; i < n; ++i) {
+    const QString& name = av.mru[size_t(i)];
+    if (!name.isEmpty() && !menu.contains(name) && QFileInfo::exists(name)) menu.append(name);
+  }
+  return menu;
+}
+
+void SetRecentFiles(T_AllgVar& av, const QStringList& menu) {
+  const int n = int(std::min<qsizetype>(menu.size(), kMruMax));
+  for (int i = 0; i < kMruMax; ++i) av.mru[size_t(i)] = i < n ? menu[i] : QString();
+  av.anzmru = n;
+}
+
+void AddRecentFile(T_AllgVar& av, const QString& name) {
+  QStringList list{name};
+  const int n = std::clamp(av.anzmru, 0, kMruMax);
+  for (int i = 0; i < n; ++i) {
+    const QString& m = av.mru[size_t(i)];
+    if (!m.isEmpty() && m != name) list.append(m);
+  }
+  SetRecentFiles(av, list);
+}
+
+// --- Remembered data directory ---
+
+QString ReadRegistryDataDir(const T_AllgVar& av) {
+  // Reading only: QSettings writes nothing back when nothing was set.
+  const QSettings s = RegistryKey();
+  QString dir = s.value(RegistryValueName(av)).toString();
+  if (dir.isEmpty() && av.instanz != 1) dir = s.value(QString::fromLatin1(kRegistryValue)).toString();
+  return dir;
+}
+
+bool WriteRegistryDataDir(const T_AllgVar& av, const QString& dir) {
+  QSettings s = RegistryKey();
+  const QString plain = s.value(QString::fromLatin1(kRegistryValue)).toString();
+  if (!SameDir(dir, plain))
+    s.setValue(RegistryValueName(av), dir);
+  else if (av.instanz != 1)
+    s.remove(RegistryValueName(av));  // the second instance follows the first one's directory
+  s.sync();
+  return s.status() == QSettings::NoError;
+}
+
+bool DirectoryWritable(const QString& dir) {
+  if (dir.isEmpty() || !QFileInfo(dir).isDir()) return false;
+  const QString probe = QDir(dir).filePath(QString::fromLatin1(kProbeName));
+  // A probe left behind by a crash is removed first; a new one is created
+  // exclusively so that a link of that name is never followed.
+  QFile::remove(probe);
+  QFile f(probe);
+  bool ok = f.open(QIODevice::WriteOnly | QIODevice::NewOnly);
+  if (ok) {
+    ok = f.write(QByteArray(4096, '\0')) == 4096 && f.flush();
+    f.close();
+    ok = ok && f.error() == QFileDevice::NoError;
+  }
+  QFile::remove(probe);
+  return ok;
+}
+
+void ChooseDataDir(T_AllgVar& av, QLocale::Language localeLanguage) {
+  if (localeLanguage != QLocale::German) av.paramRec.language = 1;
+  av.dtOaTxt = av.ProgDir + av.GetText(kTxtObjectTexts);
+
+  const QString reg = ReadRegistryDataDir(av);
+  if (reg.startsWith(u'/') && DirectoryWritable(reg)) {
+    av.DataDir = WithSlash(reg);
+    LoadStationParams(av, BuildFileName(av, kTxtParamFile));
+    return;
+  }
+
+  av.DataDir = av.ProgDir;
+  if (LoadStationParams(av, BuildFileName(av, kTxtParamFile))) {
+    // Older versions kept the data path in the record; follow it when it
+    // names a directory that exists and may be written.
+    const QString legacy = av.paramRec.legacyDataPath.str();
+    if (legacy.startsWith(u'/')) {
+      const QString dir = QFileInfo(legacy).path();
+      if (DirectoryWritable(dir)) av.DataDir = WithSlash(dir);
+    }
+    return;
+  }
+
+  const QString oldLog = DefaultLogName(av, av.ProgDir);
+  const QString oldDef = BuildFileName(av, kTxtSendDefFile);
+  const QString base = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation);
+  if (base.isEmpty()) return;
+  av.DataDir = WithSlash(base) + QStringLiteral("Velmor/Quarnel/");
+  if (!QDir().mkpath(av.DataDir)) return;
+  av.dtlog = DefaultLogName(av, av.DataDir);
+  av.dtSeTeLi = BuildFileName(av, kTxtSendDefFile);
+  CopyIfPresent(oldLog, av.dtlog);
+  CopyIfPresent(oldDef, av.dtSeTeLi);
+}
+
+// --- The moments of loading and saving ---
+
+void SettingsAtStart(T_AllgVar& av) {
+  ChooseDataDir(av);
+  LoadMemoryFile(av);
+  av.paramRec.options[10] = 0;
+}
+
+void ReloadSettings(T_AllgVar& av) {
+  LoadStationParams(av, BuildFileName(av, kTxtParamFile));
+  LoadMemoryFile(av);
+}
+
+QString DirNotWritableText(const T_AllgVar& av, const QString& dir) {
+  return av.GetText(kTxtDirNotWritable1) + dir + av.GetText(kTxtDirNotWritable2) + u'\n' +
+         av.GetText(kTxtDirNotWritable3);
+}
+
+bool ChangeDataDir(Station& st, const QString& dir) {
+  T_AllgVar& av = st.av;
+  if (!DirectoryWritable(dir)) {
+    if (st.meldung) st.meldung->ShowMsg(DirNotWritableText(av, dir), MsgArt::Fehler);
+    return false;
+  }
+  av.DataDir = WithSlash(QFileInfo(dir).absoluteFilePath());
+  WriteRegistryDataDir(av, av.DataDir);
+  ReloadSettings(av);
+  return true;
+}
+
+void SettingsAtShutdown(Station& st) {
+  SaveParamFile(st);
+  WriteRegistryDataDir(st.av, st.av.DataDir);
+}
+
+// --- Window placement records ---
+
+void StorePlacement(T_Placement& p, WindowShow show, const QRect& normalGeometry) {
+  p.state = 1;
+  if (show == WindowShow::Normal) {
+    p.top = normalGeometry.top();
+    p.left = normalGeometry.left();
+    p.height = normalGeometry.height();
+    p.width = normalGeometry.width();
+  } else if (show == WindowShow::Maximised) {
+    p.state = 3;
+  }
+}
+
+PlacementAction RestorePlacement(const T_Placement& p, const QSize& screen) {
+  PlacementAction a;
+  if (p.state == 0) return a;
+  // 64-bit: stored values come from a file and may be anything.
+  const int64_t top = p.top, left = p.left, width = p.width;
+  const bool off = top < -10 || top + 50 > screen.height() || 3 * left < -width || left + 50 > screen.width();
+  if (off) {
+    a.kind = PlacementAction::Centre;
+  } else {
+    a.kind = PlacementAction::SetGeometry;
+    a.geometry = QRect(p.left, p.top, p.width, p.height);
+  }
+  a.maximise = p.state == 3;
+  return a;
+}
