@@ -1,0 +1,537 @@
+#include "decode/Element.h"
+
+#include <QDate>
+#include <QLocale>
+#include <bit>
+#include <cmath>
+#include <cstdio>
+
+#include "decode/Katalog.h"
+
+namespace {
+
+const T_AllgVar& Av(const T_TeleAusgabe& c) {
+  static const T_AllgVar leer;  // no texts: every word is empty
+  return c.av ? *c.av : leer;
+}
+QString T(const T_TeleAusgabe& c, int n) { return Av(c).GetText(n); }
+bool Logisch(const T_TeleAusgabe& c) { return c.v == viewLogisch; }
+
+// ---- bounded reading at pb ----
+
+int Limit(const T_TeleAusgabe& c) {
+  const int l = c.te.lg;
+  return l < 0 ? 0 : l > kTeBytes ? kTeBytes : l;
+}
+bool Avail(const T_TeleAusgabe& c, int n) { return c.pb >= 0 && c.pb <= Limit(c) - n; }
+bool Read8(T_TeleAusgabe& c, uint8_t& x) {
+  if (!Avail(c, 1)) return false;
+  x = c.te.b[c.pb++];
+  return true;
+}
+bool Read16(T_TeleAusgabe& c, uint16_t& x) {
+  if (!Avail(c, 2)) return false;
+  x = uint16_t(c.te.b[c.pb] | c.te.b[c.pb + 1] << 8);
+  c.pb += 2;
+  return true;
+}
+bool Read24(T_TeleAusgabe& c, uint32_t& x) {
+  if (!Avail(c, 3)) return false;
+  x = TeAdr24(c.te, c.pb);
+  c.pb += 3;
+  return true;
+}
+bool Read32(T_TeleAusgabe& c, uint32_t& x) {
+  if (!Avail(c, 4)) return false;
+  const uint8_t* p = c.te.b + c.pb;
+  x = uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
+  c.pb += 4;
+  return true;
+}
+
+// Replaces the C decimal point of a printf result by the locale's.
+QString LocaleDecimal(const char* s) {
+  QString r = QString::fromLatin1(s);
+  const QString dp = QLocale().decimalPoint();
+  if (dp != QLatin1String(".")) r.replace(QLatin1Char('.'), dp);
+  return r;
+}
+
+QString Num(long long x) { return QString::number(x); }
+
+// Appends x as exactly n decimal digits (x < 10^n); cheaper than asprintf.
+void Digits(QString& s, unsigned x, int n) {
+  QChar d[8];
+  for (int i = n - 1; i >= 0; --i, x /= 10) d[i] = QChar(u'0' + x % 10);
+  s.append(d, n);
+}
+
+// ---- time tags ----
+
+bool Cp16(T_TeleAusgabe& c, uint8_t q, QString& s) {
+  uint16_t m;
+  if (!Read16(c, m)) return false;
+  s += T(c, (q & 0x08) ? 282 : 283) + FmtSecMs(m) + QStringLiteral("s  ");
+  return true;
+}
+
+bool Cp24(T_TeleAusgabe& c, QString& s) {
+  if (!Avail(c, 3)) return false;
+  uint16_t m = 0;
+  uint8_t n = 0;
+  Read16(c, m);
+  Read8(c, n);
+  Digits(s, n & 0x3F, 2);
+  s += QLatin1Char(':') + FmtSecMs(m) + QLatin1String("  ");
+  if (n & 0x80) s += T(c, 275);
+  if (n & 0x40) s += T(c, 277);
+  return true;
+}
+
+bool Cp56(T_TeleAusgabe& c, QString& s) {
+  if (!Avail(c, 7)) return false;
+  uint16_t m = 0;
+  uint8_t n = 0, h = 0, d = 0, o = 0, y = 0;
+  Read16(c, m);
+  Read8(c, n);
+  Read8(c, h);
+  Read8(c, d);
+  Read8(c, o);
+  Read8(c, y);
+  QString zeit;
+  if (n & 0x80) zeit += T(c, 275);
+  if (n & 0x40) zeit += T(c, 277);
+  if (h & 0x80) zeit += T(c, 269);
+  Digits(zeit, h & 0x1F, 2);
+  zeit += QLatin1Char(':');
+  Digits(zeit, n & 0x3F, 2);
+  zeit += QLatin1Char(':') + FmtSecMs(m) + QLatin1String("  ");
+  const int jahr = 2000 + (y & 0x7F);
+  QDate datum(jahr, o & 0x0F, d & 0x1F);
+  if (!datum.isValid()) datum = QDate(jahr, 1, 1);  // day or month 0 and the like
+  s += FlagNum(Av(c), 292, d >> 5) + QLocale().toString(datum, QLocale::ShortFormat) +
+       QStringLiteral("  ") + zeit;
+  return true;
+}
+
+// ---- qualifiers ----
+
+QString SelectExecute(const T_TeleAusgabe& c, uint8_t a) {
+  return T(c, (Logisch(c) ? 310 : 358) + (a >> 7));
+}
+
+QString QualifierOfCommand(const T_TeleAusgabe& c, uint8_t a) {
+  const int qu = (a >> 2) & 0x1F;
+  QString s = SelectExecute(c, a);
+  if (qu >= 1 && qu <= 3)
+    s += T(c, 313 + qu);
+  else
+    s += LabelNum(Av(c), Logisch(c) ? 312 : 313, qu) + QStringLiteral("  ");
+  return s;
+}
+
+QString Qos(const T_TeleAusgabe& c, uint8_t q) {
+  return SelectExecute(c, q) + T(c, Logisch(c) ? 312 : 334) + Num(q & 0x7F) + QStringLiteral("  ");
+}
+
+QString Qpm(const T_TeleAusgabe& c, uint8_t q) {
+  const int kpa = q & 0x3F;
+  QString s;
+  if (q & 0x80) s += T(c, 330);
+  if (q & 0x40) s += T(c, 331);
+  if (kpa >= 1 && kpa <= 4)
+    s += T(c, 334 + kpa);
+  else
+    s += LabelNum(Av(c), Logisch(c) ? 328 : 329, kpa);
+  return s;
+}
+
+QString Coi(const T_TeleAusgabe& c, uint8_t a) {
+  const int ursache = a & 0x7F;
+  QString s = ursache <= 2 ? T(c, 323 + ursache) : T(c, 312) + Num(ursache);
+  s += QStringLiteral("  ");
+  if (a & 0x80) s += T(c, 321);
+  return s;
+}
+
+QString Qoi(const T_TeleAusgabe& c, uint8_t a) {
+  if (a == 20) return T(c, 326);
+  if (a >= 21 && a <= 36) return T(c, 327) + Num(a - 20);
+  return T(c, 312) + Num(a);
+}
+
+QString Qcc(const T_TeleAusgabe& c, uint8_t a) {
+  const int rqt = a & 0x3F;
+  QString s;
+  if (rqt == 0)
+    s = T(c, 391);
+  else if (rqt <= 4)
+    s = T(c, 352) + Num(rqt);
+  else if (rqt == 5)
+    s = T(c, 351);
+  else
+    s = T(c, 312) + Num(rqt);
+  return s + QStringLiteral("  ") + T(c, 347 + (a >> 6));
+}
+
+// ---- value groups ----
+
+bool Normalised(T_TeleAusgabe& c, QString& s) {
+  uint16_t x;
+  if (!Read16(c, x)) return false;
+  s += FmtNormalised(c, int16_t(x));
+  return true;
+}
+bool Scaled(T_TeleAusgabe& c, QString& s) {
+  uint16_t x;
+  if (!Read16(c, x)) return false;
+  s += FmtScaled(int16_t(x));
+  return true;
+}
+bool Float(T_TeleAusgabe& c, QString& s) {
+  uint32_t x;
+  if (!Read32(c, x)) return false;
+  s += FmtFloat(std::bit_cast<float>(x));
+  return true;
+}
+bool Qds(T_TeleAusgabe& c, QString& s) {
+  uint8_t q;
+  if (!Read8(c, q)) return false;
+  s += FmtQds(c, q);
+  return true;
+}
+template <QString (*F)(const T_TeleAusgabe&, uint8_t)>
+bool Octet(T_TeleAusgabe& c, QString& s) {
+  uint8_t q;
+  if (!Read8(c, q)) return false;
+  s += F(c, q);
+  return true;
+}
+
+// Protection quality descriptor QDP, then the CP16 elapsed time.
+bool QdpCp16(T_TeleAusgabe& c, QString& s) {
+  uint8_t p;
+  if (!Read8(c, p)) return false;
+  if (p > 15 || (p & 7) != 0) s += FmtQual(c, p, p & 7);
+  return Cp16(c, p, s);
+}
+
+// Bit strings of 32 bits with QDS (7, 8, 20, 33). The QDS decides the form.
+bool BitString(T_TeleAusgabe& c, int t, QString& s) {
+  uint32_t x;
+  if (!Read32(c, x)) return false;
+  uint8_t q;
+  const bool mitQds = Read8(c, q);
+  const QString qds = mitQds ? FmtQds(c, q) : QString();
+  const bool hex = !Logisch(c) || t == 33 || (t == 7 && qds.size() >= 2);
+  const QChar kh = Av(c).khex;
+  for (int i = 3; i >= 0; --i) {
+    const uint8_t o = uint8_t(x >> (8 * i));
+    if (hex) {
+      s += kh + Hex2(o);
+      s += i > 0 ? QStringLiteral(" ") : QStringLiteral("  ");
+    } else {
+      s += Bin8(Av(c), o) + QStringLiteral("  ");
+    }
+  }
+  s += qds;
+  return mitQds;
+}
+
+bool Counter(T_TeleAusgabe& c, int t, QString& s) {
+  if (!Avail(c, 5)) return false;
+  uint32_t wert = 0;
+  uint8_t sq = 0;
+  Read32(c, wert);
+  Read8(c, sq);
+  const int gesetzt = std::popcount(unsigned(sq & 0xE0));
+  const int n = (Logisch(c) && gesetzt <= 1 && !TypHasCP56(t)) ? 343 : 354;
+  QString flags;
+  if (sq & 0x80) flags += T(c, n);
+  if (sq & 0x40) flags += T(c, n + 1);
+  if (sq & 0x20) flags += T(c, n + 2);
+  s += AddBlank(flags) + T(c, Logisch(c) ? 346 : 357) + Num(sq & 0x1F) + QStringLiteral("  ") +
+       Thousands(int32_t(wert), 7) + QStringLiteral("  ");
+  return true;
+}
+
+// ---- file transfer ----
+
+QString Nof(const T_TeleAusgabe& c, uint16_t x) { return LabelNum(Av(c), 366, x).leftJustified(8); }
+QString Lof(const T_TeleAusgabe& c, uint32_t x) { return LabelNum(Av(c), 368, x).leftJustified(12); }
+QString FtQualifier(const T_TeleAusgabe& c, int k, uint8_t q) {
+  int erkl = 0;
+  switch (k) {
+    case 369: erkl = (q & 0x80) ? 1701 : 1700; break;               // FRQ
+    case 370: erkl = (q & 0x80) ? 1703 : 1702; break;               // SRQ
+    case 371: erkl = (q >= 1 && q <= 7) ? 1703 + q : 0; break;      // SCQ
+    case 372: erkl = (q >= 1 && q <= 4) ? 1710 + q : 0; break;      // LSQ
+    case 374: {                                                     // AFQ
+      const int a = q & 0x0F;
+      erkl = (a >= 1 && a <= 4) ? 1714 + a : 0;
+      break;
+    }
+    default: break;                                                 // CHS, SOF
+  }
+  return T(c, k) + Hex2(q) + T(c, erkl);
+}
+
+bool FileTransfer(T_TeleAusgabe& c, int t, QString& s) {
+  uint16_t nof;
+  uint8_t o;
+  uint32_t l;
+  if (!Read16(c, nof)) return false;
+  s += Nof(c, nof);
+  auto nos = [&]() {
+    if (!Read8(c, o)) return false;
+    s += LabelNum(Av(c), 367, o);
+    return true;
+  };
+  auto qual = [&](int k) {
+    if (!Read8(c, o)) return false;
+    s += FtQualifier(c, k, o);
+    return true;
+  };
+  auto lof = [&]() {
+    if (!Read24(c, l)) return false;
+    s += Lof(c, l);
+    return true;
+  };
+  switch (t) {
+    case 120: return lof() && qual(369);
+    case 121: return nos() && lof() && qual(370);
+    case 122: return nos() && qual(371);
+    case 123: return nos() && qual(372) && qual(373);
+    case 124: return nos() && qual(374);
+    case 125:
+      if (!nos() || !Read8(c, o)) return false;
+      s += QStringLiteral(" ") + LabelNum(Av(c), 368, o);
+      return true;
+    case 126:
+      if (!lof() || !qual(375)) return false;
+      s += QStringLiteral("  ");
+      return Cp56(c, s);
+    case 127:
+      s += T(c, 360);
+      if (!Cp56(c, s)) return false;
+      s += T(c, 361);
+      return Cp56(c, s);
+    default: return true;
+  }
+}
+
+// The element without the trailing time tag; false when it was cut short.
+bool Element(T_TeleAusgabe& c, int t, QString& s) {
+  const uint8_t a = c.te.b[c.pb];  // the caller made sure it is there
+  auto eins = [&]() { ++c.pb; };   // consume the first octet
+  switch (t) {
+    case 1: case 2: case 30:  // SIQ
+      eins();
+      s += T(c, 284 + (a & 1)) + AddBlank(FmtQual(c, a, (a >> 1) & 7));
+      return true;
+    case 3: case 4: case 31:  // DIQ
+      eins();
+      s += T(c, 286 + (a & 3)) + AddBlank(FmtQual(c, a, (a >> 2) & 3));
+      return true;
+    case 5: case 6: case 32: {  // VTI + QDS
+      eins();
+      const int wert = (a & 0x40) ? int(a & 0x7F) - 128 : int(a & 0x7F);
+      s += Num(wert) + QStringLiteral("  ");
+      if (a & 0x80) s += T(c, Logisch(c) ? 290 : 291);
+      return Qds(c, s);
+    }
+    case 7: case 8: case 20: case 33:
+      return BitString(c, t, s);
+    case 9: case 10: case 34:
+      return Normalised(c, s) && Qds(c, s);
+    case 11: case 12: case 35:
+      return Scaled(c, s) && Qds(c, s);
+    case 13: case 14: case 36:
+      return Float(c, s) && Qds(c, s);
+    case 15: case 16: case 37:
+      return Counter(c, t, s);
+    case 17: case 38:  // SEP + CP16
+      eins();
+      s += T(c, 286 + (a & 3));
+      if (a > 15 || (a & 4)) s += FmtQual(c, a, (a >> 2) & 1);
+      return Cp16(c, a, s);
+    case 18: case 39: {  // SPE + QDP + CP16
+      eins();
+      QString f = FlagNum(Av(c), 279, a >> 6);
+      for (int bit = 5; bit >= 0; --bit)
+        if (a & (1 << bit)) f += T(c, 300 + (5 - bit));
+      s += AddBlank(f);
+      return QdpCp16(c, s);
+    }
+    case 19: case 40: {  // OCI + QDP + CP16
+      eins();
+      s += FlagNum(Av(c), 279, a >> 4);
+      for (int bit = 3; bit >= 0; --bit)
+        if (a & (1 << bit)) s += T(c, 306 + (3 - bit));
+      return QdpCp16(c, s);
+    }
+    case 21:
+      return Normalised(c, s);
+    case 45: case 58:  // SCO
+      eins();
+      s += T(c, 284 + (a & 1)) + QualifierOfCommand(c, a) + FlagNum(Av(c), 274, (a >> 1) & 1);
+      return true;
+    case 46: case 59:  // DCO
+      eins();
+      s += T(c, 286 + (a & 3)) + QualifierOfCommand(c, a);
+      return true;
+    case 47: case 60:  // RCO
+      eins();
+      s += T(c, 317 + (a & 3)) + QualifierOfCommand(c, a);
+      return true;
+    case 48: case 61:
+      return Normalised(c, s) && Octet<Qos>(c, s);
+    case 49: case 62:
+      return Scaled(c, s) && Octet<Qos>(c, s);
+    case 50: case 63:
+      return Float(c, s) && Octet<Qos>(c, s);
+    case 51: case 64: {  // BSI
+      uint32_t x;
+      if (!Read32(c, x)) return false;
+      for (int i = 3; i >= 0; --i) s += Bin8(Av(c), uint8_t(x >> (8 * i))) + QStringLiteral("  ");
+      return true;
+    }
+    case 70: return Octet<Coi>(c, s);
+    case 100: return Octet<Qoi>(c, s);
+    case 101: return Octet<Qcc>(c, s);
+    case 102:  // read command: no element; consuming an octet here would read past the ASDU
+    case 103:  // clock synchronisation: only the time tag
+      return true;
+    case 104: case 107: {  // test word
+      uint16_t x;
+      if (!Read16(c, x)) return false;
+      s += Av(c).khex + Hex4(x) + QStringLiteral("  ");
+      return true;
+    }
+    case 105:  // QRP
+      eins();
+      s += a == 1 ? T(c, 353) : a == 2 ? T(c, 339) : LabelNum(Av(c), 312, a);
+      return true;
+    case 110:
+      return Normalised(c, s) && Octet<Qpm>(c, s);
+    case 111:
+      return Scaled(c, s) && Octet<Qpm>(c, s);
+    case 112:
+      return Float(c, s) && Octet<Qpm>(c, s);
+    case 113:  // QPA
+      eins();
+      s += (a >= 1 && a <= 3) ? T(c, 339 + a) : LabelNum(Av(c), 312, a);
+      return true;
+    case 120: case 121: case 122: case 123: case 124: case 125: case 126: case 127:
+      return FileTransfer(c, t, s);
+    default:
+      return true;  // unknown type: nothing read, empty text
+  }
+}
+
+}  // namespace
+
+// ---- building blocks ----
+
+QString LabelNum(const T_AllgVar& av, int n, long long x) { return av.GetText(n) + QString::number(x); }
+
+QString FlagNum(const T_AllgVar& av, int n, long long x) {
+  if (x == 0) return {};
+  return av.GetText(n) + QString::number(x) + QLatin1Char(' ');
+}
+
+QString AddBlank(const QString& s) { return s.isEmpty() ? s : s + QLatin1Char(' '); }
+
+QString FmtSecMs(uint16_t ms) {
+  QString s;
+  s.reserve(6);
+  Digits(s, ms / 1000, 2);  // up to 65 seconds
+  s += QLatin1Char(',');
+  Digits(s, ms % 1000, 3);
+  return s;
+}
+
+QString Hex2(unsigned x) { return QStringLiteral("%1").arg(x & 0xFF, 2, 16, QLatin1Char('0')).toUpper(); }
+QString Hex4(unsigned x) { return QStringLiteral("%1").arg(x & 0xFFFF, 4, 16, QLatin1Char('0')).toUpper(); }
+
+QString Bin8(const T_AllgVar& av, uint8_t x) {
+  const QChar null = av.bitz.size() > 0 ? av.bitz[0] : QLatin1Char('0');
+  const QChar eins = av.bitz.size() > 1 ? av.bitz[1] : QLatin1Char('1');
+  QString s(8, null);
+  for (int i = 0; i < 8; ++i)
+    if (x & (0x80 >> i)) s[i] = eins;
+  return s;
+}
+
+QString Thousands(long long x, int w) { return QLocale().toString(qlonglong(x)).rightJustified(w); }
+
+// ---- value texts ----
+
+QString FmtNormalised(const T_TeleAusgabe& ctx, int16_t x) {
+  int32_t mw = Av(ctx).ap.mw100;
+  if (mw <= 0) mw = 32000;  // a corrupt file header must not divide by zero
+  const float p = float(x) * 100.0f / float(mw);
+  const float ap = std::fabs(p);
+  const int d = ap < 10 ? 3 : ap < 100 ? 2 : 1;
+  char buf[48];
+  std::snprintf(buf, sizeof buf, "%6d=%6.*f%%  ", int(x), d, double(p));
+  return LocaleDecimal(buf);
+}
+
+QString FmtScaled(int16_t x) { return QString::asprintf("%6d  ", int(x)); }
+
+QString FmtFloat(float f) {
+  if (!std::isfinite(f)) return QStringLiteral("0  ");
+  char buf[40];
+  std::snprintf(buf, sizeof buf, "%.7g  ", double(f));
+  return LocaleDecimal(buf);
+}
+
+QString FmtQual(const T_TeleAusgabe& ctx, uint8_t q, int r) {
+  const int n = (Logisch(ctx) && std::popcount(unsigned(q & 0xF0)) <= 2) ? 270 : 275;
+  QString s;
+  for (int i = 0; i < 4; ++i)
+    if (q & (0x80 >> i)) s += T(ctx, n + i);
+  return s + FlagNum(Av(ctx), n + 4, r);
+}
+
+QString FmtQds(const T_TeleAusgabe& ctx, uint8_t q) {
+  QString s = FmtQual(ctx, q, (q >> 1) & 7);
+  if (q & 1) s += T(ctx, Logisch(ctx) ? 280 : 281);
+  return AddBlank(s);
+}
+
+// ---- time tags ----
+
+QString FmtCP16(T_TeleAusgabe& ctx, uint8_t q) {
+  QString s;
+  Cp16(ctx, q, s);
+  return s;
+}
+QString FmtCP24(T_TeleAusgabe& ctx) {
+  QString s;
+  Cp24(ctx, s);
+  return s;
+}
+QString FmtCP56(T_TeleAusgabe& ctx) {
+  QString s;
+  Cp56(ctx, s);
+  return s;
+}
+
+// ---- dispatcher ----
+
+QString FmtElement(T_TeleAusgabe& ctx) {
+  const int t = ctx.te.typ;
+  if (t >= 128 || !Avail(ctx, 1)) return {};
+  QString s;
+  s.reserve(96);
+  const bool ganz = Element(ctx, t, s);
+  if (ganz && t != 127 && TypHasTime(t)) {
+    if (TypHasCP56(t))
+      Cp56(ctx, s);
+    else
+      Cp24(ctx, s);
+  }
+  return s;
+}
