@@ -1,0 +1,109 @@
+// Arbitrary bytes as an object-text file: the loader must report faulty lines
+// and build sorted tables whose every entry is found again by its lookup;
+// address texts that parse must format and parse back to the same value.
+// The first byte picks separator, hexadecimal marker and address structures.
+#include <QByteArray>
+#include <QStringList>
+#include <cstdint>
+#include <cstdlib>
+
+#include "core/Station.h"
+#include "decode/Adresse.h"
+#include "decode/ObjText.h"
+
+namespace {
+class Recorder : public Meldungsanzeige {
+ public:
+  QStringList shown;
+  void ShowMsg(const QString& text, MsgArt) override { shown.append(text); }
+  bool AskYes(const QString& text) override {
+    shown.append(text);
+    return false;
+  }
+};
+
+T_AdrStruktur Struct(int a, int b = 0, int c = 0) {
+  T_AdrStruktur s{};
+  s.anz = 1 + (b > 0) + (c > 0);
+  s.fd[0] = a;
+  s.fd[1] = b;
+  s.fd[2] = c;
+  return s;
+}
+
+void Check(bool ok) {
+  if (!ok) std::abort();
+}
+
+void CheckSorted(const T_TxtVar& t, bool byStation) {
+  Check(t.anz == int32_t(t.a.size()));
+  for (size_t i = 1; i < t.a.size(); ++i) {
+    const T_Element& p = t.a[i - 1];
+    const T_Element& q = t.a[i];
+    Check(byStation ? (p.ca < q.ca || (p.ca == q.ca && p.id <= q.id)) : p.id <= q.id);
+  }
+}
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  if (size < 1) return 0;
+  const uint8_t cfg = data[0];
+  Station st;
+  Recorder rec;
+  st.meldung = &rec;
+  T_AllgVar& av = st.av;
+  for (int n = 0; n < 1600; ++n) av.TxtList.append(QString());
+  av.TxtList[883] = QStringLiteral("STATION");
+  av.TxtList[1432] = QStringLiteral("%s %d %d%s");
+  av.TxtList[1433] = QStringLiteral("L: ");
+  static const char16_t kTz[4] = {u';', u',', u'|', u'\t'};
+  av.tz = QChar(kTz[cfg & 3]);
+  av.khex = (cfg & 4) ? QChar(u'#') : QChar(u'$');
+  av.ap.adrca = (cfg & 8) ? Struct(8, 8) : Struct(16);
+  static const T_AdrStruktur kOa[4] = {Struct(24), Struct(8, 8, 8), Struct(1, 7, 16), Struct(16, 8)};
+  av.ap.adrioa = kOa[(cfg >> 4) & 3];
+  if (cfg & 0x40) av.ap.adrioa.anz = int32_t(cfg);  // a damaged structure
+  RebuildAddressFormats(av);
+  Check(StructValid(av.ap.adrca, kCaBits) && StructValid(av.ap.adrioa, kOaBits));
+
+  const QByteArray file(reinterpret_cast<const char*>(data + 1), qsizetype(size - 1));
+  LoadObjectTextsFromData(st, file, QStringLiteral("fuzz.otx"));
+  Check(rec.shown.size() <= 1);
+
+  CheckSorted(av.objTexts, true);
+  CheckSorted(av.stationTexts, false);
+  CheckSorted(av.ipTexts, false);
+  for (const T_Element& e : av.objTexts.a) {
+    Check(e.id <= 0xFFFFFF);
+    Check((e.cl & 0xFF) <= 19 && (e.cl >> 8) <= 19);
+    if (!av.stationMode) Check(av.nibbleMode ? e.ca <= 15 : e.ca == 0);
+    const int i = ObjTextIndex(av, e.id, e.ca);
+    Check(i >= 0 && av.objTexts.a[size_t(i)].ca == e.ca && av.objTexts.a[size_t(i)].id == e.id);
+    (void)ObjColour(av, i);
+    (void)ObjAddrField(av, e.id, ObjText(av, i));
+  }
+  for (const T_Element& e : av.stationTexts.a) {
+    Check(e.id <= 0xFFFF);
+    const QString s = StationText(av, uint16_t(av.nibbleMode ? (e.id << 4) & 0xFFFF : e.id));
+    Check(s.startsWith(u' '));
+  }
+  for (const T_Element& e : av.ipTexts.a) (void)IpText(av, e.id);
+  (void)IpText(av, 0x0100007F);
+  Check(ObjTextIndex(av, 0x1000000, 0) == -1);
+
+  // The same bytes as typed addresses and structures.
+  const QString text = DecodeTextBytes(file.left(64));
+  for (AdrKind k : {AdrKind::Common, AdrKind::Object, AdrKind::Ip}) {
+    uint32_t v = 0;
+    if (AdrParse(av, k, text, v)) {
+      Check(k == AdrKind::Ip || v <= FieldMax(AdrBits(k)));
+      uint32_t back = ~v;
+      Check(AdrParse(av, k, AdrFormat(av, k, v), back) && back == v);
+    }
+    (void)AdrParseFewer(av, k, text, v);
+  }
+  T_AdrStruktur s{};
+  if (StructParse(text, av.khex, kOaBits, s)) Check(StructValid(s, kOaBits));
+  (void)StructRangeText(s);
+  return 0;
+}

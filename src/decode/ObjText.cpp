@@ -1,0 +1,293 @@
+#include "decode/ObjText.h"
+
+#include <QFile>
+#include <QStringDecoder>
+#include <QtEndian>
+#include <algorithm>
+#include <initializer_list>
+
+#include "core/Meldung.h"
+#include "core/ShortString.h"
+#include "core/Station.h"
+#include "decode/Adresse.h"
+
+namespace {
+constexpr int kPaletteMax = 19;
+constexpr int kTableStep = 100;  // room for stations and IP texts, grown by this much
+
+QStringView Field(const QList<QStringView>& f, qsizetype i) {
+  return i < f.size() ? f[i] : QStringView();
+}
+
+bool SmallNumber(QStringView s, QChar khex, uint32_t max, uint32_t& v) {
+  return TokenValue(s.trimmed(), khex, v) && v <= max;
+}
+
+void Reserve(T_TxtVar& t, qsizetype n) {
+  t.a.reserve(size_t(n));
+  t.li = int32_t(n);
+}
+
+void Add(T_TxtVar& t, uint16_t ca, uint16_t cl, uint32_t id, QStringView name) {
+  if (int32_t(t.a.size()) >= t.li) Reserve(t, t.li + kTableStep);
+  t.a.push_back(T_Element{ca, cl, id, name.trimmed().toString()});
+}
+
+void Finish(T_TxtVar& t, bool byStation) {
+  if (byStation)
+    std::stable_sort(t.a.begin(), t.a.end(), [](const T_Element& x, const T_Element& y) {
+      return x.ca != y.ca ? x.ca < y.ca : x.id < y.id;
+    });
+  else
+    std::stable_sort(t.a.begin(), t.a.end(), [](const T_Element& x, const T_Element& y) { return x.id < y.id; });
+  t.a.shrink_to_fit();
+  t.anz = int32_t(t.a.size());
+  t.li = t.anz;
+}
+
+// First entry with key id, -1 if none (tables sorted by id).
+int FindById(const T_TxtVar& t, uint32_t id) {
+  const auto it = std::lower_bound(t.a.begin(), t.a.end(), id,
+                                   [](const T_Element& e, uint32_t k) { return e.id < k; });
+  return it != t.a.end() && it->id == id ? int(it - t.a.begin()) : -1;
+}
+
+// One line of the file; false when its fields do not parse.
+bool ReadLine(const T_AllgVar& av, const QString& keyStation, QStringView z, ObjTextContent& c) {
+  const QList<QStringView> f = z.split(av.tz);
+  const QStringView key = f[0].trimmed();
+  uint32_t v = 0;
+  uint16_t cl = 0;
+  if (key == u"QAZ") {
+    c.nibbleMode = true;
+  } else if (!keyStation.isEmpty() && key == keyStation) {
+    c.stationMode = true;
+  } else if (key == u"CA") {
+    if (!AdrParse(av, AdrKind::Common, Field(f, 1), v)) return false;
+    Add(c.stationTexts, 0, 0, v, Field(f, 2));
+  } else if (key == u"IP") {
+    if (!AdrParse(av, AdrKind::Ip, Field(f, 1), v)) return false;
+    // Stored in the octet order of the connection identification.
+    Add(c.ipTexts, 0, 0, qbswap(v), Field(f, 2));
+  } else if (key == u"URS") {
+    if (!SmallNumber(Field(f, 1), av.khex, 255, v) || !ParseColourSpec(Field(f, 2), av.khex, cl)) return false;
+    c.pfu.frb[v] = T_FarbIndex{uint8_t(cl & 0xFF), uint8_t(cl >> 8)};
+  } else {
+    qsizetype k = 0;
+    uint16_t station = 0;
+    if (c.nibbleMode) {
+      if (!SmallNumber(Field(f, k++), av.khex, 15, v)) return false;
+      station = uint16_t(v);
+    }
+    // With both modes the nibble is read but the whole common address keys the
+    // object, as StationKey does for lookups.
+    if (c.stationMode) {
+      if (!AdrParse(av, AdrKind::Common, Field(f, k++), v)) return false;
+      station = uint16_t(v);
+    }
+    uint32_t oa = 0;
+    if (!AdrParse(av, AdrKind::Object, Field(f, k++), oa)) return false;
+    if (!ParseColourSpec(Field(f, k++), av.khex, cl)) return false;
+    Add(c.objTexts, station, cl, oa, Field(f, k));
+  }
+  return true;
+}
+// Texts used as formats take printf-style placeholders: each %s or %d takes
+// the next argument, %% is a percent sign, nothing else is interpreted, so a
+// text from the language file never reads past its arguments. (The same rule
+// as the text table's FormatText, which this layer cannot link.)
+QString FillFormat(const QString& fmt, std::initializer_list<QString> args) {
+  QString out;
+  out.reserve(fmt.size());
+  auto next = args.begin();
+  for (qsizetype i = 0; i < fmt.size(); ++i) {
+    const QChar c = fmt[i];
+    if (c == u'%' && i + 1 < fmt.size()) {
+      const QChar d = fmt[i + 1];
+      if (d == u'%') {
+        out += u'%';
+        ++i;
+        continue;
+      }
+      if (d == u's' || d == u'd') {
+        if (next != args.end()) out += *next++;
+        ++i;
+        continue;
+      }
+    }
+    out += c;
+  }
+  return out;
+}
+}  // namespace
+
+QString DecodeTextBytes(const QByteArray& raw) {
+  if (raw.startsWith("\xEF\xBB\xBF")) return QString::fromUtf8(raw.mid(3));
+  if (raw.startsWith("\xFF\xFE") || raw.startsWith("\xFE\xFF")) {
+    QStringDecoder dec(QStringConverter::encodingForData(raw).value_or(QStringConverter::Utf16));
+    return dec.decode(raw);
+  }
+  QStringDecoder utf8(QStringConverter::Utf8, QStringConverter::Flag::Stateless);
+  QString s = utf8.decode(raw);
+  if (!utf8.hasError()) return s;
+  return FromCp1252(raw.constData(), int(raw.size()));
+}
+
+ObjTextContent ReadObjectTexts(const T_AllgVar& av, QStringView text) {
+  ObjTextContent c;
+  c.pfu = av.pfu;
+  QList<QStringView> lines = text.split(u'\n');
+  // A final line break does not open another line.
+  if (!lines.isEmpty() && lines.last().isEmpty()) lines.removeLast();
+  c.lines = int(lines.size());
+  Reserve(c.objTexts, lines.size());
+  Reserve(c.stationTexts, kTableStep);
+  Reserve(c.ipTexts, kTableStep);
+  const QString keyStation = av.GetText(883).trimmed();
+
+  for (qsizetype i = 0; i < lines.size(); ++i) {
+    QStringView z = lines[i];
+    if (z.endsWith(u'\r')) z.chop(1);
+    if (z.startsWith(u'"')) {
+      z = z.mid(1);
+      if (z.endsWith(u'"')) z.chop(1);
+    }
+    if (z.isEmpty() || z.front() == av.tz || !z.contains(av.tz)) continue;
+    if (!ReadLine(av, keyStation, z, c)) {
+      ++c.errors;
+      if (c.errors <= kObjTextErrorLinesMax) c.errorLines.push_back(int(i + 1));
+    }
+  }
+  Finish(c.objTexts, true);
+  Finish(c.stationTexts, false);
+  Finish(c.ipTexts, false);
+  return c;
+}
+
+bool LoadObjectTexts(Station& st, const QString& fileName) {
+  QFile f(fileName);
+  QByteArray data;
+  bool ok = f.open(QIODevice::ReadOnly);
+  if (ok) {
+    data = f.readAll();
+    ok = f.error() == QFileDevice::NoError;
+  }
+  if (!ok) {
+    const QString msg = FillFormat(st.av.GetText(1519), {fileName});
+    MeldeText(st.es1, msg, msFehler);
+    if (st.meldung) st.meldung->ShowMsg(msg, MsgArt::Fehler);
+    return false;
+  }
+  LoadObjectTextsFromData(st, data, fileName);
+  return true;
+}
+
+void LoadObjectTextsFromData(Station& st, const QByteArray& data, const QString& fileName) {
+  T_AllgVar& av = st.av;
+  ObjTextContent c = ReadObjectTexts(av, DecodeTextBytes(data));
+  av.objTexts = std::move(c.objTexts);
+  av.stationTexts = std::move(c.stationTexts);
+  av.ipTexts = std::move(c.ipTexts);
+  av.nibbleMode = c.nibbleMode;
+  av.stationMode = c.stationMode;
+  av.pfu = c.pfu;
+  av.stationCacheCa = -1;
+  av.stationCacheText.clear();
+  av.dtOaTxt = fileName;
+  if (c.errors > 0 && st.meldung)
+    st.meldung->ShowMsg(FillFormat(av.GetText(1432), {fileName, QString::number(c.lines), QString::number(c.errors),
+                                                      ObjTextErrorList(av, c.errorLines)}),
+                        MsgArt::Warnung);
+}
+
+void ClearObjectTexts(T_AllgVar& av) {
+  av.objTexts = T_TxtVar{};
+  av.stationTexts = T_TxtVar{};
+  av.ipTexts = T_TxtVar{};
+  av.nibbleMode = false;
+  av.stationMode = false;
+  av.stationCacheCa = -1;
+  av.stationCacheText.clear();
+}
+
+uint16_t StationKey(const T_AllgVar& av, uint16_t ca) {
+  if (av.stationMode) return ca;
+  if (av.nibbleMode) return ca & 0x0F;
+  return 0;
+}
+
+int ObjTextIndex(const T_AllgVar& av, uint32_t oa, uint16_t ca) {
+  const std::vector<T_Element>& a = av.objTexts.a;
+  const uint16_t key = StationKey(av, ca);
+  const auto it = std::lower_bound(a.begin(), a.end(), std::make_pair(key, oa),
+                                   [](const T_Element& e, const std::pair<uint16_t, uint32_t>& k) {
+                                     return e.ca != k.first ? e.ca < k.first : e.id < k.second;
+                                   });
+  return it != a.end() && it->ca == key && it->id == oa ? int(it - a.begin()) : -1;
+}
+
+QString ObjText(const T_AllgVar& av, int index) {
+  return index >= 0 && size_t(index) < av.objTexts.a.size() ? av.objTexts.a[size_t(index)].s0 : QString();
+}
+
+T_FarbIndex ObjColour(const T_AllgVar& av, int index) {
+  if (index < 0 || size_t(index) >= av.objTexts.a.size()) return T_FarbIndex{0, 0};
+  const uint16_t cl = av.objTexts.a[size_t(index)].cl;
+  return T_FarbIndex{uint8_t(cl & 0xFF), uint8_t(cl >> 8)};
+}
+
+QString StationText(const T_AllgVar& av, uint16_t ca) {
+  if (av.stationCacheCa == ca) return av.stationCacheText;
+  const int i = FindById(av.stationTexts, av.nibbleMode ? uint32_t(ca >> 4) : uint32_t(ca));
+  QString t = QStringLiteral(" ");
+  if (i >= 0) t += av.stationTexts.a[size_t(i)].s0;
+  av.stationCacheCa = ca;
+  av.stationCacheText = t;
+  return t;
+}
+
+QString IpText(const T_AllgVar& av, uint32_t ip) {
+  const int i = FindById(av.ipTexts, ip);
+  if (i >= 0) return av.ipTexts.a[size_t(i)].s0;
+  return QStringLiteral("%1.%2.%3.%4").arg(ip & 0xFF).arg((ip >> 8) & 0xFF).arg((ip >> 16) & 0xFF).arg(ip >> 24);
+}
+
+QString ObjAddrField(const T_AllgVar& av, uint32_t oa, const QString& name) {
+  QString s = AdrFormat(av, AdrKind::Object, oa);
+  int width = av.lgoastr + 1;
+  if (!name.isEmpty()) {
+    s += u' ';
+    s += name;
+    width = av.lgoastr + 21;
+  }
+  if (s.size() < width)
+    s = s.leftJustified(width);
+  else
+    s += u' ';
+  return s;
+}
+
+bool ParseColourSpec(QStringView spec, QChar khex, uint16_t& cl) {
+  const QStringView s = spec.trimmed();
+  if (s.isEmpty() || s == u"0") {
+    cl = 0;
+    return true;
+  }
+  const qsizetype dash = s.indexOf(u'-');
+  uint32_t fg = 0, bg = 0;
+  if (!SmallNumber(dash < 0 ? s : s.left(dash), khex, kPaletteMax, fg)) return false;
+  if (dash >= 0 && !SmallNumber(s.mid(dash + 1), khex, kPaletteMax, bg)) return false;
+  cl = uint16_t(fg | (bg << 8));
+  return true;
+}
+
+QString ObjTextErrorList(const T_AllgVar& av, const std::vector<int>& lines) {
+  const QString head = QStringLiteral("\n") + QString(12, u' ') + av.GetText(1433);
+  QString s;
+  for (size_t i = 0; i < lines.size(); ++i) {
+    if (i > 0) s += QStringLiteral(",  ");
+    if (i % 10 == 0) s += head;
+    s += QString::number(lines[i]);
+  }
+  return s;
+}
