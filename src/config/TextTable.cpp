@@ -1,29 +1,15 @@
 #include "config/TextTable.h"
 
 #include <QFile>
-#include <QStringDecoder>
 
 #include "core/Interfaces.h"
+#include "core/Text.h"
 #include "decode/Katalog.h"
 
 namespace {
 // The loader's own messages; every other wording comes from the table.
 const char* const kFehlerText[5] = {"", "Program text file missing/wrong", "Text number wrong, line:",
                                     "Line number jumps, line:", "Too many lines, line:"};
-
-// UTF-8 (byte-order mark honoured); a file that is not valid UTF-8 is Windows-1252.
-QString Dekodiere(const QByteArray& roh) {
-  if (roh.startsWith("\xEF\xBB\xBF")) return QString::fromUtf8(roh.mid(3));
-  if (roh.startsWith("\xFF\xFE") || roh.startsWith("\xFE\xFF")) {
-    auto enc = QStringConverter::encodingForData(roh);
-    QStringDecoder dec(enc.value_or(QStringConverter::Utf16));
-    return dec.decode(roh);
-  }
-  QStringDecoder utf8(QStringConverter::Utf8, QStringConverter::Flag::Stateless);
-  QString s = utf8.decode(roh);
-  if (!utf8.hasError()) return s;
-  return FromCp1252(roh.constData(), int(roh.size()));
-}
 
 QString Meldung(int fehler, int zeile, const QString& rest) {
   return QString::fromLatin1(kFehlerText[fehler]) + QStringLiteral("%1").arg(zeile, 5) + u'\n' + rest;
@@ -50,7 +36,7 @@ TextLadeErgebnis LeseTextTabelle(const QByteArray& inhalt, bool geoeffnet, const
                                  QStringList& texte) {
   TextLadeErgebnis r;
   texte.clear();
-  QString text = geoeffnet ? Dekodiere(inhalt) : QString();
+  QString text = geoeffnet ? DecodeTextBytes(inhalt) : QString();
   QList<QStringView> zeilen;
   if (geoeffnet && !text.isEmpty()) {
     for (QStringView z : QStringView(text).split(u'\n')) {
@@ -157,27 +143,3 @@ void ApplyTextSettings(T_AllgVar& av) {
   av.HelpFile = av.ProgDir + av.GetText(1163);
 }
 
-QString FormatText(const QString& format, const QStringList& args) {
-  QString out;
-  out.reserve(format.size());
-  qsizetype next = 0;
-  for (qsizetype i = 0; i < format.size(); ++i) {
-    const QChar c = format[i];
-    if (c == u'%' && i + 1 < format.size()) {
-      const QChar f = format[i + 1];
-      if (f == u'%') {
-        out.append(u'%');
-        ++i;
-        continue;
-      }
-      if (f == u's' || f == u'd') {
-        if (next < args.size()) out.append(args[next]);
-        ++next;
-        ++i;
-        continue;
-      }
-    }
-    out.append(c);
-  }
-  return out;
-}

@@ -4,6 +4,7 @@
 #include <QString>
 
 #include "core/AllgVar.h"
+#include "core/Text.h"  // FormatText, DecodeTextBytes
 
 class Meldungsanzeige;
 
@@ -38,6 +39,3 @@ QString DecodeNumberText(const T_AllgVar& av, int n, int width = 2);
 // the pick list, tz, EmGleichSe and the help file name.
 void ApplyTextSettings(T_AllgVar& av);
 
-// Fills a text used as a format: each "%s" or "%d" in turn takes the next
-// argument, "%%" is a percent sign; missing arguments leave the rest empty.
-QString FormatText(const QString& format, const QStringList& args);

@@ -1,12 +1,11 @@
 #include "decode/ObjText.h"
 
 #include <QFile>
-#include <QStringDecoder>
 #include <QtEndian>
 #include <algorithm>
-#include <initializer_list>
 
 #include "core/Meldung.h"
+#include "core/Text.h"
 #include "core/ShortString.h"
 #include "core/Station.h"
 #include "decode/Adresse.h"
@@ -92,46 +91,8 @@ bool ReadLine(const T_AllgVar& av, const QString& keyStation, QStringView z, Obj
   }
   return true;
 }
-// Texts used as formats take printf-style placeholders: each %s or %d takes
-// the next argument, %% is a percent sign, nothing else is interpreted, so a
-// text from the language file never reads past its arguments. (The same rule
-// as the text table's FormatText, which this layer cannot link.)
-QString FillFormat(const QString& fmt, std::initializer_list<QString> args) {
-  QString out;
-  out.reserve(fmt.size());
-  auto next = args.begin();
-  for (qsizetype i = 0; i < fmt.size(); ++i) {
-    const QChar c = fmt[i];
-    if (c == u'%' && i + 1 < fmt.size()) {
-      const QChar d = fmt[i + 1];
-      if (d == u'%') {
-        out += u'%';
-        ++i;
-        continue;
-      }
-      if (d == u's' || d == u'd') {
-        if (next != args.end()) out += *next++;
-        ++i;
-        continue;
-      }
-    }
-    out += c;
-  }
-  return out;
-}
 }  // namespace
 
-QString DecodeTextBytes(const QByteArray& raw) {
-  if (raw.startsWith("\xEF\xBB\xBF")) return QString::fromUtf8(raw.mid(3));
-  if (raw.startsWith("\xFF\xFE") || raw.startsWith("\xFE\xFF")) {
-    QStringDecoder dec(QStringConverter::encodingForData(raw).value_or(QStringConverter::Utf16));
-    return dec.decode(raw);
-  }
-  QStringDecoder utf8(QStringConverter::Utf8, QStringConverter::Flag::Stateless);
-  QString s = utf8.decode(raw);
-  if (!utf8.hasError()) return s;
-  return FromCp1252(raw.constData(), int(raw.size()));
-}
 
 ObjTextContent ReadObjectTexts(const T_AllgVar& av, QStringView text) {
   ObjTextContent c;
@@ -173,7 +134,7 @@ bool LoadObjectTexts(Station& st, const QString& fileName) {
     ok = f.error() == QFileDevice::NoError;
   }
   if (!ok) {
-    const QString msg = FillFormat(st.av.GetText(1519), {fileName});
+    const QString msg = FormatText(st.av.GetText(1519), {fileName});
     MeldeText(st.es1, msg, msFehler);
     if (st.meldung) st.meldung->ShowMsg(msg, MsgArt::Fehler);
     return false;
@@ -195,7 +156,7 @@ void LoadObjectTextsFromData(Station& st, const QByteArray& data, const QString&
   av.stationCacheText.clear();
   av.dtOaTxt = fileName;
   if (c.errors > 0 && st.meldung)
-    st.meldung->ShowMsg(FillFormat(av.GetText(1432), {fileName, QString::number(c.lines), QString::number(c.errors),
+    st.meldung->ShowMsg(FormatText(av.GetText(1432), {fileName, QString::number(c.lines), QString::number(c.errors),
                                                       ObjTextErrorList(av, c.errorLines)}),
                         MsgArt::Warnung);
 }

@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "core/AllgVar.h"
+#include "core/Text.h"  // DecodeTextBytes
 #include "core/Farben.h"
 
 struct Station;
@@ -35,9 +36,6 @@ struct ObjTextContent {
   std::vector<int> errorLines;    // their numbers, the first 201
 };
 
-// The text of a file's bytes: UTF-8 (a byte-order mark honoured), or
-// Windows-1252 when it is not valid UTF-8.
-QString DecodeTextBytes(const QByteArray& raw);
 
 // Reads the lines of an object-text file with the separator, hexadecimal
 // marker, address structures and keyword (text 883) of av, starting from

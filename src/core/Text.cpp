@@ -1,0 +1,42 @@
+#include "core/Text.h"
+
+#include <QStringDecoder>
+
+#include "core/ShortString.h"
+
+QString DecodeTextBytes(const QByteArray& raw) {
+  if (raw.startsWith("\xEF\xBB\xBF")) return QString::fromUtf8(raw.mid(3));
+  if (raw.startsWith("\xFF\xFE") || raw.startsWith("\xFE\xFF")) {
+    QStringDecoder dec(QStringConverter::encodingForData(raw).value_or(QStringConverter::Utf16));
+    return dec.decode(raw);
+  }
+  QStringDecoder utf8(QStringConverter::Utf8, QStringConverter::Flag::Stateless);
+  QString s = utf8.decode(raw);
+  if (!utf8.hasError()) return s;
+  return FromCp1252(raw.constData(), int(raw.size()));
+}
+
+QString FormatText(const QString& format, const QStringList& args) {
+  QString out;
+  out.reserve(format.size());
+  qsizetype next = 0;
+  for (qsizetype i = 0; i < format.size(); ++i) {
+    const QChar c = format[i];
+    if (c == u'%' && i + 1 < format.size()) {
+      const QChar f = format[i + 1];
+      if (f == u'%') {
+        out.append(u'%');
+        ++i;
+        continue;
+      }
+      if (f == u's' || f == u'd') {
+        if (next < args.size()) out.append(args[next]);
+        ++next;
+        ++i;
+        continue;
+      }
+    }
+    out.append(c);
+  }
+  return out;
+}
