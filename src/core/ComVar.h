@@ -3,6 +3,7 @@
 // only in memory; their fields keep the widths and meaning of the originals.
 #include <QString>
 #include <cstdint>
+#include <deque>
 #include <memory>
 
 #include "core/BetriebsPar.h"
@@ -52,6 +53,12 @@ struct T_ConTele {
   struct T_ComVar* pcv;  // the end that received it
 };
 
+// A sent telegram waiting for the socket to take it.
+struct T_SendeAuftrag {
+  T_Telegramm te;
+  bool duplex;  // sent by the pump: copied to the other end once it is out
+};
+
 // Send state and protocol timers. All uhr… fields and strtcon, stopcon, urm
 // are absolute ticks, compared for equality with the current tick.
 struct T_VarSenden {
@@ -80,6 +87,14 @@ struct T_VarSenden {
   bool sofse;           // send the next telegram even without STARTDT
   bool socketerr;       // the socket refused a send; no sending until reset
   bool lt[13];          // link-test switches
+
+  // Waits of 300 ms are served by later ticks, never by a nested message loop.
+  std::deque<T_SendeAuftrag> warte;  // refused by the socket, oldest first; later sends queue behind
+  uint32_t uhrwdh;      // tick of the next attempt for the oldest
+  uint8_t versuche;     // attempts made for the oldest
+  T_Telegramm dup;      // duplex copy that this end could not send at once
+  bool dupwarte;        // dup is tried once more at uhrdup
+  uint32_t uhrdup;
 };
 
 // Link state values (`lnk`).

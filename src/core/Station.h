@@ -5,6 +5,9 @@
 #include "core/ComVar.h"
 #include "core/Interfaces.h"
 
+class SendeQuellen;
+class VerbindungsDienste;
+
 struct Station {
   T_AllgVar av;
   T_ComVar es1;
@@ -13,6 +16,8 @@ struct Station {
   TelegrammLog* log = nullptr;
   Meldungsanzeige* meldung = nullptr;
   EmpfangsDienste* dienste = nullptr;
+  SendeQuellen* quellen = nullptr;          // send sources of the link procedures (link/Dienste.h)
+  VerbindungsDienste* vdienste = nullptr;   // what going online/offline touches elsewhere (link/Dienste.h)
 
   Station() {
     es1.st = this;

@@ -1,0 +1,187 @@
+// Receive path of one connection end over real loopback TCP: a peer in its
+// own thread sends I frames as fast as its window k = 12 allows, waiting for
+// the station's S frames (w = 8); the station logs every APDU. Reports the
+// APDUs logged per second and fails when one is lost or faulty.
+#include <benchmark/benchmark.h>
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <atomic>
+#include <semaphore>
+#include <thread>
+
+#include "core/Station.h"
+#include "link/Apci.h"
+#include "link/LinkDienste.h"
+#include "link/QtSockets.h"
+#include "link/Verbindung.h"
+
+namespace {
+
+// Counts what the station logs; stands in for the telegram log.
+class ZaehlLog : public TelegrammLog {
+ public:
+  int64_t iFrames = 0;
+  int64_t fehler = 0;
+  int64_t sFrames = 0;
+  void LogAppend(T_Telegramm& te) override {
+    if (te.ek == ekE1 && te.ta == taI) {
+      ++iFrames;
+      if (te.stat != stOk) ++fehler;
+    } else if (te.ek == ekS1 && te.ta == taS) {
+      ++sFrames;
+    }
+  }
+  int32_t Anzahl(uint8_t, bool) const override { return 0; }
+};
+
+QCoreApplication* App() {
+  static int argc = 1;
+  static char name[] = "bench_link";
+  static char* argv[] = {name, nullptr};
+  if (!QCoreApplication::instance()) new QCoreApplication(argc, argv);
+  return QCoreApplication::instance();
+}
+
+// The remote station: blocking socket in its own thread.
+class Peer {
+ public:
+  explicit Peer(quint16 port) : port_(port) {}
+  ~Peer() {
+    stop_ = true;
+    go_.release();
+    if (t_.joinable()) t_.join();
+  }
+  void Start() { t_ = std::thread([this] { Lauf(); }); }
+  // Sends n more I frames.
+  void Mehr(int64_t n) {
+    ziel_ += n;
+    go_.release();
+  }
+  std::atomic<bool> bereit{false};
+  std::atomic<bool> fehler{false};
+
+ private:
+  void Lauf() {
+    QTcpSocket s;
+    s.connectToHost(QHostAddress::LocalHost, port_);
+    if (!s.waitForConnected(5000)) return Fehler();
+    s.setSocketOption(QAbstractSocket::LowDelayOption, 1);
+    s.write(QByteArray::fromHex("680407000000"));  // STARTDT act
+    s.flush();
+    while (s.bytesAvailable() < 6)
+      if (!s.waitForReadyRead(5000)) return Fehler();
+    if (s.read(6).toHex() != "68040b000000") return Fehler();
+    bereit = true;
+
+    int64_t gesendet = 0, bestaetigt = 0;
+    QByteArray frames;
+    for (;;) {
+      go_.acquire();
+      if (stop_) return;
+      const int64_t ziel = ziel_;
+      while (gesendet < ziel) {
+        frames.clear();
+        while (gesendet < ziel && gesendet - bestaetigt < 12) {
+          const uint16_t ns = uint16_t((gesendet & 0x7FFF) << 1);
+          char f[16] = {0x68, 0x0E, char(ns & 0xFF), char(ns >> 8), 0, 0, 0x01, 0x01, 0x03, 0x00, 0x01, 0x00, 0x01, 0x00, 0x00, 0x00};
+          frames.append(f, sizeof f);
+          ++gesendet;
+        }
+        if (!frames.isEmpty()) {
+          s.write(frames);
+          s.flush();
+        }
+        // Wait for acknowledgements only while the window is full.
+        if (gesendet - bestaetigt >= 12 || s.bytesAvailable() >= 6) {
+          while (s.bytesAvailable() < 6)
+            if (!s.waitForReadyRead(5000)) return Fehler();
+          while (s.bytesAvailable() >= 6) {
+            const QByteArray f = s.read(6);
+            if (uint8_t(f[2]) != 0x01) continue;  // not an S frame
+            const int64_t nr = (uint8_t(f[4]) | uint8_t(f[5]) << 8) >> 1;
+            // N(R) is 15 bits; place it next to what was sent.
+            bestaetigt = gesendet - ((gesendet - nr) & 0x7FFF);
+          }
+        }
+      }
+    }
+  }
+  void Fehler() {
+    fehler = true;
+    bereit = true;
+  }
+
+  quint16 port_;
+  std::thread t_;
+  std::counting_semaphore<> go_{0};
+  std::atomic<int64_t> ziel_{0};
+  std::atomic<bool> stop_{false};
+};
+
+quint16 FreierPort() {
+  QTcpServer s;
+  s.listen(QHostAddress::LocalHost, 0);
+  return s.serverPort();
+}
+
+void BM_EmpfangLoopback(benchmark::State& state) {
+  App();
+  Station st;
+  ZaehlLog log;
+  LinkDienste dienste;
+  st.log = &log;
+  st.dienste = &dienste;
+  st.av.Tick = 1000;
+  st.av.msjetick = 54;
+  st.av.UrsMengen.assign(200, ~uint64_t(0));
+  QtNetz netz(st);
+  const quint16 port = FreierPort();
+  st.es1.bp.fkt = fktServer;
+  st.es1.bp.ipa.port = port;
+  st.es2.bp.fkt = fktAus;
+  OnlineSetzen(st, true);
+
+  QElapsedTimer uhr;
+  uhr.start();
+  int64_t naechsterTakt = 0;
+  // The station's side: event loop plus a 54 ms tick.
+  auto laufen = [&] {
+    QCoreApplication::processEvents(QEventLoop::AllEvents);
+    if (uhr.elapsed() >= naechsterTakt) {
+      naechsterTakt = uhr.elapsed() + 54;
+      EndeTakt(st.es1);
+      EndeTakt(st.es2);
+      ++st.av.Tick;
+    }
+  };
+
+  Peer peer(port);
+  peer.Start();
+  QElapsedTimer frist;
+  frist.start();
+  while (!peer.bereit && frist.elapsed() < 10000) laufen();
+  if (peer.fehler || !st.es1.se.startdt) {
+    state.SkipWithError("peer could not start data transfer");
+    return;
+  }
+
+  const int64_t n = state.range(0);
+  int64_t ziel = 0;
+  for (auto _ : state) {
+    ziel += n;
+    peer.Mehr(n);
+    frist.restart();
+    while (log.iFrames < ziel && !peer.fehler && frist.elapsed() < 60000) laufen();
+  }
+  state.SetItemsProcessed(log.iFrames);
+  state.counters["S_frames"] = double(log.sFrames);
+  if (log.iFrames != ziel || log.fehler != 0 || peer.fehler)
+    state.SkipWithError("APDUs lost or faulty");
+  OnlineSetzen(st, false);
+}
+BENCHMARK(BM_EmpfangLoopback)->Arg(100000)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+}  // namespace

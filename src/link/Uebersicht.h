@@ -1,0 +1,14 @@
+#pragma once
+// The texts of the connection overview (grid `tbSt`, 9 columns, 3 rows). The
+// grid itself belongs to the main window; it shows these strings.
+#include <QStringList>
+
+struct Station;
+struct T_ComVar;
+
+constexpr int kUebersichtSpalten = 9;
+
+// Row 0: the column titles.
+QStringList UebersichtKopf(const Station& st);
+// Row 1 (ES1) or 2 (ES2): title, four counters, link state, address, ports, function.
+QStringList UebersichtZeile(const Station& st, const T_ComVar& end);

@@ -1,0 +1,324 @@
+// The connection ends over real loopback TCP: the station's two ends talking
+// to each other, and scripted peers that send exact bytes and check replies.
+// Ticks are driven by hand, the event loop runs between them; every wait is
+// bounded.
+#include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QEventLoop>
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <QTimer>
+#include <QtEndian>
+#include <memory>
+
+#include "LinkFixture.h"
+#include "link/QtSockets.h"
+
+namespace {
+
+QCoreApplication* App() {
+  static int argc = 1;
+  static char name[] = "test_link";
+  static char* argv[] = {name, nullptr};
+  if (!QCoreApplication::instance()) new QCoreApplication(argc, argv);
+  return QCoreApplication::instance();
+}
+
+// Logs with the tick at which each record arrived.
+class TickLog : public AufzeichnungsLog {
+ public:
+  const T_AllgVar* av = nullptr;
+  std::vector<uint32_t> ticks;
+  void LogAppend(T_Telegramm& te) override {
+    AufzeichnungsLog::LogAppend(te);
+    ticks.push_back(av->Tick);
+  }
+};
+
+quint16 FreierPort() {
+  QTcpServer s;
+  s.listen(QHostAddress::LocalHost, 0);
+  return s.serverPort();
+}
+
+class Loopback : public ::testing::Test {
+ protected:
+  Station st;
+  TickLog log;
+  LinkDienste dienste;
+  IQuelle quelle;
+  std::unique_ptr<QtNetz> netz;
+
+  void SetUp() override {
+    App();
+    log.av = &st.av;
+    st.log = &log;
+    st.dienste = &dienste;
+    st.quellen = &quelle;
+    st.av.Tick = 1000;
+    st.av.msjetick = 50;
+    st.av.ips = {QStringLiteral("127.0.0.1")};
+    TestTexte(st.av);
+    netz = std::make_unique<QtNetz>(st);
+  }
+  void TearDown() override {
+    if (st.av.online) OnlineSetzen(st, false);
+    Warten([] { return false; }, 20);
+    netz.reset();
+  }
+
+  // Runs the event loop until cond holds or ms have passed.
+  static bool Warten(const std::function<bool()>& cond, int ms = 3000) {
+    QDeadlineTimer frist(ms);
+    while (!cond()) {
+      if (frist.hasExpired()) return false;
+      QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 5);
+    }
+    return true;
+  }
+  // One tick after about a millisecond of socket events.
+  void Takt() {
+    QEventLoop schleife;
+    QTimer::singleShot(1, &schleife, &QEventLoop::quit);
+    schleife.exec();
+    EndeTakt(st.es1);
+    EndeTakt(st.es2);
+    ++st.av.Tick;
+  }
+  // Ticks until cond holds, at most n ticks.
+  bool TaktBis(const std::function<bool()>& cond, int n) {
+    for (int i = 0; i < n; ++i) {
+      if (cond()) return true;
+      Takt();
+    }
+    return cond();
+  }
+  // Reads exactly n bytes from a peer socket, running the event loop.
+  static QByteArray Lies(QTcpSocket& s, int n, int ms = 3000) {
+    Warten([&] { return s.bytesAvailable() >= n; }, ms);
+    return s.read(n);
+  }
+  static void Schreibe(QTcpSocket& s, const QByteArray& b) {
+    s.write(b);
+    s.flush();
+  }
+  std::vector<T_Telegramm> Ereignisse(uint8_t code) const {
+    std::vector<T_Telegramm> r;
+    for (const T_Telegramm& t : log.records)
+      if (t.ta == taMeldung && t.stat == code && t.lg == 8) r.push_back(t);
+    return r;
+  }
+  // Index of the first record of kind ta from ek whose first control octet is c.
+  int Finde(uint8_t ek, uint8_t ta, int c = -1, size_t ab = 0) const {
+    for (size_t i = ab; i < log.records.size(); ++i) {
+      const T_Telegramm& t = log.records[i];
+      if (t.ek == ek && t.ta == ta && (c < 0 || t.b[2] == c)) return int(i);
+    }
+    return -1;
+  }
+  void Client(T_ComVar& e, quint16 port) {
+    e.bp.fkt = fktClient;
+    e.bp.ipstr.set(QStringLiteral("127.0.0.1"));
+    e.bp.ipa.addr = kIp127;
+    e.bp.ipa.port = port;
+  }
+  void Server(T_ComVar& e, quint16 port, uint32_t erlaubt = 0) {
+    e.bp.fkt = fktServer;
+    e.bp.ipa.addr = erlaubt;
+    e.bp.ipa.port = port;
+  }
+};
+
+TEST_F(Loopback, Es1ServerAndEs2ClientRunTheLinkWithEachOther) {
+  const quint16 port = FreierPort();
+  Server(st.es1, port);
+  st.es1.bp.t3 = 2;
+  st.es1.bp.t2 = 1;
+  Client(st.es2, port);
+  st.es2.bp.t3 = 0;
+  OnlineSetzen(st, true);
+  ASSERT_TRUE(Warten([&] { return st.es1.connected && st.es2.connected; }));
+  const uint32_t verbunden = st.av.Tick;
+  EXPECT_EQ(st.es2.se.lnk, lnkVerbunden);
+  EXPECT_EQ(st.es1.rport, st.es2.lport);
+  EXPECT_EQ(st.es2.rport, port);
+
+  ASSERT_TRUE(TaktBis([&] { return st.es2.se.startdt; }, 60));
+  const int act = Finde(ekS2, taU, 0x07);
+  const int actAn = Finde(ekE1, taU, 0x07);
+  const int con = Finde(ekS1, taU, 0x0B);
+  ASSERT_GE(act, 0);
+  ASSERT_GT(actAn, act);
+  ASSERT_GT(con, actAn);
+  EXPECT_EQ(log.ticks[size_t(act)], verbunden + 10);  // the client's act 10 ticks after connecting
+  // The server confirms on the tick that follows the act's arrival.
+  EXPECT_EQ(log.ticks[size_t(con)], log.ticks[size_t(actAn)]);
+
+  // I frames from ES2 to ES1, k and w doing their work on the way.
+  quelle.nur = &st.es2;
+  quelle.anzahl = 30;
+  ASSERT_TRUE(TaktBis([&] { return st.es2.ctl.vs == 30 && st.es2.ctl.ack == 30; }, 300));
+  int empfangen = 0;
+  for (const T_Telegramm& t : log.records)
+    if (t.ek == ekE1 && t.ta == taI) {
+      ++empfangen;
+      EXPECT_EQ(t.stat, stOk);
+      ASSERT_EQ(t.idm, 12);
+      T_VId v;
+      std::memcpy(&v, t.b + t.lg - 12, 12);
+      EXPECT_EQ(v.ips, kIp127);
+      EXPECT_EQ(qFromBigEndian(v.prts), st.es2.lport);  // the sender is the source
+      EXPECT_EQ(qFromBigEndian(v.prtd), port);
+    }
+  EXPECT_EQ(empfangen, 30);
+  EXPECT_EQ(st.es1.ctl.vr, 30);
+  EXPECT_GE(Finde(ekS1, taS), 0);
+
+  // Silence: ES1 tests the link after t3, ES2 answers.
+  const size_t ab = log.records.size();
+  ASSERT_TRUE(TaktBis([&] { return Finde(ekE1, taU, 0x83, ab) >= 0; }, 100));
+  EXPECT_GE(Finde(ekS1, taU, 0x43, ab), 0);
+  EXPECT_TRUE(Ereignisse(evTestfrCon).empty());
+  EXPECT_TRUE(Ereignisse(evSendFehler).empty());
+}
+
+TEST_F(Loopback, ScriptedServerPeerGetsExactRepliesThenDropsAndTheClientReconnects) {
+  QTcpServer peer;
+  ASSERT_TRUE(peer.listen(QHostAddress::LocalHost, 0));
+  Client(st.es1, peer.serverPort());
+  st.es2.bp.fkt = fktAus;
+  OnlineSetzen(st, true);
+  ASSERT_TRUE(Warten([&] { return peer.hasPendingConnections() && st.es1.connected; }));
+  std::unique_ptr<QTcpSocket> p(peer.nextPendingConnection());
+
+  ASSERT_TRUE(TaktBis([&] { return p->bytesAvailable() >= 6; }, 40));
+  EXPECT_EQ(p->read(6).toHex(), "680407000000");
+  Schreibe(*p, UFrame(uStartdtCon));
+  Schreibe(*p, UFrame(uTestfrAct));
+  EXPECT_EQ(Lies(*p, 6).toHex(), "680483000000");  // answered without a tick
+  QByteArray acht;
+  for (uint16_t i = 0; i < 8; ++i) acht += IFrame(i, 0);
+  Schreibe(*p, acht);
+  EXPECT_EQ(Lies(*p, 6).toHex(), "680401001000");  // the 8th acknowledged at once
+  EXPECT_TRUE(st.es1.se.startdt);
+
+  p->disconnectFromHost();
+  ASSERT_TRUE(Warten([&] { return !st.es1.connected; }));
+  EXPECT_EQ(Ereignisse(evGetrennt).size(), 1u);
+  const uint32_t t = st.av.Tick;
+  ASSERT_TRUE(TaktBis([&] { return peer.hasPendingConnections(); }, 100));
+  EXPECT_GE(st.av.Tick - t, 45u);  // closed after 20, reopened 25 later
+  ASSERT_TRUE(Warten([&] { return st.es1.connected; }));
+  std::unique_ptr<QTcpSocket> p2(peer.nextPendingConnection());
+  EXPECT_EQ(st.es1.ctl.vr, 0);
+}
+
+TEST_F(Loopback, GoingOfflineSendsThePendingSFrameBeforeTheConnectionCloses) {
+  const quint16 port = FreierPort();
+  Server(st.es1, port);
+  st.es2.bp.fkt = fktAus;
+  OnlineSetzen(st, true);
+  QTcpSocket p;
+  p.connectToHost(QHostAddress::LocalHost, port);
+  ASSERT_TRUE(Warten([&] { return st.es1.connected; }));
+  Schreibe(p, UFrame(uStartdtAct));
+  ASSERT_TRUE(TaktBis([&] { return p.bytesAvailable() >= 6; }, 20));
+  EXPECT_EQ(p.read(6).toHex(), "68040b000000");
+  Schreibe(p, IFrame(0, 0) + IFrame(1, 0) + IFrame(2, 0));
+  ASSERT_TRUE(Warten([&] { return st.es1.ctl.vr == 3; }));
+  OnlineSetzen(st, false);
+  ASSERT_TRUE(Warten([&] { return p.state() == QAbstractSocket::UnconnectedState; }));
+  EXPECT_EQ(p.readAll().toHex(), "680401000600");
+}
+
+TEST_F(Loopback, ServerListensAgainAfterItsPeerLeft) {
+  const quint16 port = FreierPort();
+  Server(st.es1, port);
+  st.es2.bp.fkt = fktAus;
+  OnlineSetzen(st, true);
+  {
+    QTcpSocket p;
+    p.connectToHost(QHostAddress::LocalHost, port);
+    ASSERT_TRUE(Warten([&] { return st.es1.connected; }));
+    p.disconnectFromHost();
+    ASSERT_TRUE(Warten([&] { return !st.es1.connected; }));
+  }
+  EXPECT_EQ(Ereignisse(evGetrennt).size(), 1u);
+  for (int i = 0; i < 50; ++i) Takt();
+  EXPECT_TRUE(st.es1.open);
+  QTcpSocket p2;
+  p2.connectToHost(QHostAddress::LocalHost, port);
+  ASSERT_TRUE(Warten([&] { return st.es1.connected; }));
+  EXPECT_EQ(netz->server.Verbindungen(), 1);
+}
+
+TEST_F(Loopback, PeersOfOtherAddressesAndSecondPeersAreRefused) {
+  const quint16 port = FreierPort();
+  Server(st.es1, port, 0x0A00000A);  // only 10.0.0.10
+  st.es2.bp.fkt = fktAus;
+  OnlineSetzen(st, true);
+
+  QTcpSocket fremd;
+  fremd.connectToHost(QHostAddress::LocalHost, port);
+  ASSERT_TRUE(Warten([&] { return !Ereignisse(evAdrAbgelehnt).empty(); }));
+  EXPECT_EQ(Ereignisse(evAdrAbgelehnt)[0].fnr, kIp127);
+  EXPECT_TRUE(Warten([&] { return fremd.state() == QAbstractSocket::UnconnectedState; }));
+  EXPECT_FALSE(st.es1.connected);
+
+  st.es1.bp.ipa.addr = kIp127;
+  QTcpSocket erster, zweiter;
+  erster.connectToHost(QHostAddress::LocalHost, port);
+  ASSERT_TRUE(Warten([&] { return st.es1.connected; }));
+  zweiter.connectToHost(QHostAddress::LocalHost, port);
+  ASSERT_TRUE(Warten([&] { return !Ereignisse(evEndeBelegt).empty(); }));
+  EXPECT_TRUE(Warten([&] { return zweiter.state() == QAbstractSocket::UnconnectedState; }));
+  EXPECT_EQ(erster.state(), QAbstractSocket::ConnectedState);
+  EXPECT_TRUE(st.es1.connected);
+}
+
+TEST_F(Loopback, EachServerEndSendsOnTheConnectionItAcceptedEvenWithEqualRemotePorts) {
+  // Two peers from different loopback addresses with the same source port.
+  const quint16 port = FreierPort();
+  QTcpSocket p1, p2;
+  const quint16 quelle = FreierPort();
+  if (!p1.bind(QHostAddress(QStringLiteral("127.0.0.1")), quelle) ||
+      !p2.bind(QHostAddress(QStringLiteral("127.0.0.2")), quelle))
+    GTEST_SKIP() << "no second loopback address to bind";
+  Server(st.es1, port, kIp127);
+  Server(st.es2, port);
+  OnlineSetzen(st, true);
+  p1.connectToHost(QHostAddress::LocalHost, port);
+  ASSERT_TRUE(Warten([&] { return st.es1.connected; }));
+  p2.connectToHost(QHostAddress::LocalHost, port);
+  ASSERT_TRUE(Warten([&] { return st.es2.connected; }));
+  ASSERT_EQ(st.es1.rport, st.es2.rport);
+
+  Schreibe(p2, UFrame(uTestfrAct));
+  EXPECT_EQ(Lies(p2, 6).toHex(), "680483000000");
+  Schreibe(p1, UFrame(uStartdtAct));
+  ASSERT_TRUE(TaktBis([&] { return p1.bytesAvailable() >= 6; }, 20));
+  EXPECT_EQ(p1.read(6).toHex(), "68040b000000");
+  EXPECT_EQ(p1.bytesAvailable() + p2.bytesAvailable(), 0);
+}
+
+TEST_F(Loopback, OwnAddressesIncludeLoopback) {
+  LokaleAdressen(st.av);
+  EXPECT_TRUE(st.av.ips.contains(QStringLiteral("127.0.0.1")));
+  for (const QString& a : st.av.ips) EXPECT_FALSE(a.contains(u':')) << a.toStdString();
+}
+
+TEST_F(Loopback, T0ExpiryWithoutAPeerTakesTheStationOffline) {
+  Client(st.es1, FreierPort());  // nobody listens there
+  st.es1.bp.t0 = 1;
+  st.es2.bp.fkt = fktAus;
+  OnlineSetzen(st, true);
+  ASSERT_TRUE(st.av.online);
+  ASSERT_TRUE(TaktBis([&] { return !st.av.online; }, 60));
+  const auto fehler = Ereignisse(evSocketFehler);
+  ASSERT_FALSE(fehler.empty());
+  EXPECT_EQ(fehler[0].fnr, 10061u);  // refused
+  EXPECT_EQ(Ereignisse(evT0).size(), 1u);
+  EXPECT_FALSE(st.es1.open);
+}
+
+}  // namespace
