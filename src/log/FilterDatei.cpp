@@ -1,0 +1,123 @@
+#include "log/FilterDatei.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
+#include <cstddef>
+#include <cstring>
+
+#include "log/FilterTest.h"
+
+namespace {
+
+QString Extension(const T_AllgVar& av) { return av.GetText(kTxtFilterExtension).trimmed(); }
+
+bool IsFilterFile(const QFileInfo& fi, const QString& ext) {
+  return fi.isFile() && !ext.isEmpty() && fi.suffix().compare(ext, Qt::CaseInsensitive) == 0 &&
+         !fi.completeBaseName().isEmpty();
+}
+
+bool SameDirectory(const QString& a, const QString& b) {
+  const QString ca = QFileInfo(a).canonicalFilePath();
+  const QString cb = QFileInfo(b).canonicalFilePath();
+  if (!ca.isEmpty() && !cb.isEmpty()) return ca == cb;
+  return QDir::cleanPath(a) == QDir::cleanPath(b);
+}
+
+}  // namespace
+
+FilterLoadResult FilterFromBytes(const QByteArray& bytes, T_FilterEx& target) {
+  const qsizetype n = bytes.size();
+  if (n != kFilterLaenge && n != kFilterLaengeAlt) return FilterLoadResult::WrongSize;
+  unsigned char raw[sizeof(T_FilterEx)] = {};
+  std::memcpy(raw, bytes.constData(), size_t(n));
+  uint16_t marker;
+  std::memcpy(&marker, raw + offsetof(T_FilterEx, id), sizeof marker);
+  if (marker != n) return FilterLoadResult::WrongMarker;
+  // The flags are read as bool: anything but 0 counts as set.
+  for (size_t o = offsetof(T_FilterEx, ein); o <= offsetof(T_FilterEx, vgdata); ++o) raw[o] = raw[o] != 0;
+  T_FilterEx rec;
+  std::memcpy(&rec, raw, sizeof rec);
+  rec.anzvb = target.anzvb;
+  target = rec;
+  return FilterLoadResult::Ok;
+}
+
+FilterLoadResult FilterFileLoad(const QString& path, T_FilterEx& target) {
+  QFile f(path);
+  if (!QFileInfo(path).isFile() || !f.open(QIODevice::ReadOnly)) return FilterLoadResult::Unreadable;
+  const qint64 size = f.size();
+  if (size != kFilterLaenge && size != kFilterLaengeAlt) return FilterLoadResult::WrongSize;
+  // One byte more than allowed tells a file that grew since its size was taken.
+  const QByteArray bytes = f.read(kFilterLaenge + 1);
+  if (bytes.size() != size) return FilterLoadResult::Unreadable;
+  return FilterFromBytes(bytes, target);
+}
+
+QByteArray FilterBytes(const T_FilterEx& f) {
+  T_FilterEx rec = f;
+  rec.id = kFilterLaenge;
+  return QByteArray(reinterpret_cast<const char*>(&rec), sizeof rec);
+}
+
+namespace {
+
+// Unbuffered: commit() would not notice a failed flush inside its own close
+// and would rename a truncated file. A short write is retried until the device
+// reports the error.
+bool WriteAll(QSaveFile& f, const QByteArray& bytes) {
+  const char* p = bytes.constData();
+  qint64 left = bytes.size();
+  while (left > 0) {
+    const qint64 n = f.write(p, left);
+    if (n <= 0) return false;
+    p += n;
+    left -= n;
+  }
+  return true;
+}
+
+}  // namespace
+
+bool FilterFileSave(const QString& path, const T_FilterEx& f, QString* error) {
+  QSaveFile file(path);
+  if (file.open(QIODevice::WriteOnly | QIODevice::Unbuffered) && WriteAll(file, FilterBytes(f)) && file.commit())
+    return true;
+  if (error) *error = file.errorString();
+  file.cancelWriting();
+  return false;
+}
+
+QString FilterFilePath(const T_AllgVar& av, const QString& name) {
+  const QString ext = Extension(av);
+  if (ext.isEmpty() || name.isEmpty() || name == u"." || name == u".." || name.contains(u'/') ||
+      name.contains(QChar(0)))
+    return QString();
+  return av.DataDir + name + u'.' + ext;
+}
+
+QStringList FilterNames(const T_AllgVar& av) {
+  QStringList names;
+  const QString ext = Extension(av);
+  if (!ext.isEmpty() && !av.DataDir.isEmpty()) {
+    const QFileInfoList files = QDir(av.DataDir).entryInfoList(QDir::Files | QDir::Hidden, QDir::Name);
+    for (const QFileInfo& fi : files)
+      if (IsFilterFile(fi, ext)) names.append(fi.completeBaseName());
+    names.sort(Qt::CaseInsensitive);
+  }
+  names.prepend(QString());
+  return names;
+}
+
+QString FilterNameOf(const T_AllgVar& av, const QString& path) {
+  const QFileInfo fi(path);
+  if (av.DataDir.isEmpty() || !IsFilterFile(fi, Extension(av)) || !SameDirectory(fi.absolutePath(), av.DataDir))
+    return QString();
+  return fi.completeBaseName();
+}
+
+bool FilterFileDelete(const T_AllgVar& av, const QString& name) {
+  const QString path = FilterFilePath(av, name);
+  return !path.isEmpty() && QFileInfo(path).isFile() && QFile::remove(path);
+}
