@@ -1,47 +1,57 @@
 // Program entry of the station.
 #include <QCoreApplication>
-#include <QDir>
 #include <QLocale>
 #include <cstdio>
 #include <cstring>
-#include <memory>
 
 #include "app/Kommandozeile.h"
 #include "app/Programmverzeichnis.h"
+#include "app/Signale.h"
+#include "app/Stationslauf.h"
+#include "config/Settings.h"
 #include "config/StderrAnzeige.h"
-#include "config/TextTable.h"
-#include "core/Station.h"
 
 namespace {
-constexpr int kExitTexte = 99;
+constexpr int kExitAufruf = 2;
 
+bool Hat(int argc, char** argv, const char* opt) {
+  for (int i = 1; i < argc; ++i)
+    if (std::strcmp(argv[i], opt) == 0) return true;
+  return false;
+}
 }  // namespace
 
 int main(int argc, char** argv) {
-  for (int i = 1; i < argc; ++i) {
-    if (std::strcmp(argv[i], "--version") == 0) {
-      std::printf("telebench %s\n", TELEBENCH_VERSION);
-      return 0;
-    }
-    if (std::strcmp(argv[i], "--help") == 0) {
-      std::printf("%s", KommandozeilenHilfe().toLocal8Bit().constData());
-      return 0;
-    }
+  // Answered before anything else is loaded.
+  if (Hat(argc, argv, "--version")) {
+    std::printf("telebench %s\n", TELEBENCH_VERSION);
+    return 0;
+  }
+  if (Hat(argc, argv, "--help")) {
+    std::printf("%s", KommandozeilenHilfe().toLocal8Bit().constData());
+    return 0;
   }
 
   QCoreApplication app(argc, argv);
-  auto st = std::make_unique<Station>();
   StderrAnzeige anzeige;
-  st->meldung = &anzeige;
-  st->av.ProgDir = ProgrammVerzeichnis(QCoreApplication::applicationDirPath());
+  Stationslauf lauf(anzeige);
+  Station& st = lauf.station();
 
-  // The German table is always loaded first; without it the station cannot run.
-  if (!LoadTextTable(st->av, 0, st->meldung)) return kExitTexte;
-  // Without a parameter file the language follows the user's locale.
-  const int sprache = QLocale::system().language() == QLocale::German ? 0 : 1;
-  if (sprache != 0 && !LoadTextTable(st->av, sprache, st->meldung)) LoadTextTable(st->av, 0, st->meldung);
-  st->av.Sprache = sprache;
+  const int ende = lauf.UnitStart(ProgrammVerzeichnis(QCoreApplication::applicationDirPath()));
+  if (ende >= 0) return ende;
 
-  std::printf("telebench %s\n", TELEBENCH_VERSION);
-  return 0;
+  const KommandoZeile k = Kommandozeile(app.arguments().mid(1), st.av, &DirectoryWritable);
+  if (!k.fehler.isEmpty()) {
+    std::fprintf(stderr, "telebench: %s\n", k.fehler.toLocal8Bit().constData());
+    return kExitAufruf;
+  }
+
+  lauf.Starten(k);
+  BeendenSignale signale([&] {
+    lauf.Beenden();
+    QCoreApplication::quit();
+  });
+  const int rc = app.exec();
+  lauf.Beenden();
+  return rc;
 }

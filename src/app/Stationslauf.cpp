@@ -1,0 +1,183 @@
+#include "app/Stationslauf.h"
+
+#include <QDateTime>
+#include <QFileInfo>
+
+#include "config/Settings.h"
+#include "config/TextTable.h"
+#include "decode/Adresse.h"
+#include "decode/ObjText.h"
+#include "link/Apci.h"
+#include "link/QtSockets.h"
+#include "link/Verbindung.h"
+#include "log/FilterTest.h"
+#include "log/LogBefehle.h"
+#include "log/LogStore.h"
+
+Stationslauf::Stationslauf(Meldungsanzeige& anzeige, MsUhr uhr) : anzeige_(anzeige), uhr_(std::move(uhr)) {
+  st_.meldung = &anzeige_;
+  st_.dienste = &linkDienste_;
+  st_.quellen = &quellen_;
+  st_.vdienste = this;
+  timer_.setTimerType(Qt::PreciseTimer);
+  timer_.setInterval(kTickMs);
+  connect(&timer_, &QTimer::timeout, this, [this] { Takt(); });
+}
+
+Stationslauf::~Stationslauf() {
+  Beenden();
+  // The sockets go before the station they are wired to.
+  netz_.reset();
+  log_.reset();
+}
+
+int Stationslauf::UnitStart(const QString& programmVerzeichnis, const QString& instanzOrt) {
+  T_AllgVar& av = st_.av;
+  av.ProgDir = programmVerzeichnis;
+  av.msjetick = 60;
+  if (!LoadTextTable(av, 0, &anzeige_)) return kExitTexte;
+  av.Sprache = 0;
+
+  if (instanz_.Pruefen(instanzOrt) == 0) return 0;  // two copies run already
+  av.instanz = instanz_.nummer();
+
+  SettingsAtStart(av);
+  if (av.paramRec.language != av.Sprache && !SpracheLaden(av.paramRec.language)) av.paramRec.language = 0;
+
+  // Both ends with their defaults (the log header brings the stored ones).
+  ComVarInitEs1(st_.es1);
+  ComVarInitEs2(st_.es2, st_.es1);
+  return -1;
+}
+
+bool Stationslauf::SpracheLaden(int sprache) {
+  if (!LoadTextTable(st_.av, sprache, &anzeige_)) return false;
+  st_.av.Sprache = sprache;
+  return true;
+}
+
+void Stationslauf::Starten(const KommandoZeile& k, bool timer) {
+  T_AllgVar& av = st_.av;
+  uhr_.Ausrichten();
+
+  filter_ = std::make_unique<StationFilters>(av);
+  log_ = std::make_unique<LogStore>(st_, [this] { return uhr_.Jetzt(); });
+  log_->SetFilter(filter_.get());
+  filter_->SetLog(log_.get());
+  st_.log = log_.get();
+
+  // The sockets are wired after the ends have their defaults.
+  netz_ = std::make_unique<QtNetz>(st_);
+
+  KommandozeileAnwenden(k);
+  LogStart(*log_);
+
+  // Endpoints of this run override what the log header brought.
+  if (k.es1) EndpunktAnwenden(*k.es1, st_.es1.bp);
+  if (k.es2) EndpunktAnwenden(*k.es2, st_.es2.bp);
+  RebuildAddressFormats(av);
+  LokaleAdressen(av);
+
+  startTick_ = av.Tick + 6;
+  startErledigt_ = false;
+  gestartet_ = true;
+  if (timer) timer_.start();
+}
+
+void Stationslauf::KommandozeileAnwenden(const KommandoZeile& k) {
+  T_AllgVar& av = st_.av;
+  for (const QString& m : k.meldungen) anzeige_.ShowMsg(m, MsgArt::Warnung);
+
+  if (!k.datenVerzeichnis.isEmpty() && ChangeDataDir(st_, k.datenVerzeichnis)) {
+    if (av.paramRec.language != av.Sprache) SpracheLaden(av.paramRec.language);
+    av.dtlog.clear();  // the live log moves with the data directory
+  }
+  if (av.dtlog.isEmpty()) av.dtlog = LogFileName(av, uhr_.Jetzt());
+  if (!k.logDatei.isEmpty()) {
+    av.dtlog = k.logDatei;
+    if (k.logFest) av.dtStartLog = k.logDatei;
+  }
+  if (k.online >= 0) av.paramRec.flag(kFlagOnline) = uint8_t(k.online);
+  av.t1 = av.t1 || k.t1;
+  av.t2 = av.t2 || k.t2;
+  av.test = av.test || k.test;
+
+  // Object texts: the file given, else the default name in the data
+  // directory, else beside the program.
+  if (!k.objDatei.isEmpty()) {
+    av.dtOaTxt = k.objDatei;
+  } else {
+    const QString name = av.GetText(1431);
+    av.dtOaTxt = QFileInfo::exists(av.DataDir + name) ? av.DataDir + name : av.ProgDir + name;
+  }
+}
+
+void Stationslauf::StartSchritt() {
+  T_AllgVar& av = st_.av;
+  OnlineSetzen(st_, av.paramRec.flag(kFlagOnline) != 0);
+  if (QFileInfo::exists(av.dtOaTxt)) LoadObjectTexts(st_, av.dtOaTxt);
+  if (neuZeichnen) neuZeichnen();
+}
+
+void Stationslauf::Takt() {
+  if (!gestartet_ || beendet_) return;
+  T_AllgVar& av = st_.av;
+  const uint32_t T = av.Tick;
+
+  // 1. Hourly change of the log file (the minute triggers of the send
+  //    definitions join here when they exist).
+  if (T % 2 == 0 && av.online && LogStuendlich(av) && LogStundenPruefung(*log_) && onlineDarstellung)
+    onlineDarstellung();
+
+  // 4. Clock re-anchoring and tick measurement.
+  if (T % 256 == 0) {
+    if (av.online) uhr_.Nachfuehren();
+    av.msjetick = messung_.Messen(T, uhr_.TagesMs(), av.msjetick);
+  }
+
+  // 5. Both ends: indicators, incomplete frames, timers and the send pump.
+  EndeTakt(st_.es1);
+  EndeTakt(st_.es2);
+
+  // 6. Pending log records reach the disk; the window shows counters and
+  //    the live telegrams.
+  log_->LogTakt(uhr_.Jetzt());
+  log_->LogFehlerMelden();
+  if (taktAnzeige) taktAnzeige();
+
+  // 7. The deferred start-up step.
+  if (!startErledigt_ && T == startTick_) {
+    startErledigt_ = true;
+    StartSchritt();
+  }
+  av.Tick = T + 1;
+}
+
+void Stationslauf::Beenden() {
+  if (!gestartet_ || beendet_) return;
+  beendet_ = true;
+  T_AllgVar& av = st_.av;
+  // The stored online state is the one the operator left the station in.
+  const uint8_t online = av.paramRec.flag(kFlagOnline);
+  OnlineSetzen(st_, false);
+  av.paramRec.flag(kFlagOnline) = online;
+  timer_.stop();
+  log_->LogClose();
+  SettingsAtShutdown(st_);
+}
+
+void Stationslauf::UhrAusrichten() { uhr_.Ausrichten(); }
+
+void Stationslauf::LogNameErneuern() {
+  if (LogOnlineStart(*log_) && onlineDarstellung) onlineDarstellung();
+}
+
+void Stationslauf::ZaehlerNullen() { log_->ZaehlerLoeschen(); }
+
+void Stationslauf::OnlineAnzeigen(bool online) {
+  if (onlineAnzeigen) onlineAnzeigen(online);
+}
+
+void Stationslauf::EndeGeaendert(T_ComVar& end) {
+  if (endeGeaendert) endeGeaendert(end);
+}

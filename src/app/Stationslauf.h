@@ -1,0 +1,84 @@
+#pragma once
+// The life of the station process: initialisation before any window, the
+// command line, the 54 ms main tick and the orderly shut-down. The desktop
+// window and the headless run both drive the station through this object.
+#include <QObject>
+#include <QTimer>
+#include <functional>
+#include <memory>
+
+#include "app/Instanz.h"
+#include "app/Kommandozeile.h"
+#include "app/Uhr.h"
+#include "core/Station.h"
+#include "link/Dienste.h"
+#include "link/LinkDienste.h"
+
+class LogStore;
+class QtNetz;
+class StationFilters;
+
+class Stationslauf : public QObject, private VerbindungsDienste {
+ public:
+  static constexpr int kTickMs = 54;
+  static constexpr int kExitTexte = 99;
+
+  explicit Stationslauf(Meldungsanzeige& anzeige, MsUhr uhr = MsUhr());
+  ~Stationslauf() override;
+
+  // Before any window: program directory, German text table (exit code 99 on
+  // failure), instance, data directory and settings, stored language.
+  // Returns an exit code to end with at once, or -1 to go on.
+  int UnitStart(const QString& programmVerzeichnis, const QString& instanzOrt = QString());
+  // Wires the ends, reads the command line, opens the log, starts the tick
+  // (with `timer` false the caller ticks by hand, as tests do).
+  void Starten(const KommandoZeile& k, bool timer = true);
+  // One main tick.
+  void Takt();
+  // Orderly shut-down: offline, tick stopped, log finalised, settings saved.
+  // Safe to call more than once.
+  void Beenden();
+
+  Station& station() { return st_; }
+  LogStore& log() { return *log_; }
+  QtNetz* netz() { return netz_.get(); }
+  const Instanz& instanz() const { return instanz_; }
+  bool beendet() const { return beendet_; }
+  uint32_t startSchrittTick() const { return startTick_; }
+
+  // What the window reacts to; empty in a headless run.
+  std::function<void(bool)> onlineAnzeigen;        // status "Online"/"Offline"
+  std::function<void(T_ComVar&)> endeGeaendert;    // overview row of an end
+  std::function<void()> onlineDarstellung;         // switch to the online display
+  std::function<void()> neuZeichnen;               // redraw the log view
+  std::function<void()> taktAnzeige;               // per tick: counters and live view
+
+ private:
+  // VerbindungsDienste
+  void UhrAusrichten() override;
+  void LogNameErneuern() override;
+  void ZaehlerNullen() override;
+  void OnlineAnzeigen(bool online) override;
+  void EndeGeaendert(T_ComVar& end) override;
+
+  bool SpracheLaden(int sprache);
+  void KommandozeileAnwenden(const KommandoZeile& k);
+  void StartSchritt();
+
+  Station st_;
+  Meldungsanzeige& anzeige_;
+  MsUhr uhr_;
+  TickMessung messung_;
+  Instanz instanz_;
+  LinkDienste linkDienste_;
+  SendeQuellen quellen_;  // the send definitions fill these in later
+  std::unique_ptr<StationFilters> filter_;
+  std::unique_ptr<LogStore> log_;
+  std::unique_ptr<QtNetz> netz_;
+  QTimer timer_;
+  uint32_t startTick_ = 0;
+  bool startErledigt_ = false;
+  bool gestartet_ = false;
+  bool beendet_ = false;
+  int letzteMinute_ = -1;
+};
