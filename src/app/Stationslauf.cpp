@@ -64,6 +64,14 @@ void Stationslauf::Starten(const KommandoZeile& k, bool timer) {
   log_ = std::make_unique<LogStore>(st_, [this] { return uhr_.Jetzt(); });
   log_->SetFilter(filter_.get());
   filter_->SetLog(log_.get());
+  // Every open brings the settings of the log's header: filters and address
+  // structures are prepared from them.
+  log_->SetNachOeffnen([this] {
+    T_AllgVar& a = st_.av;
+    FilterPrepare(a.afi, a);
+    FilterPrepare(a.lfi, a);
+    RebuildAddressFormats(a);
+  });
   st_.log = log_.get();
 
   // The sockets are wired after the ends have their defaults.

@@ -6,6 +6,7 @@
 #include <QStringList>
 #include <array>
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 #include "core/Farben.h"
@@ -14,6 +15,9 @@
 #include "decode/AdrTypes.h"
 #include "config/AllgPar.h"
 #include "log/Filter.h"
+
+struct T_Telegramm;
+struct ZeilenCache;  // decode/Zeilen.cpp
 
 struct T_AllgVar {
   // Time
@@ -95,6 +99,19 @@ struct T_AllgVar {
   bool LogAusg = false;  // the log reader is open
   double dt = 0;         // time of a captured frame; stamps it in monitor mode
   // --- end telegram log ---
+
+  // --- Decoded views (decode/Zeilen.h, decode/KurzTyp.h) ---
+  std::array<QString, 256> KurzTyp;  // short type names from the file named by text 298
+  // Time and source of the previously formatted telegram (delta time); the
+  // log window saves and restores them around redraws.
+  mutable double dtVorher = 0;
+  mutable int32_t ekVorher = 0;
+  // Does object j (1-based) of an I-format telegram pass the output filter?
+  // Set by the layer that owns the filters; asked only while afi.ein is set.
+  bool (*ObjektFilter)(const T_AllgVar& av, const T_Telegramm& te, int j) = nullptr;
+  // Date and time texts of the current locale; a lookup cache only.
+  mutable std::shared_ptr<ZeilenCache> zeilenCache;
+  // --- end decoded views ---
 
   // Text lookups: numbers outside the table give the empty string; puts
   // outside it are ignored and never grow it.

@@ -1,0 +1,92 @@
+#include "log/LogFormat.h"
+
+#include <cstring>
+
+#include "core/Station.h"
+
+int32_t RingBloecke(int32_t maxLog) {
+  if (maxLog < 0) maxLog = 0;
+  if (maxLog > kMaxLogGrenze) maxLog = kMaxLogGrenze;
+  return (maxLog * 1024000 + int32_t(kBlockLaenge)) / int32_t(kBlockLaenge);
+}
+
+T_DateiKopf DateiKopfBilden(const Station& st) {
+  const T_AllgVar& av = st.av;
+  T_DateiKopf k;
+  std::memset(&k, 0, sizeof k);
+  k.magic = kDateiMagic;
+  k.zustand = kKopfLaenge;
+  k.ap = av.ap;
+  k.ap.lg = kAllgParLaenge;
+  std::memcpy(k.ap.afi, &av.afi, kFilterFltTeil);
+  std::memcpy(k.ap.lfi, &av.lfi, kFilterFltTeil);
+  std::memcpy(k.ap.afiprt, &av.afi.prt, sizeof(T_VonBisVar));
+  std::memcpy(k.ap.lfiprt, &av.lfi.prt, sizeof(T_VonBisVar));
+  k.bp1 = st.es1.bp;
+  k.bp1.lg = sizeof(T_BetriebsPar);
+  k.bp2 = st.es2.bp;
+  k.bp2.lg = sizeof(T_BetriebsPar);
+  return k;
+}
+
+void DateiKopfLaden(Station& st, const T_DateiKopf& k, bool mitMaxLog) {
+  T_AllgVar& av = st.av;
+  const int32_t maxLog = av.ap.MaxLog;
+  if (k.ap.lg == kAllgParLaenge) {
+    av.ap = k.ap;
+    std::memcpy(&av.afi, k.ap.afi, kFilterFltTeil);
+    std::memcpy(&av.lfi, k.ap.lfi, kFilterFltTeil);
+    std::memcpy(&av.afi.prt, k.ap.afiprt, sizeof(T_VonBisVar));
+    std::memcpy(&av.lfi.prt, k.ap.lfiprt, sizeof(T_VonBisVar));
+    av.afi.ein = false;
+    av.lfi.ein = false;
+  } else if (k.ap.lg == kAllgParLaengeAlt) {
+    std::memcpy(&av.ap, &k.ap, kAllgParLaengeAlt);
+  }
+  if (!mitMaxLog) av.ap.MaxLog = maxLog;
+
+  constexpr int kAlt = 248;  // older headers: two 248-byte records
+  const auto* roh = reinterpret_cast<const uint8_t*>(&k);
+  if (k.bp1.lg == int32_t(sizeof(T_BetriebsPar))) {
+    st.es1.bp = k.bp1;
+    if (k.bp2.lg == int32_t(sizeof(T_BetriebsPar))) st.es2.bp = k.bp2;
+  } else if (k.bp1.lg == kAlt) {
+    std::memcpy(&st.es1.bp, roh + offsetof(T_DateiKopf, bp1), kAlt);
+    std::memcpy(&st.es2.bp, roh + offsetof(T_DateiKopf, bp1) + kAlt, kAlt);
+    st.es1.bp.lg = sizeof(T_BetriebsPar);
+    st.es2.bp.lg = sizeof(T_BetriebsPar);
+  }
+}
+
+void KettePruefen(const T_LogBlock& blk, BlockKette& kette, bool folgeNr) {
+  kette.pos.clear();
+  kette.fehler = false;
+  const uint64_t soll = folgeNr ? kBlockLaenge : uint64_t(kBlockKopfLaenge) + blk.k.letzt;
+  uint32_t p = kBlockKopfLaenge;
+  uint16_t vorLga = 0;
+  int32_t nr = blk.k.nrerst;
+  for (;;) {
+    if (p + kTeKopf > kBlockLaenge) break;  // no room for another record
+    T_Telegramm h;
+    std::memcpy(&h, blk.b + p, kTeKopf);
+    if (h.lga == 0) break;  // end of the records
+    const bool gut = h.lgv == vorLga && h.lg >= 0 && h.lg <= kTeBytes && h.idm <= h.lg &&
+                     h.lga == SatzLaenge(h.lg) && p + h.lga <= kBlockLaenge;
+    if (!gut) {
+      kette.fehler = !folgeNr;
+      break;
+    }
+    if (folgeNr && h.nr != nr) break;
+    if (p > soll) {  // the named last record is not on the chain
+      kette.fehler = true;
+      break;
+    }
+    kette.pos.push_back(uint16_t(p));
+    if (p >= soll) break;
+    nr = NrNach(nr);
+    vorLga = h.lga;
+    p += h.lga;
+  }
+  // The head names a last record the chain never reached.
+  if (!folgeNr && !kette.fehler && kette.letzte() < soll) kette.fehler = true;
+}
