@@ -1,9 +1,10 @@
 #include "config/Settings.h"
 
+#include "core/DateiSichern.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <QSettings>
 #include <QStandardPaths>
 #include <QStringDecoder>
@@ -82,28 +83,12 @@ void ReportSaveError(Station& st, const QString& name, const QString& error) {
   st.meldung->ShowMsg((lead.isEmpty() ? QString() : lead + u' ') + name + u'\n' + error, MsgArt::Fehler);
 }
 
-// A short write is no error to QFileDevice (a full disk, a file size limit):
-// write on until everything is out or the device reports the error. Save
-// files are opened unbuffered: QSaveFile::commit() does not see an error of
-// the flush inside its own close and would rename a truncated file.
-bool WriteAll(QSaveFile& f, const QByteArray& bytes) {
-  const char* p = bytes.constData();
-  qint64 left = bytes.size();
-  while (left > 0) {
-    const qint64 n = f.write(p, left);
-    if (n <= 0) return false;
-    p += n;
-    left -= n;
-  }
-  return true;
-}
 
 // Writes and replaces the file; the old file stays when anything fails.
-bool SaveWhole(Station& st, QSaveFile& f, const QByteArray& bytes) {
-  if (WriteAll(f, bytes) && f.flush() && f.commit()) return true;
-  const QString error = f.errorString();
-  f.cancelWriting();
-  ReportSaveError(st, f.fileName(), error);
+bool SaveWhole(Station& st, const QString& name, const QByteArray& bytes) {
+  QString error;
+  if (DateiSichern(name, bytes, &error)) return true;
+  ReportSaveError(st, name, error);
   return false;
 }
 
@@ -207,14 +192,20 @@ T_ParamRec ParamRecForSave(const T_AllgVar& av) {
 bool SaveParamFile(Station& st) {
   T_AllgVar& av = st.av;
   const QString name = BuildFileName(av, kTxtParamFile);
+  // A parameter file that cannot even be created writes neither file.
   QSaveFile f(name);
-  if (!f.open(QIODevice::WriteOnly | QIODevice::Unbuffered)) {
+  if (!SicherungOeffnen(f)) {
     ReportSaveError(st, name, f.errorString());
     return false;
   }
   SaveMemoryFile(st);
   const T_ParamRec r = ParamRecForSave(av);
-  if (!SaveWhole(st, f, QByteArray(reinterpret_cast<const char*>(&r), sizeof r))) return false;
+  if (!SchreibeGanz(f, reinterpret_cast<const char*>(&r), sizeof r) || !f.commit()) {
+    const QString error = f.errorString();
+    f.cancelWriting();
+    ReportSaveError(st, name, error);
+    return false;
+  }
   av.paramRec = r;
   return true;
 }
@@ -283,12 +274,7 @@ bool LoadMemoryFile(T_AllgVar& av) {
 
 bool SaveMemoryFile(Station& st) {
   const QString name = MemoryFileName(st.av);
-  QSaveFile f(name);
-  if (!f.open(QIODevice::WriteOnly | QIODevice::Unbuffered)) {
-    ReportSaveError(st, name, f.errorString());
-    return false;
-  }
-  return SaveWhole(st, f, MemoryFileBytes(st.av));
+  return SaveWhole(st, name, MemoryFileBytes(st.av));
 }
 
 // --- Recent files ---

@@ -1,9 +1,10 @@
 #include "log/FilterDatei.h"
 
+#include "core/DateiSichern.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <cstddef>
 #include <cstring>
 
@@ -63,30 +64,11 @@ QByteArray FilterBytes(const T_FilterEx& f) {
 
 namespace {
 
-// Unbuffered: commit() would not notice a failed flush inside its own close
-// and would rename a truncated file. A short write is retried until the device
-// reports the error.
-bool WriteAll(QSaveFile& f, const QByteArray& bytes) {
-  const char* p = bytes.constData();
-  qint64 left = bytes.size();
-  while (left > 0) {
-    const qint64 n = f.write(p, left);
-    if (n <= 0) return false;
-    p += n;
-    left -= n;
-  }
-  return true;
-}
 
 }  // namespace
 
 bool FilterFileSave(const QString& path, const T_FilterEx& f, QString* error) {
-  QSaveFile file(path);
-  if (file.open(QIODevice::WriteOnly | QIODevice::Unbuffered) && WriteAll(file, FilterBytes(f)) && file.commit())
-    return true;
-  if (error) *error = file.errorString();
-  file.cancelWriting();
-  return false;
+  return DateiSichern(path, FilterBytes(f), error);
 }
 
 QString FilterFilePath(const T_AllgVar& av, const QString& name) {

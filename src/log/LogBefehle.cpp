@@ -1,5 +1,7 @@
 #include "log/LogBefehle.h"
 
+#include "core/DateiSichern.h"
+
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
@@ -158,10 +160,10 @@ bool LogSpeichernUnter(LogStore& log, const QString& ziel) {
   if (!GleicheDatei(ziel, av.dtlog)) {
     QFile quelle(av.dtlog);
     QSaveFile kopie(ziel);
-    ok = quelle.open(QIODevice::ReadOnly) && kopie.open(QIODevice::WriteOnly);
+    ok = quelle.open(QIODevice::ReadOnly) && SicherungOeffnen(kopie);
     while (ok && !quelle.atEnd()) {
       const QByteArray stueck = quelle.read(1 << 20);
-      ok = !stueck.isEmpty() && kopie.write(stueck) == stueck.size();
+      ok = !stueck.isEmpty() && SchreibeGanz(kopie, stueck.constData(), stueck.size());
     }
     ok = ok && kopie.commit();
     if (!ok) fehler = quelle.error() != QFileDevice::NoError ? quelle.errorString() : kopie.errorString();
