@@ -8,6 +8,7 @@
 #include <QElapsedTimer>
 #include <QTcpServer>
 #include <QTcpSocket>
+#include <QTemporaryDir>
 #include <atomic>
 #include <semaphore>
 #include <thread>
@@ -17,16 +18,20 @@
 #include "link/LinkDienste.h"
 #include "link/QtSockets.h"
 #include "link/Verbindung.h"
+#include "log/LogStore.h"
 
 namespace {
 
 // Counts what the station logs; stands in for the telegram log.
+// With a store behind it, every telegram also goes into a real log file.
 class ZaehlLog : public TelegrammLog {
  public:
   int64_t iFrames = 0;
   int64_t fehler = 0;
   int64_t sFrames = 0;
+  LogStore* speicher = nullptr;
   void LogAppend(T_Telegramm& te) override {
+    if (speicher) speicher->LogAppend(te);
     if (te.ek == ekE1 && te.ta == taI) {
       ++iFrames;
       if (te.stat != stOk) ++fehler;
@@ -134,6 +139,15 @@ void BM_EmpfangLoopback(benchmark::State& state) {
   LinkDienste dienste;
   st.log = &log;
   st.dienste = &dienste;
+  // Arg 1 = 1: the telegrams go into a real log file as well.
+  QTemporaryDir dir;
+  std::unique_ptr<LogStore> speicher;
+  if (state.range(1)) {
+    speicher = std::make_unique<LogStore>(st);
+    st.av.dtlog = dir.path() + QStringLiteral("/bench.log");
+    speicher->LogNew();
+    log.speicher = speicher.get();
+  }
   st.av.Tick = 1000;
   st.av.msjetick = 54;
   st.av.UrsMengen.assign(200, ~uint64_t(0));
@@ -154,6 +168,7 @@ void BM_EmpfangLoopback(benchmark::State& state) {
       naechsterTakt = uhr.elapsed() + 54;
       EndeTakt(st.es1);
       EndeTakt(st.es2);
+      if (speicher) speicher->LogTakt(speicher->JetztMs());
       ++st.av.Tick;
     }
   };
@@ -182,6 +197,6 @@ void BM_EmpfangLoopback(benchmark::State& state) {
     state.SkipWithError("APDUs lost or faulty");
   OnlineSetzen(st, false);
 }
-BENCHMARK(BM_EmpfangLoopback)->Arg(100000)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_EmpfangLoopback)->Args({100000, 0})->Args({100000, 1})->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace
