@@ -1,15 +1,22 @@
 // Program entry of the station.
+#include <QApplication>
 #include <QCoreApplication>
+#include <QDialog>
 #include <QLocale>
+#include <QTimer>
 #include <cstdio>
 #include <cstring>
 
+#include "app/Dump.h"
 #include "app/Kommandozeile.h"
 #include "app/Programmverzeichnis.h"
 #include "app/Signale.h"
 #include "app/Stationslauf.h"
 #include "config/Settings.h"
 #include "config/StderrAnzeige.h"
+#include "decode/KurzTyp.h"
+#include "ui/MeldungsBox.h"
+#include "ui/TfmMain.h"
 
 namespace {
 constexpr int kExitAufruf = 2;
@@ -18,6 +25,41 @@ bool Hat(int argc, char** argv, const char* opt) {
   for (int i = 1; i < argc; ++i)
     if (std::strcmp(argv[i], opt) == 0) return true;
   return false;
+}
+
+// The desktop station: the window exists before the command line is applied,
+// so that its messages are placed at it; then the log opens and the tick runs.
+int MitFenster(int argc, char** argv) {
+  QApplication app(argc, argv);
+  MeldungsBox box;
+  const QString plattform = QGuiApplication::platformName();
+  box.SetOhneBedienung(plattform == QLatin1String("offscreen") || plattform == QLatin1String("minimal"));
+  Stationslauf lauf(box);
+  Station& st = lauf.station();
+  box.SetTexte(&st.av);
+
+  const int ende = lauf.UnitStart(ProgrammVerzeichnis(QCoreApplication::applicationDirPath()));
+  if (ende >= 0) return ende;
+
+  const KommandoZeile k = Kommandozeile(app.arguments().mid(1), st.av, &DirectoryWritable);
+  if (!k.fehler.isEmpty()) {
+    std::fprintf(stderr, "telebench: %s\n", k.fehler.toLocal8Bit().constData());
+    return kExitAufruf;
+  }
+
+  TfmMain fenster(lauf);
+  fenster.show();
+  lauf.Starten(k);
+  fenster.Gestartet();
+  // A signal closes open dialogs, then the window, as the operator would.
+  BeendenSignale signale([&] {
+    for (QWidget* w : QApplication::topLevelWidgets())
+      if (auto* d = qobject_cast<QDialog*>(w); d && d->isVisible()) d->reject();
+    QTimer::singleShot(0, &fenster, &QWidget::close);
+  });
+  const int rc = app.exec();
+  lauf.Beenden();
+  return rc;
 }
 }  // namespace
 
@@ -32,6 +74,9 @@ int main(int argc, char** argv) {
     return 0;
   }
 
+  // --dump prints and ends: like --headless it needs no display.
+  if (!Hat(argc, argv, "--headless") && !Hat(argc, argv, "--dump")) return MitFenster(argc, argv);
+
   QCoreApplication app(argc, argv);
   StderrAnzeige anzeige;
   Stationslauf lauf(anzeige);
@@ -44,6 +89,11 @@ int main(int argc, char** argv) {
   if (!k.fehler.isEmpty()) {
     std::fprintf(stderr, "telebench: %s\n", k.fehler.toLocal8Bit().constData());
     return kExitAufruf;
+  }
+  // --dump prints a log and ends; nothing of the station is started.
+  if (!k.dumpDatei.isEmpty()) {
+    LoadShortTypNames(st.av);
+    return DumpLog(k.dumpDatei, k.dumpView, st, stdout);
   }
 
   lauf.Starten(k);

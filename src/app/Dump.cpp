@@ -66,6 +66,10 @@ void Seitenkopf(Ausgabe& a, const T_AllgVar& av, const QString& name, int view, 
   a.Zeile(QString());
 }
 
+// What the chain check of the block leaves open: a kind or identity length
+// no writer produces.
+bool SatzGueltig(const T_Telegramm& te) { return te.ta <= taCapture3 && (te.idm == 0 || te.idm == sizeof(T_VId)); }
+
 void Melden(FILE* f, const QString& s) {
   if (f) std::fprintf(f, "%s\n", s.toUtf8().constData());
 }
@@ -116,31 +120,47 @@ int DumpLog(const QString& datei, int view, Station& st, FILE* aus, FILE* fehler
   BlockKette kette;
   T_Telegramm te;
   bool kopfGeschrieben = false;
+  int64_t tag = ZerlegeZeit(ring.dtalt).tag;
+  auto kopfZeilen = [&] {
+    if (kopfGeschrieben) return;
+    Seitenkopf(a, av, datei, view, tag);
+    kopfGeschrieben = true;
+  };
   bool lesefehler = false;  // reported once for a run of unreadable blocks
-  int64_t tag = 0;
   const int32_t belegt = sp.bloeckeBelegt();
   for (int32_t i = 0; i < belegt; ++i) {
     const int32_t k = (ring.alt + i) % ring.anz;
     if (k == ring.akt) {
       std::memcpy(blk.get(), &sp.block(), sizeof(T_LogBlock));
     } else if (fd < 0 || !DateiLesen(fd, blk.get(), sizeof(T_LogBlock), BlockOffset(k))) {
-      if (!lesefehler && kopfGeschrieben) a.Zeile(FormatText(av.GetText(kTxtDumpBlockFehlt), {QString::number(k)}));
+      if (!lesefehler) {
+        kopfZeilen();
+        a.Zeile(FormatText(av.GetText(kTxtDumpBlockFehlt), {QString::number(k)}));
+      }
       lesefehler = true;
       continue;
     }
     lesefehler = false;
     KettePruefen(*blk, kette);
+    // The open has already cut the pending block at a corrupt record.
+    if (k == ring.akt && sp.blockLesefehler()) kette.fehler = true;
     for (const uint16_t p : kette.pos) {
       const auto* satz = reinterpret_cast<const T_Telegramm*>(blk->b + p);
       std::memset(&te, 0, sizeof te);
       std::memcpy(&te, satz, std::min<size_t>(satz->lga, sizeof te));
       if (!OutputFilterTest(te, fc)) continue;
+      if (!SatzGueltig(te)) {
+        kopfZeilen();
+        a.Zeile(FormatText(av.GetText(kTxtDumpSatzArt),
+                           {QString::number((uint32_t(te.nr) - uint32_t(ring.nralt) + 1u) & 0x7FFFFFFFu), QString::number(te.ta),
+                            QString::number(te.idm)}));
+        continue;
+      }
       InitAusgabe(ctx, te, ring.nralt);
       const int64_t t = ZerlegeZeit(ctx.te.dt).tag;
       if (!kopfGeschrieben) {
         tag = t;
-        Seitenkopf(a, av, datei, view, tag);
-        kopfGeschrieben = true;
+        kopfZeilen();
       } else if (t != tag) {
         tag = t;
         a.Zeile(DatumText(av, tag));
@@ -153,14 +173,11 @@ int DumpLog(const QString& datei, int view, Station& st, FILE* aus, FILE* fehler
       if (zeilen > 0 && view != viewExport) a.Zeile(QString());
     }
     if (kette.fehler) {
-      if (!kopfGeschrieben) {
-        Seitenkopf(a, av, datei, view, ZerlegeZeit(ring.dtalt).tag);
-        kopfGeschrieben = true;
-      }
+      kopfZeilen();
       a.Zeile(FormatText(av.GetText(kTxtDumpSatzDefekt), {QString::number(k)}));
     }
   }
-  if (!kopfGeschrieben) Seitenkopf(a, av, datei, view, ZerlegeZeit(ring.dtalt).tag);
+  kopfZeilen();
   a.Zeile(av.GetText(kTxtAusgabeEnde));
   a.Leeren();
   if (fd >= 0) ::close(fd);

@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "config/Farbpalette.h"
 #include "core/Interfaces.h"
 #include "core/Station.h"
 
@@ -172,6 +173,7 @@ bool LoadStationParams(T_AllgVar& av, const QString& name) {
   av.paramRec = r;
   av.pft = r.pft;
   av.pfu = r.pfu;
+  FarbenAnwenden(av);
   return true;
 }
 

@@ -46,6 +46,9 @@ struct T_AllgVar {
   // Colour tables by type and by whole cause octet
   T_TypUrsFarben pft = TypUrsFarbenDefault();
   T_TypUrsFarben pfu = TypUrsFarbenDefault();
+  // Quality colour mask derived from paramRec.colours.QualityColourFlags by
+  // FarbenAnwenden (config/Farbpalette.h); the default is that of flags 255.
+  uint16_t FltQuaFrb = 0xC0F9;
 
   // Online state of the station (both ends opened by going online)
   bool online = false;

@@ -7,6 +7,7 @@
 #include <cstdio>
 
 #include "decode/Katalog.h"
+#include "decode/Zeilen.h"
 
 namespace {
 
@@ -109,7 +110,10 @@ bool Cp56(T_TeleAusgabe& c, QString& s) {
   const int jahr = 2000 + (y & 0x7F);
   QDate datum(jahr, o & 0x0F, d & 0x1F);
   if (!datum.isValid()) datum = QDate(jahr, 1, 1);  // day or month 0 and the like
-  s += FlagNum(Av(c), 292, d >> 5) + QLocale().toString(datum, QLocale::ShortFormat) +
+  // The station's date cache: formatting a date is the dearest step of a time tag.
+  s += FlagNum(Av(c), 292, d >> 5) +
+       (c.av ? KurzDatum(*c.av, datum.year(), datum.month(), datum.day())
+             : QLocale().toString(datum, QLocale::ShortFormat)) +
        QStringLiteral("  ") + zeit;
   return true;
 }

@@ -1,0 +1,129 @@
+#pragma once
+// The line generator: a logged telegram as a group of text lines in the views
+// Logisch, Kompakt and ByteSer (header, identification, link, type, cause and
+// common-address lines, object lines, hexadecimal dumps, captured frames and
+// internal messages). LogNeu and Export put a telegram on one line per object
+// and are reached through the same generator (decode/EinZeile.h).
+#include <QString>
+#include <cstdint>
+
+#include "core/AllgVar.h"
+#include "decode/Ausgabe.h"
+
+struct Station;
+
+// Texts of the line generator.
+enum ZeilenText : int {
+  kTxtArt = 30,           // + kind: kind name in the LogNeu link part
+  kTxtApciI = 38,         // "N(S)=%s N(R)=%s"
+  kTxtApciS = 39,         // "N(R)=%s"
+  kTxtApciU = 40,         // U format without function bit; 41..46 STARTDT act .. TESTFR con
+  kTxtTBit = 199,
+  kTxtPnBit = 201,
+  kTxtHerkunft = 267,
+  kTxtNachQuelle = 390,
+  kTxtLabelUrsache = 402,
+  kTxtLabelTyp = 403,
+  kTxtLabelStation = 404,
+  kTxtLabelObjekt = 405,
+  kTxtLabelLink = 406,
+  kTxtParameter = 420,    // "t1=%s t2=%s t3=%s k=%s w=%s"
+  kTxtSq1 = 430,
+  kTxtSq0 = 431,
+  kTxtStatus = 432,       // + status
+  kTxtZaehler = 521,      // "%s: %s telegrams, %s faulty"
+  kTxtFunktion = 562,     // + function of an end 0..3
+  kTxtQuelle = 1175,      // + source code; alone: internal message
+  kTxtVerbindung = 1335,
+  kTxtRichtung = 1336,    // "%s -> %s"
+  kTxtRichtungServer = 1337,
+  kTxtMac = 1333,         // "%s -> %s  type %s"
+  kTxtIpPaar = 1334,      // "%s -> %s"
+  kTxtMacAdresse = 1338,  // six octets
+  kTxtIpZeile = 1339,     // IPv4 header fields
+  kTxtTcpZeile = 1350,    // "%s %s window=%s"
+  kTxtTcpAck = 1351,
+  kTxtTcpFlag = 1352,     // 1352 + 2i clear, 1353 + 2i set, i = FIN .. URG
+  kTxtTcpSeq = 1364,
+  kTxtArp = 1393,         // 1393..1401 ARP fields
+};
+constexpr int kStatusTextMax = 60;  // statuses with a text of their own
+constexpr int kSocketFehlerText = 9150;  // socket error e (10035..10071) has text e - 9150
+
+// Octets of b read without ever leaving its 270 octets (0 outside).
+inline uint8_t TeOktett(const T_Telegramm& te, int o) { return o >= 0 && o < kTeBytes ? te.b[o] : 0; }
+inline uint16_t TeBe16(const T_Telegramm& te, int o) { return uint16_t(TeOktett(te, o) << 8 | TeOktett(te, o + 1)); }
+inline uint32_t TeBe32(const T_Telegramm& te, int o) { return uint32_t(TeBe16(te, o)) << 16 | TeBe16(te, o + 2); }
+// Four octets little-endian: an IPv4 address in the octet order of the stored
+// identification, or a 32-bit value of an internal message.
+inline uint32_t TeIp(const T_Telegramm& te, int o) {
+  return uint32_t(TeOktett(te, o)) | uint32_t(TeOktett(te, o + 1)) << 8 | uint32_t(TeOktett(te, o + 2)) << 16 |
+         uint32_t(TeOktett(te, o + 3)) << 24;
+}
+
+// Octets of the APDU that both its length octet and the record hold; the
+// header fields and objects of the ASDU are read only within them.
+inline int ApduEnde(const T_Telegramm& te) { return te.tlg + 2 < te.lg ? te.tlg + 2 : te.lg; }
+
+// Prepares a context for the station: its texts and settings, its ends and
+// the view.
+void AusgabeVorbereiten(T_TeleAusgabe& ctx, Station& st, int view);
+
+// Loads telegram t into the context. nrAlt is the number of the oldest
+// telegram of the log, so the displayed number counts from 1. Lengths of a
+// record that is corrupt are bounded here, so nothing reads beyond b.
+void InitAusgabe(T_TeleAusgabe& ctx, const T_Telegramm& t, int32_t nrAlt = 1);
+// The next line group (lines joined by CR LF); empty when the telegram is done.
+QString NextLine(T_TeleAusgabe& ctx);
+// All lines, each followed by CR LF, into TxtStr; their number into anztxt.
+void TelegramText(T_TeleAusgabe& ctx);
+
+// ---- parts shared with the one-line views and the log window ----
+
+bool MitZeit(const T_AllgVar& av);
+bool MitLink(const T_AllgVar& av);
+bool IdentUnterdrueckt(const T_AllgVar& av);
+// Identification octets present and shown.
+bool HatIdent(const T_TeleAusgabe& ctx);
+
+QString StatusText(const T_AllgVar& av, int stat);
+QString QuellenText(const T_TeleAusgabe& ctx);     // text 1175 + ek, 1175 for messages
+QString MeldungsText(const T_TeleAusgabe& ctx);    // kind 4
+QString ApciText(const T_TeleAusgabe& ctx);
+QString IdentZeile(const T_TeleAusgabe& ctx);
+// "name:port" of an address in identification order and a port in network order.
+QString AdrPort(const T_AllgVar& av, uint32_t ip, uint16_t portNetz);
+QString Label(const T_AllgVar& av, int text, int nr = -1);
+QString UrsachenText(const T_TeleAusgabe& ctx);    // the cause line without label
+QString StationsText(const T_TeleAusgabe& ctx);    // the common-address line without label
+QString TcpFlagTexte(const T_TeleAusgabe& ctx);
+
+// Date, time ("tt,zzz") and milliseconds of a time stamp (days since 1899-12-30).
+struct ZeitTeile {
+  int64_t tag = 0;  // whole days
+  int ms = 0;       // milliseconds of the day
+};
+ZeitTeile ZerlegeZeit(double dt);
+QString DatumText(const T_AllgVar& av, int64_t tag);       // locale short date
+QString UhrzeitText(const T_AllgVar& av, const ZeitTeile& z);  // locale long time, no zone
+QString ZeitMitMs(const T_AllgVar& av, double dt);          // long time, "," and milliseconds
+QString Tausender(const T_AllgVar& av, int64_t x, int w);   // thousands separators, right-aligned
+// Appends x in decimal: the Export fields are made of little else.
+void ZahlAnhaengen(QString& s, int64_t x);
+// A valid date in the locale's short format (the date of a time tag).
+QString KurzDatum(const T_AllgVar& av, int jahr, int monat, int tag);
+
+// The next object to show (output filter included); false when none is left.
+bool NaechstesObjekt(T_TeleAusgabe& ctx);
+// Address field and element of the current object (an object line without label).
+QString ObjektInhalt(T_TeleAusgabe& ctx);
+// The object line of the current object, label included.
+QString ObjektZeile(T_TeleAusgabe& ctx);
+// Up to 16 octets from pb, numbered from (znr - 7) * 16.
+QString RestDumpZeile(T_TeleAusgabe& ctx);
+// Line k of the dump of octets [0, n) of b: empty once 16k >= n.
+QString DumpZeile(const T_TeleAusgabe& ctx, int k, int n);
+// Offset prefix ("first-last:  ", 1-based, right-aligned in 12) and the
+// 70-character dump field of n octets at p.
+QString DumpPrefix(int erst, int letzt);
+QString DumpFeld(const uint8_t* p, int n);

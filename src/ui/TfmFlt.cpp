@@ -1,0 +1,766 @@
+#include "ui/TfmFlt.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QContextMenuEvent>
+#include <QDateTimeEdit>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QGridLayout>
+#include <QGuiApplication>
+#include <QLabel>
+#include <QLineEdit>
+#include <QLocale>
+#include <QMenu>
+#include <QPushButton>
+#include <QSpinBox>
+#include <QVBoxLayout>
+#include <cmath>
+#include <functional>
+#include <limits>
+
+#include "config/Beschriftung.h"
+#include "config/Settings.h"
+#include "core/Station.h"
+#include "core/Text.h"
+#include "decode/Adresse.h"
+#include "decode/ObjText.h"
+#include "log/FilterDatei.h"
+#include "log/FilterTest.h"
+#include "log/LogStore.h"
+
+// A value field of a criterion row. Right click or F4 opens its pick list
+// when the row has one.
+class WertFeld : public QSpinBox {
+ public:
+  using QSpinBox::QSpinBox;
+  std::function<void()> auswahl;
+
+ protected:
+  void contextMenuEvent(QContextMenuEvent* e) override {
+    if (auswahl) {
+      e->accept();
+      auswahl();
+    } else {
+      QSpinBox::contextMenuEvent(e);
+    }
+  }
+  void keyPressEvent(QKeyEvent* e) override {
+    if (auswahl && e->key() == Qt::Key_F4) {
+      e->accept();
+      auswahl();
+    } else {
+      QSpinBox::keyPressEvent(e);
+    }
+  }
+};
+
+// An IPv4 field: a dotted address or the name of an IP text.
+class IpFeld : public QLineEdit {
+ public:
+  using QLineEdit::QLineEdit;
+  std::function<void()> auswahl;
+
+  void Markieren(bool fehler) {
+    QPalette p = palette();
+    p.setColor(QPalette::Base, fehler ? QColor(0xFF, 0xD3, 0xD3) : QGuiApplication::palette().color(QPalette::Base));
+    setPalette(p);
+    setProperty("fehler", fehler);
+  }
+
+ protected:
+  void contextMenuEvent(QContextMenuEvent* e) override {
+    if (auswahl) {
+      e->accept();
+      auswahl();
+    } else {
+      QLineEdit::contextMenuEvent(e);
+    }
+  }
+  void keyPressEvent(QKeyEvent* e) override {
+    if (auswahl && e->key() == Qt::Key_F4) {
+      e->accept();
+      auswahl();
+    } else {
+      QLineEdit::keyPressEvent(e);
+    }
+  }
+};
+
+namespace {
+
+constexpr int64_t kMsTag = 86400000;
+const std::vector<uint32_t> kQuellenBits = {0x01, 0x02, 0x04, 0x08};
+const std::vector<uint32_t> kArtBits = {fkFrame, fkFrame104, fkData, fkAck, fkStart, fkTest};
+const std::vector<uint32_t> kQualBits = {fqIV, fqNT, fqSB, fqBL, fqEI, fqOV};
+
+QDate Basis() { return QDate(1899, 12, 30); }
+
+// The items of a selection box captioned by text n, filled without losing the choice.
+void AuswahlFuellen(QComboBox* cb, const T_AllgVar& av, int n) {
+  const int alt = cb->currentIndex();
+  cb->clear();
+  cb->addItems(AuswahlEintraege(av, n));
+  cb->setCurrentIndex(alt < cb->count() ? alt : -1);
+}
+
+// `ae` of a selector: its position, or the stored value when it shows none.
+int32_t AeAus(const QComboBox* cb, int32_t alt) { return cb->currentIndex() < 0 ? alt : cb->currentIndex(); }
+// `bis`: 0 equal, 1 either, 2 range. A stored range of another value stays as it was.
+int32_t BisAus(const QComboBox* cb, int32_t alt) {
+  const int i = cb->currentIndex();
+  if (i < 0) return alt;
+  if (i == 2 && alt != 0 && alt != 1) return alt;
+  return i;
+}
+int BisPosition(int32_t bis) { return bis == 0 ? 0 : bis == 1 ? 1 : 2; }
+
+QString DatumZeitFormat() {
+  QString f = QLocale::system().dateFormat(QLocale::ShortFormat);
+  if (!f.contains(QStringLiteral("yyyy"))) f.replace(QStringLiteral("yy"), QStringLiteral("yyyy"));
+  return f + QStringLiteral(" HH:mm:ss.zzz");
+}
+
+// The set name a filter file at `pfad` has (or will have once written): its
+// base name when it lies directly in DataDir with the filter extension.
+QString SatzName(const T_AllgVar& av, const QString& pfad) {
+  const QFileInfo fi(pfad);
+  const QString ext = av.GetText(kTxtFilterExtension).trimmed();
+  if (pfad.isEmpty() || av.DataDir.isEmpty() || ext.isEmpty() ||
+      fi.suffix().compare(ext, Qt::CaseInsensitive) != 0 || fi.completeBaseName().isEmpty())
+    return QString();
+  const QString dir = QFileInfo(fi.absolutePath()).canonicalFilePath();
+  const QString daten = QFileInfo(av.DataDir).canonicalFilePath();
+  return !dir.isEmpty() && dir == daten ? fi.completeBaseName() : QString();
+}
+
+QDateTimeEdit* DatumFeld(QWidget* parent, const char* name) {
+  auto* d = new QDateTimeEdit(parent);
+  d->setObjectName(QString::fromLatin1(name));
+  d->setTimeSpec(Qt::UTC);  // wall-clock values: no time zone, no daylight-saving gaps
+  d->setDisplayFormat(DatumZeitFormat());
+  d->setCalendarPopup(true);
+  return d;
+}
+
+}  // namespace
+
+QDateTime DatumZeitAusDt(double dt) {
+  // Beyond what a date field can show (or not a number): the base date.
+  if (!std::isfinite(dt) || dt < -650000.0 || dt > 2900000.0) dt = 0;
+  const int64_t ms = std::llround(dt * double(kMsTag));
+  int64_t tag = ms / kMsTag;
+  int64_t rest = ms % kMsTag;
+  if (rest < 0) {
+    rest += kMsTag;
+    --tag;
+  }
+  return QDateTime(Basis().addDays(tag), QTime::fromMSecsSinceStartOfDay(int(rest)), Qt::UTC);
+}
+
+double DtAusDatumZeit(const QDateTime& d) {
+  return double(Basis().daysTo(d.date())) + double(d.time().msecsSinceStartOfDay()) / double(kMsTag);
+}
+
+int32_t KriteriumGrenze(const T_AllgVar& av, int32_t id) {
+  switch (id) {
+    case fcNumber: return std::numeric_limits<int32_t>::max();
+    case fcLength: return 261;
+    case fcType:
+    case fcCause:
+    case fcOriginator: return 255;
+    default: break;
+  }
+  const bool objekt = id >= fcIoa1;
+  const int k = objekt ? id - fcIoa1 : id - fcCa1;
+  const T_AdrStruktur s = BitStructure(av, objekt ? AdrKind::Object : AdrKind::Common);
+  if (id < fcCa1 || id > fcLast || k >= s.anz) return 0;
+  return int32_t(FieldMax(s.fd[k]));
+}
+
+bool IpFeldLesen(const T_AllgVar& av, const QString& text, int32_t& wert) {
+  const QString t = text.trimmed();
+  if (t.isEmpty()) {
+    wert = 0;
+    return true;
+  }
+  for (const T_Element& e : av.ipTexts.a) {
+    if (e.s0.trimmed().compare(t, Qt::CaseInsensitive) == 0) {
+      wert = int32_t(e.id);
+      return true;
+    }
+  }
+  uint32_t v = 0;
+  if (!AdrParse(av, AdrKind::Ip, t, v)) return false;
+  // The parser puts the first octet highest; the filter compares it lowest.
+  wert = int32_t(((v & 0xFF) << 24) | ((v & 0xFF00) << 8) | ((v >> 8) & 0xFF00) | (v >> 24));
+  return true;
+}
+
+QString IpFeldText(const T_AllgVar& av, int32_t wert) { return IpText(av, uint32_t(wert)); }
+
+bool GleicheKriterien(const T_FilterEx& a, const T_FilterEx& b) {
+  auto gleich = [](const T_VonBisVar& x, const T_VonBisVar& y) {
+    return x.ae == y.ae && x.w1 == y.w1 && x.bis == y.bis && x.w2 == y.w2;
+  };
+  if (a.ken != b.ken || a.ta != b.ta || a.von != b.von || a.bis != b.bis || a.ok != b.ok || a.err != b.err ||
+      a.qua1 != b.qua1 || a.qua0 != b.qua0 || !gleich(a.ip, b.ip) || !gleich(a.prt, b.prt))
+    return false;
+  if ((a.von && a.dtvon != b.dtvon) || (a.bis && a.dtbis != b.dtbis)) return false;
+  for (int i = 0; i < 14; ++i)
+    if (!gleich(a.vg[i], b.vg[i])) return false;
+  return true;
+}
+
+// ---------------------------------------------------------------------------
+
+TfmFlt::TfmFlt(Station& st, bool logFilter, QWidget* parent)
+    : DialogRahmen(st, logFilter ? kHilfeLogFilter : kHilfeAusgabeFilter, parent),
+      logFilter_(logFilter),
+      kopie_(logFilter ? st.av.lfi : st.av.afi) {
+  setObjectName(QStringLiteral("TfmFlt"));
+  FilterPrepare(kopie_, st.av);  // the address structures may have changed since
+
+  if (const auto* log = dynamic_cast<const LogStore*>(st.log); log && log->LogOffen()) {
+    const T_LogRing& r = log->ring();
+    logAnzahl_ = r.nrneu >= r.nralt && r.nrneu > 0 ? int64_t(r.nrneu) - r.nralt + 1 : 0;
+    logAlt_ = r.dtalt;
+    logNeu_ = r.dtneu;
+  }
+
+  Aufbauen();
+  Beschriften();
+
+  // The set index is only a position in the list, which changes as sets come
+  // and go: keep it only when that set still holds this filter, so that OK
+  // never writes the filter over another set.
+  const QStringList namen = FilterNames(st.av);
+  QString name;
+  if (kopie_.fltInd > 0 && kopie_.fltInd < namen.size()) {
+    T_FilterEx datei = kopie_;
+    if (FilterFileLoad(FilterFilePath(st.av, namen[kopie_.fltInd]), datei) == FilterLoadResult::Ok) {
+      FilterPrepare(datei, st.av);
+      if (GleicheKriterien(datei, kopie_)) name = namen[kopie_.fltInd];
+    }
+  }
+  if (name.isEmpty()) kopie_.fltInd = -1;
+  NamenFuellen(name);
+  Anzeigen();
+  FokusPositionSetzen(kopie_.ilo);
+}
+
+TfmFlt::~TfmFlt() = default;
+
+T_FilterEx& TfmFlt::live() { return logFilter_ ? st_.av.lfi : st_.av.afi; }
+
+void TfmFlt::Aufbauen() {
+  const T_AllgVar& av = st_.av;
+  auto* haupt = new QVBoxLayout(this);
+
+  auto* oben = new QGridLayout;
+  chlbKen_ = new PruefListe(this, 4);
+  chlbKen_->setObjectName(QStringLiteral("chlbKen"));
+  chlbStat_ = new PruefListe(this, 2);
+  chlbStat_->setObjectName(QStringLiteral("chlbStat"));
+  chlbTa_ = new PruefListe(this, 6);
+  chlbTa_->setObjectName(QStringLiteral("chlbTa"));
+  lblQua1_ = new QLabel(this);
+  chlbQua1_ = new PruefListe(this, 6);
+  chlbQua1_->setObjectName(QStringLiteral("chlbQua1"));
+  lblQua0_ = new QLabel(this);
+  chlbQua0_ = new PruefListe(this, 6);
+  chlbQua0_->setObjectName(QStringLiteral("chlbQua0"));
+  cbVon_ = new QCheckBox(this);
+  cbVon_->setObjectName(QStringLiteral("cbVon"));
+  edVon_ = DatumFeld(this, "edVon");
+  cbBis_ = new QCheckBox(this);
+  cbBis_->setObjectName(QStringLiteral("cbBis"));
+  edBis_ = DatumFeld(this, "edBis");
+  // Item counts are fixed by the first captions.
+  auto liste = [&av](int n, int anzahl) {
+    QStringList l = CheckListEintraege(av, n);
+    while (l.size() < anzahl) l.append(QString());
+    return l.mid(0, anzahl);
+  };
+  chlbKen_->Eintraege(liste(kTxtFltQuellen, 4));
+  chlbStat_->Eintraege(liste(kTxtFltStatus, 2));
+  chlbTa_->Eintraege(liste(kTxtFltArten, 6));
+  chlbQua1_->Eintraege(liste(kTxtFltQualItems, 6));
+  chlbQua0_->Eintraege(liste(kTxtFltQualItems, 6));
+
+  oben->addWidget(chlbKen_, 0, 0, 1, 2);
+  oben->addWidget(chlbStat_, 0, 2, 1, 2);
+  oben->addWidget(chlbTa_, 1, 0, 1, 4);
+  oben->addWidget(lblQua1_, 2, 0);
+  oben->addWidget(chlbQua1_, 2, 1, 1, 3);
+  oben->addWidget(lblQua0_, 3, 0);
+  oben->addWidget(chlbQua0_, 3, 1, 1, 3);
+  oben->addWidget(cbVon_, 4, 0);
+  oben->addWidget(edVon_, 4, 1);
+  oben->addWidget(cbBis_, 4, 2);
+  oben->addWidget(edBis_, 4, 3);
+  haupt->addLayout(oben);
+
+  auto* gitter = new QGridLayout;
+  lblAe_ = new QLabel(this);
+  lblBis_ = new QLabel(this);
+  gitter->addWidget(lblAe_, 0, 1);
+  gitter->addWidget(lblBis_, 0, 3);
+  const int n = std::clamp(kopie_.anzvb, 0, 14);
+  for (int i = 0; i < n; ++i) {
+    Zeile z;
+    z.id = kopie_.vg[i].id;
+    const QString nr = QString::number(i + 1);
+    z.lbl = new QLabel(this);
+    z.lbl->setObjectName(QStringLiteral("lblZeile") + nr);
+    z.ae = new QComboBox(this);
+    z.ae->setObjectName(QStringLiteral("cbAe") + nr);
+    z.w1 = new WertFeld(this);
+    z.w1->setObjectName(QStringLiteral("sfW1_") + nr);
+    z.bis = new QComboBox(this);
+    z.bis->setObjectName(QStringLiteral("cbBis") + nr);
+    z.w2 = new WertFeld(this);
+    z.w2->setObjectName(QStringLiteral("sfW2_") + nr);
+    const int32_t grenze = KriteriumGrenze(av, z.id);
+    z.w1->setRange(0, grenze);
+    z.w2->setRange(0, grenze);
+    if (z.id == fcType || z.id == fcCause || (z.id >= fcCa1 && z.id <= fcLast)) {
+      z.w1->auswahl = [this, i] { AuswahlOeffnen(i, false); };
+      z.w2->auswahl = [this, i] { AuswahlOeffnen(i, true); };
+    }
+    gitter->addWidget(z.lbl, i + 1, 0);
+    gitter->addWidget(z.ae, i + 1, 1);
+    gitter->addWidget(z.w1, i + 1, 2);
+    gitter->addWidget(z.bis, i + 1, 3);
+    gitter->addWidget(z.w2, i + 1, 4);
+    zeilen_.push_back(z);
+  }
+  const int ipZeile = n + 1;
+  lblIp_ = new QLabel(this);
+  cbAeIp_ = new QComboBox(this);
+  cbAeIp_->setObjectName(QStringLiteral("cbAeIp"));
+  edIp1_ = new IpFeld(this);
+  edIp1_->setObjectName(QStringLiteral("edIp1"));
+  cbBisIp_ = new QComboBox(this);
+  cbBisIp_->setObjectName(QStringLiteral("cbBisIp"));
+  edIp2_ = new IpFeld(this);
+  edIp2_->setObjectName(QStringLiteral("edIp2"));
+  for (IpFeld* f : {edIp1_, edIp2_}) connect(f, &QLineEdit::textEdited, this, [f] { f->Markieren(false); });
+  edIp1_->auswahl = [this] { AuswahlOeffnen(int(zeilen_.size()), false); };
+  edIp2_->auswahl = [this] { AuswahlOeffnen(int(zeilen_.size()), true); };
+  gitter->addWidget(lblIp_, ipZeile, 0);
+  gitter->addWidget(cbAeIp_, ipZeile, 1);
+  gitter->addWidget(edIp1_, ipZeile, 2);
+  gitter->addWidget(cbBisIp_, ipZeile, 3);
+  gitter->addWidget(edIp2_, ipZeile, 4);
+  lblPrt_ = new QLabel(this);
+  cbAePrt_ = new QComboBox(this);
+  cbAePrt_->setObjectName(QStringLiteral("cbAePrt"));
+  sfPrt1_ = new WertFeld(this);
+  sfPrt1_->setObjectName(QStringLiteral("sfPrt1"));
+  sfPrt1_->setRange(0, 65535);
+  cbBisPrt_ = new QComboBox(this);
+  cbBisPrt_->setObjectName(QStringLiteral("cbBisPrt"));
+  sfPrt2_ = new WertFeld(this);
+  sfPrt2_->setObjectName(QStringLiteral("sfPrt2"));
+  sfPrt2_->setRange(0, 65535);
+  gitter->addWidget(lblPrt_, ipZeile + 1, 0);
+  gitter->addWidget(cbAePrt_, ipZeile + 1, 1);
+  gitter->addWidget(sfPrt1_, ipZeile + 1, 2);
+  gitter->addWidget(cbBisPrt_, ipZeile + 1, 3);
+  gitter->addWidget(sfPrt2_, ipZeile + 1, 4);
+  gitter->setColumnStretch(2, 1);
+  gitter->setColumnStretch(4, 1);
+  haupt->addLayout(gitter);
+
+  auto* namen = new QHBoxLayout;
+  lblName_ = new QLabel(this);
+  cbName_ = new QComboBox(this);
+  cbName_->setObjectName(QStringLiteral("cbName"));
+  cbName_->setEditable(true);
+  cbName_->setInsertPolicy(QComboBox::NoInsert);
+  cbName_->setMinimumWidth(160);
+  lblName_->setBuddy(cbName_);
+  connect(cbName_, &QComboBox::activated, this, [this](int i) {
+    if (i > 0) Laden(FilterFilePath(st_.av, cbName_->itemText(i)));
+  });
+  btnLadSp_ = new QPushButton(this);
+  btnLadSp_->setObjectName(QStringLiteral("btnLadSp"));
+  auto* pmLoadSave = new QMenu(btnLadSp_);
+  pmLoadSave->setObjectName(QStringLiteral("pmLoadSave"));
+  pmLoadSave->addAction(QString(), this, &TfmFlt::LadenMenue);
+  pmLoadSave->addAction(QString(), this, &TfmFlt::SpeichernMenue);
+  btnLadSp_->setMenu(pmLoadSave);
+  btnLoe_ = new QPushButton(this);
+  btnLoe_->setObjectName(QStringLiteral("btnLoe"));
+  connect(btnLoe_, &QPushButton::clicked, this, &TfmFlt::Loeschen);
+  btnReset_ = new QPushButton(this);
+  btnReset_->setObjectName(QStringLiteral("btnReset"));
+  connect(btnReset_, &QPushButton::clicked, this, &TfmFlt::Zuruecksetzen);
+  namen->addWidget(lblName_);
+  namen->addWidget(cbName_, 1);
+  namen->addWidget(btnLadSp_);
+  namen->addWidget(btnLoe_);
+  namen->addWidget(btnReset_);
+  haupt->addLayout(namen);
+  haupt->addWidget(StatusZeile());
+  haupt->addLayout(KnopfLeiste());
+
+  // The dialog's list of controls; the focus position counts in this order.
+  Anmelden(chlbKen_, 0);
+  Anmelden(chlbStat_, 0);
+  Anmelden(chlbTa_, 0);
+  Anmelden(chlbQua1_, kTxtFltQua1);
+  Anmelden(chlbQua0_, kTxtFltQua0);
+  Anmelden(cbVon_, kTxtFltVon);
+  Anmelden(edVon_, kTxtFltVon);
+  Anmelden(cbBis_, kTxtFltBisZeit);
+  Anmelden(edBis_, kTxtFltBisZeit);
+  for (const Zeile& z : zeilen_)
+    for (QWidget* w : {static_cast<QWidget*>(z.ae), static_cast<QWidget*>(z.w1), static_cast<QWidget*>(z.bis),
+                       static_cast<QWidget*>(z.w2)})
+      Anmelden(w, z.id + kTxtFltZeile);
+  for (QWidget* w : {static_cast<QWidget*>(cbAeIp_), static_cast<QWidget*>(edIp1_), static_cast<QWidget*>(cbBisIp_),
+                     static_cast<QWidget*>(edIp2_)})
+    Anmelden(w, kTxtFltIp);
+  for (QWidget* w : {static_cast<QWidget*>(cbAePrt_), static_cast<QWidget*>(sfPrt1_),
+                     static_cast<QWidget*>(cbBisPrt_), static_cast<QWidget*>(sfPrt2_)})
+    Anmelden(w, kTxtFltPort);
+  Anmelden(cbName_, HinweisNr(kTxtFltName));
+}
+
+void TfmFlt::Beschriften() {
+  const T_AllgVar& av = st_.av;
+  setWindowTitle(av.GetText(logFilter_ ? kTxtFltTitelLog : kTxtFltTitelAusgabe));
+  auto liste = [&av](int n) { return CheckListEintraege(av, n); };
+  chlbKen_->Eintraege(liste(kTxtFltQuellen));
+  chlbStat_->Eintraege(liste(kTxtFltStatus));
+  chlbTa_->Eintraege(liste(kTxtFltArten));
+  chlbQua1_->Eintraege(liste(kTxtFltQualItems));
+  chlbQua0_->Eintraege(liste(kTxtFltQualItems));
+  lblQua1_->setText(av.GetText(kTxtFltQua1));
+  lblQua0_->setText(av.GetText(kTxtFltQua0));
+  cbVon_->setText(av.GetText(kTxtFltVon));
+  cbBis_->setText(av.GetText(kTxtFltBisZeit));
+  lblAe_->setText(av.GetText(kTxtFltAe));
+  lblBis_->setText(av.GetText(kTxtFltBis));
+  for (Zeile& z : zeilen_) {
+    z.lbl->setText(av.GetText(z.id + kTxtFltZeile));
+    AuswahlFuellen(z.ae, av, kTxtFltAe);
+    AuswahlFuellen(z.bis, av, kTxtFltBis);
+  }
+  lblIp_->setText(av.GetText(kTxtFltIp));
+  lblPrt_->setText(av.GetText(kTxtFltPort));
+  for (QComboBox* cb : {cbAeIp_, cbAePrt_}) AuswahlFuellen(cb, av, kTxtFltAe);
+  for (QComboBox* cb : {cbBisIp_, cbBisPrt_}) AuswahlFuellen(cb, av, kTxtFltBis);
+  lblName_->setText(av.GetText(kTxtFltName));
+  btnLadSp_->setText(av.GetText(kTxtFltLadSp));
+  const QList<QAction*> aktionen = btnLadSp_->menu()->actions();
+  aktionen[0]->setText(av.GetText(kTxtFltLaden));
+  aktionen[1]->setText(av.GetText(kTxtFltSpeichern));
+  btnLoe_->setText(av.GetText(kTxtFltLoeschen));
+  btnReset_->setText(av.GetText(kTxtFltReset));
+  KnoepfeBeschriften();
+}
+
+void TfmFlt::Anzeigen() {
+  const T_AllgVar& av = st_.av;
+  const T_FilterEx& f = kopie_;
+  chlbKen_->setBits(f.ken, kQuellenBits);
+  chlbTa_->setBits(f.ta, kArtBits);
+  chlbStat_->setAn(0, f.ok);
+  chlbStat_->setAn(1, f.err);
+  chlbQua1_->setBits(f.qua1, kQualBits);
+  chlbQua0_->setBits(f.qua0, kQualBits);
+  // Bounds that are off show the times of the oldest and newest telegram.
+  const bool logZeiten = logAnzahl_ > 0;
+  cbVon_->setChecked(f.von);
+  edVon_->setDateTime(DatumZeitAusDt(f.von || !logZeiten ? f.dtvon : logAlt_));
+  cbBis_->setChecked(f.bis);
+  edBis_->setDateTime(DatumZeitAusDt(f.bis || !logZeiten ? f.dtbis : logNeu_));
+  auto zeigen = [](QComboBox* ae, QComboBox* bis, const T_VonBisVar& v) {
+    ae->setCurrentIndex(v.ae >= 0 && v.ae < ae->count() ? v.ae : -1);
+    bis->setCurrentIndex(BisPosition(v.bis) < bis->count() ? BisPosition(v.bis) : -1);
+  };
+  for (size_t i = 0; i < zeilen_.size(); ++i) {
+    const Zeile& z = zeilen_[i];
+    const T_VonBisVar& v = f.vg[i];
+    zeigen(z.ae, z.bis, v);
+    if (z.id == fcNumber && v.ae == 0 && logAnzahl_ >= 0) {
+      // An unused number row shows the whole log: 1 to the number of telegrams.
+      z.w1->setValue(1);
+      z.w2->setValue(int(std::min<int64_t>(logAnzahl_, std::numeric_limits<int32_t>::max())));
+    } else {
+      z.w1->setValue(v.w1);
+      z.w2->setValue(v.w2);
+    }
+  }
+  zeigen(cbAeIp_, cbBisIp_, f.ip);
+  edIp1_->setText(IpFeldText(av, f.ip.w1));
+  edIp2_->setText(IpFeldText(av, f.ip.w2));
+  edIp1_->Markieren(false);
+  edIp2_->Markieren(false);
+  zeigen(cbAePrt_, cbBisPrt_, f.prt);
+  sfPrt1_->setValue(f.prt.w1);
+  sfPrt2_->setValue(f.prt.w2);
+}
+
+void TfmFlt::Uebernehmen() {
+  const T_AllgVar& av = st_.av;
+  T_FilterEx& f = kopie_;
+  f.ken = uint16_t(chlbKen_->Bits(kQuellenBits));
+  f.ta = uint16_t(chlbTa_->Bits(kArtBits));
+  f.ok = chlbStat_->an(0);
+  f.err = chlbStat_->an(1);
+  f.qua1 = uint8_t(chlbQua1_->Bits(kQualBits));
+  f.qua0 = uint8_t(chlbQua0_->Bits(kQualBits));
+  f.von = cbVon_->isChecked();
+  f.dtvon = DtAusDatumZeit(edVon_->dateTime());
+  f.bis = cbBis_->isChecked();
+  f.dtbis = DtAusDatumZeit(edBis_->dateTime());
+  auto nehmen = [](const QComboBox* ae, const QComboBox* bis, T_VonBisVar& v) {
+    v.ae = AeAus(ae, v.ae);
+    v.bis = BisAus(bis, v.bis);
+  };
+  for (size_t i = 0; i < zeilen_.size(); ++i) {
+    const Zeile& z = zeilen_[i];
+    T_VonBisVar& v = f.vg[i];
+    nehmen(z.ae, z.bis, v);
+    v.w1 = z.w1->value();
+    v.w2 = z.w2->value();
+  }
+  nehmen(cbAeIp_, cbBisIp_, f.ip);
+  IpFeldLesen(av, edIp1_->text(), f.ip.w1);
+  IpFeldLesen(av, edIp2_->text(), f.ip.w2);
+  nehmen(cbAePrt_, cbBisPrt_, f.prt);
+  f.prt.w1 = sfPrt1_->value();
+  f.prt.w2 = sfPrt2_->value();
+  f.ilo = fokusPosition();
+}
+
+bool TfmFlt::Pruefen() {
+  for (IpFeld* feld : {edIp1_, edIp2_}) {
+    int32_t w;
+    if (IpFeldLesen(st_.av, feld->text(), w)) continue;
+    feld->Markieren(true);
+    feld->setFocus(Qt::OtherFocusReason);
+    StatusZeigen(st_.av.GetText(kTxtFltIp) + QStringLiteral(": ") + feld->text());
+    return false;
+  }
+  return true;
+}
+
+QString TfmFlt::Name() const { return cbName_->currentText().trimmed(); }
+
+int TfmFlt::NamensIndex(const QString& name) const {
+  if (name.isEmpty()) return -1;
+  for (int i = 1; i < cbName_->count(); ++i)
+    if (cbName_->itemText(i).compare(name, Qt::CaseInsensitive) == 0) return i;
+  return -1;
+}
+
+void TfmFlt::NamenFuellen(const QString& waehlen) {
+  cbName_->clear();
+  cbName_->addItems(FilterNames(st_.av));
+  const int i = NamensIndex(waehlen);
+  cbName_->setCurrentIndex(i);
+  if (i < 0) cbName_->setEditText(waehlen);
+}
+
+bool TfmFlt::Laden(const QString& pfad) {
+  T_FilterEx neu = kopie_;
+  if (pfad.isEmpty() || FilterFileLoad(pfad, neu) != FilterLoadResult::Ok) {
+    if (st_.meldung) st_.meldung->ShowMsg(FormatText(st_.av.GetText(kTxtFltKeineDatei), {pfad}), MsgArt::Warnung);
+    return false;
+  }
+  kopie_ = neu;
+  FilterPrepare(kopie_, st_.av);
+  const QString name = SatzName(st_.av, pfad);
+  NamenFuellen(name);
+  const int i = NamensIndex(name);
+  kopie_.fltInd = int8_t(i > 0 && i <= 127 ? i : -1);
+  Anzeigen();
+  return true;
+}
+
+bool TfmFlt::DateiLaden(const QString& pfad) { return Laden(pfad); }
+
+bool TfmFlt::Schreiben(const QString& pfad) {
+  // The set index the name will have in the list once the file exists.
+  const QString name = SatzName(st_.av, pfad);
+  int index = -1;
+  if (!name.isEmpty()) {
+    QStringList namen = FilterNames(st_.av).mid(1);
+    bool da = false;
+    for (const QString& n : namen) da = da || n.compare(name, Qt::CaseInsensitive) == 0;
+    if (!da) namen.append(name);
+    namen.sort(Qt::CaseInsensitive);
+    for (qsizetype k = 0; k < namen.size(); ++k)
+      if (namen[k].compare(name, Qt::CaseInsensitive) == 0) index = int(k) + 1;
+  }
+  kopie_.id = kFilterLaenge;
+  kopie_.fltInd = int8_t(index > 0 && index <= 127 ? index : -1);
+  QString fehler;
+  if (!FilterFileSave(pfad, kopie_, &fehler)) {
+    if (st_.meldung)
+      st_.meldung->ShowMsg(st_.av.GetText(kTxtCannotSave) + u' ' + pfad + QStringLiteral(": ") + fehler, MsgArt::Fehler);
+    return false;
+  }
+  NamenFuellen(name);
+  return true;
+}
+
+bool TfmFlt::DateiSpeichern(const QString& pfad) {
+  if (!Pruefen()) return false;
+  Uebernehmen();
+  FilterPrepare(kopie_, st_.av);
+  return Schreiben(pfad);
+}
+
+void TfmFlt::LadenMenue() {
+  const QString pfad = QFileDialog::getOpenFileName(this, st_.av.GetText(kTxtFltLaden), st_.av.DataDir,
+                                                    st_.av.GetText(kTxtFltDateiFilter));
+  if (!pfad.isEmpty()) Laden(pfad);
+}
+
+void TfmFlt::SpeichernMenue() {
+  const QString ext = st_.av.GetText(kTxtFilterExtension).trimmed();
+  const QString vorschlag = Name().isEmpty() ? QStringLiteral("Filter") : Name();
+  QString pfad = QFileDialog::getSaveFileName(this, st_.av.GetText(kTxtFltSpeichern),
+                                              st_.av.DataDir + vorschlag + u'.' + ext,
+                                              st_.av.GetText(kTxtFltDateiFilter));
+  if (pfad.isEmpty()) return;
+  if (QFileInfo(pfad).suffix().isEmpty() && !ext.isEmpty()) pfad += u'.' + ext;
+  DateiSpeichern(pfad);
+}
+
+void TfmFlt::Zuruecksetzen() {
+  kopie_ = FilterReset(st_.av);
+  cbName_->setCurrentIndex(-1);
+  cbName_->setEditText(QString());
+  Anzeigen();
+}
+
+void TfmFlt::Loeschen() {
+  const QString name = Name();
+  if (name.isEmpty() || !st_.meldung) return;
+  if (!st_.meldung->AskYes(FormatText(st_.av.GetText(kTxtFltLoeschFrage), {name}))) return;
+  const int i = NamensIndex(name);
+  const bool gewaehlt = i > 0 && cbName_->currentIndex() == i;
+  FilterFileDelete(st_.av, name);
+  if (i > 0) cbName_->removeItem(i);
+  Zuruecksetzen();
+  if (gewaehlt) {
+    live() = FilterReset(st_.av);
+    liveZurueck_ = true;
+  }
+}
+
+int32_t TfmFlt::ZeilenWert(int32_t id) const {
+  for (const Zeile& z : zeilen_)
+    if (z.id == id) return z.w1->value();
+  return 0;
+}
+
+uint32_t TfmFlt::Zusammensetzen(bool objekt) const {
+  const T_AdrStruktur s = BitStructure(st_.av, objekt ? AdrKind::Object : AdrKind::Common);
+  uint32_t v = 0;
+  for (int k = 0; k < s.anz && k < kAdrFieldsMax; ++k)
+    v = (v << s.fd[k]) | (uint32_t(ZeilenWert((objekt ? fcIoa1 : fcCa1) + k)) & FieldMax(s.fd[k]));
+  return v;
+}
+
+void TfmFlt::AuswahlOeffnen(int zeile, bool zweiter) {
+  const T_AllgVar& av = st_.av;
+  T_PickRec rec;
+  for (size_t i = 0; i < zeilen_.size(); ++i)
+    if (zeilen_[i].id == fcType && zeilen_[i].ae->currentIndex() > 0)
+      rec.typ = zeilen_[i].w1->value();
+  rec.ca = int32_t(Zusammensetzen(false));
+  rec.oa = Zusammensetzen(true);
+
+  TfmTyp::Art art;
+  QWidget* feld = nullptr;
+  int32_t id = 0;
+  if (zeile == int(zeilen_.size())) {
+    IpFeld* f = zweiter ? edIp2_ : edIp1_;
+    int32_t w = 0;
+    if (IpFeldLesen(av, f->text(), w)) rec.ip = uint32_t(w);
+    art = TfmTyp::Art::Ip;
+    feld = f;
+  } else if (zeile >= 0 && zeile < int(zeilen_.size())) {
+    const Zeile& z = zeilen_[size_t(zeile)];
+    WertFeld* f = zweiter ? z.w2 : z.w1;
+    id = z.id;
+    feld = f;
+    if (id == fcType) {
+      art = TfmTyp::Art::Typ;
+      rec.typ = f->value();
+    } else if (id == fcCause) {
+      art = TfmTyp::Art::Ursache;
+      rec.urs = f->value();
+    } else if (id >= fcCa1 && id < fcIoa1) {
+      art = TfmTyp::Art::Station;
+    } else if (id >= fcIoa1 && id <= fcLast) {
+      art = TfmTyp::Art::Objekt;
+    } else {
+      return;
+    }
+  } else {
+    return;
+  }
+
+  // An object list keeps to the station the address rows name.
+  int station = -1;
+  if (art == TfmTyp::Art::Objekt)
+    for (const Zeile& z : zeilen_)
+      if (z.id >= fcCa1 && z.id < fcIoa1 && z.ae->currentIndex() > 0) station = rec.ca;
+
+  TfmTyp d(st_, art, rec, station, -1, this);
+  const QWidget* haupt = parentWidget() ? parentWidget()->window() : this;
+  d.Platzieren(feld->mapToGlobal(QPoint(0, 0)).x(), haupt->geometry().top(), haupt->height());
+  if (d.exec() != QDialog::Accepted || !d.gepickt()) return;
+
+  const T_PickRec& r = d.record();
+  if (art == TfmTyp::Art::Ip) {
+    static_cast<IpFeld*>(feld)->setText(IpFeldText(av, int32_t(r.ip)));
+    static_cast<IpFeld*>(feld)->Markieren(false);
+    return;
+  }
+  uint32_t wert = 0;
+  if (art == TfmTyp::Art::Typ) {
+    wert = uint32_t(r.typ);
+  } else if (art == TfmTyp::Art::Ursache) {
+    wert = uint32_t(r.urs);
+  } else {
+    const bool objekt = art == TfmTyp::Art::Objekt;
+    uint32_t teile[kAdrFieldsMax] = {};
+    const int n = AdrSplit(BitStructure(av, objekt ? AdrKind::Object : AdrKind::Common),
+                           objekt ? r.oa : uint32_t(r.ca), teile);
+    const int k = id - (objekt ? fcIoa1 : fcCa1);
+    if (k < 0 || k >= n) return;
+    wert = teile[k];
+  }
+  static_cast<WertFeld*>(feld)->setValue(int(wert));
+}
+
+void TfmFlt::accept() {
+  if (!Pruefen()) return;
+  const QString name = Name();
+  QString pfad;
+  if (!name.isEmpty()) {
+    pfad = FilterFilePath(st_.av, name);
+    if (pfad.isEmpty()) {
+      // Not a name a file in the data directory can have.
+      cbName_->setFocus(Qt::OtherFocusReason);
+      StatusZeigen(st_.av.GetText(kTxtFltName) + QStringLiteral(": ") + name);
+      return;
+    }
+  }
+  Uebernehmen();
+  FilterPrepare(kopie_, st_.av);
+  kopie_.fltInd = -1;
+  if (!pfad.isEmpty() && !Schreiben(pfad)) return;
+  FilterTakeOver(live(), kopie_);
+  QDialog::accept();
+}

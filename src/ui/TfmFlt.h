@@ -1,0 +1,156 @@
+#pragma once
+// The output filter and the log filter: sources, kinds, status, quality bits,
+// time bounds, one row per criterion (number, length, type, cause,
+// originator, the components of both address structures), IPv4 address and
+// TCP port, and named filter sets in the data directory. Edits a copy of the
+// filter; OK takes it over.
+#include <QDateTime>
+#include <vector>
+
+#include "log/Filter.h"
+#include "ui/DialogRahmen.h"
+#include "ui/TfmTyp.h"
+
+class QCheckBox;
+class QComboBox;
+class QDateTimeEdit;
+class QLabel;
+class QPushButton;
+class QWidget;
+class WertFeld;
+class IpFeld;
+struct T_AllgVar;
+
+// Texts of the dialog.
+constexpr int kTxtFltTitelAusgabe = 692;
+constexpr int kTxtFltTitelLog = 693;
+constexpr int kTxtFltAe = 694;          // selector of `ae`: label; count 695; items from 696
+constexpr int kTxtFltBis = 699;         // selector of `bis`: label; count 700; items from 701
+constexpr int kTxtFltZeile = 703;       // row label of criterion id: id + 703
+constexpr int kTxtFltQuellen = 704;     // check list of the sources E1, S1, E2, S2
+constexpr int kTxtFltStatus = 705;      // check list: without fault, faulty
+constexpr int kTxtFltQualItems = 706;   // check list of the quality bits IV, NT, SB, BL, EI, OV
+constexpr int kTxtFltQua1 = 707;        // "Quali = 1"
+constexpr int kTxtFltQua0 = 708;        // "Quali = 0"
+constexpr int kTxtFltIp = 723;          // row label of the IPv4 address
+constexpr int kTxtFltPort = 724;        // row label of the TCP port
+constexpr int kTxtFltVon = 725;         // lower time bound
+constexpr int kTxtFltBisZeit = 726;     // upper time bound
+constexpr int kTxtFltName = 790;        // filter set name label; hint 791
+constexpr int kTxtFltReset = 792;
+constexpr int kTxtFltLoeschen = 793;
+constexpr int kTxtFltLadSp = 794;       // button of the load/save menu
+constexpr int kTxtFltKeineDatei = 795;  // "%s" is not a filter file
+constexpr int kTxtFltLaden = 796;
+constexpr int kTxtFltSpeichern = 797;
+constexpr int kTxtFltDateiFilter = 798; // file dialog filter
+constexpr int kTxtFltArten = 880;       // check list of the kinds
+constexpr int kTxtFltLoeschFrage = 1633;
+constexpr int kHilfeAusgabeFilter = 6100;
+constexpr int kHilfeLogFilter = 6300;
+
+// A TDateTime (days since 1899-12-30) as the date and time fields show it,
+// without a time zone, and back (millisecond resolution).
+QDateTime DatumZeitAusDt(double dt);
+double DtAusDatumZeit(const QDateTime& d);
+
+// Upper limit of the value fields of criterion id under the current address
+// structures (0 for an id the structures do not define).
+int32_t KriteriumGrenze(const T_AllgVar& av, int32_t id);
+
+// An IPv4 field: the name of an IP text or a dotted address; the value holds
+// the first octet in its lowest byte. An empty field is 0. False: neither.
+bool IpFeldLesen(const T_AllgVar& av, const QString& text, int32_t& wert);
+// The name of the address when the IP texts have one, else the dotted form.
+QString IpFeldText(const T_AllgVar& av, int32_t wert);
+
+// The criteria of two prepared filters are the same (the computed fields,
+// the switch, the focus position and the set index are not criteria).
+bool GleicheKriterien(const T_FilterEx& a, const T_FilterEx& b);
+
+class TfmFlt : public DialogRahmen {
+  Q_OBJECT
+
+ public:
+  TfmFlt(Station& st, bool logFilter, QWidget* parent = nullptr);
+  ~TfmFlt() override;
+
+  const T_FilterEx& kopie() const { return kopie_; }
+  // Delete reset the live filter at once (it is off now); the window must
+  // refresh its indicators whatever the dialog's result.
+  bool liveZurueckgesetzt() const { return liveZurueck_; }
+
+  // The load and save commands after their file dialogs. A file that is not
+  // a filter file is refused with a message and the dialog keeps its contents.
+  bool DateiLaden(const QString& pfad);
+  bool DateiSpeichern(const QString& pfad);
+  void Zuruecksetzen();
+  void Loeschen();
+  // Opens the pick list of a value field: row 0..anzvb-1 of the criteria,
+  // anzvb the IPv4 row; `zweiter` for the second value.
+  void AuswahlOeffnen(int zeile, bool zweiter);
+  void accept() override;
+
+ private:
+  struct Zeile {
+    int32_t id = 0;
+    QLabel* lbl = nullptr;
+    QComboBox* ae = nullptr;
+    QComboBox* bis = nullptr;
+    WertFeld* w1 = nullptr;
+    WertFeld* w2 = nullptr;
+  };
+
+  void Aufbauen();
+  void Beschriften();
+  void Anzeigen();
+  void Uebernehmen();
+  // All entry fields valid; the first invalid one is marked and gets the focus.
+  bool Pruefen();
+  void NamenFuellen(const QString& waehlen);
+  QString Name() const;
+  int NamensIndex(const QString& name) const;
+  bool Laden(const QString& pfad);
+  bool Schreiben(const QString& pfad);
+  void LadenMenue();
+  void SpeichernMenue();
+  int32_t ZeilenWert(int32_t id) const;
+  uint32_t Zusammensetzen(bool objekt) const;
+  T_FilterEx& live();
+
+  bool logFilter_;
+  T_FilterEx kopie_;
+  bool liveZurueck_ = false;
+  int64_t logAnzahl_ = -1;  // telegrams in the log; -1 no log
+  double logAlt_ = 0, logNeu_ = 0;
+
+  PruefListe* chlbKen_;
+  PruefListe* chlbTa_;
+  PruefListe* chlbStat_;
+  QLabel* lblQua1_;
+  PruefListe* chlbQua1_;
+  QLabel* lblQua0_;
+  PruefListe* chlbQua0_;
+  QCheckBox* cbVon_;
+  QDateTimeEdit* edVon_;
+  QCheckBox* cbBis_;
+  QDateTimeEdit* edBis_;
+  QLabel* lblAe_;
+  QLabel* lblBis_;
+  std::vector<Zeile> zeilen_;
+  QLabel* lblIp_;
+  QComboBox* cbAeIp_;
+  QComboBox* cbBisIp_;
+  IpFeld* edIp1_;
+  IpFeld* edIp2_;
+  QLabel* lblPrt_;
+  QComboBox* cbAePrt_;
+  QComboBox* cbBisPrt_;
+  WertFeld* sfPrt1_;
+  WertFeld* sfPrt2_;
+  QLabel* lblName_;
+  QComboBox* cbName_;
+  QPushButton* btnReset_;
+  QPushButton* btnLoe_;
+  QPushButton* btnLadSp_;
+};

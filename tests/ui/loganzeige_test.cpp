@@ -1,0 +1,514 @@
+// The telegram area on the offscreen platform: paging through a log built
+// with the station's own store, the mode line, the empty log, paging inside
+// one large ASDU, and the online display's per-tick drawing, scrolling and
+// full redraws.
+#include <QApplication>
+#include <QDir>
+#include <QScrollBar>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QWheelEvent>
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <memory>
+#include <vector>
+
+#include "app/Stationslauf.h"
+#include "config/Farbpalette.h"
+#include "config/Settings.h"
+#include "decode/ObjText.h"
+#include "decode/Zeilen.h"
+#include "log/LogStore.h"
+#include "support/Aufzeichner.h"
+#include "ui/LogAnsicht.h"
+
+namespace {
+
+QApplication& App() {
+  static int argc = 1;
+  static char name[] = "test_ui";
+  static char* argv[] = {name, nullptr};
+  static QApplication* app = [] {
+    QStandardPaths::setTestModeEnabled(true);
+    return new QApplication(argc, argv);
+  }();
+  return *app;
+}
+
+T_Telegramm Leer() {
+  T_Telegramm te;
+  std::memset(&te, 0, sizeof te);
+  return te;
+}
+
+// A good I frame: type 9 (measured value, normalised) with n objects, SQ = 0.
+T_Telegramm Messwerte(int n, int ioa = 100) {
+  T_Telegramm te = Leer();
+  te.ta = taI;
+  te.ek = ekE1;
+  te.stat = stOk;
+  const int lg = 12 + 6 * n;
+  te.lg = int16_t(lg);
+  te.b[0] = 0x68;
+  te.b[1] = uint8_t(lg - 2);
+  te.b[6] = 9;
+  te.b[7] = uint8_t(n);
+  te.b[8] = 3;
+  te.b[10] = 1;
+  for (int j = 0; j < n; ++j) {
+    uint8_t* o = te.b + 12 + 6 * j;
+    o[0] = uint8_t(ioa + j);
+    o[3] = uint8_t(j);
+    o[4] = 0x10;
+  }
+  return te;
+}
+
+// Single points (type 1) with SQ = 1: n objects at consecutive addresses.
+T_Telegramm Einzelmeldungen(int n) {
+  T_Telegramm te = Leer();
+  te.ta = taI;
+  te.ek = ekE2;
+  te.stat = stOk;
+  const int lg = 15 + n;
+  te.lg = int16_t(lg);
+  te.b[0] = 0x68;
+  te.b[1] = uint8_t(lg - 2);
+  te.b[6] = 1;
+  te.b[7] = uint8_t(0x80 | n);
+  te.b[8] = 20;
+  te.b[10] = 1;
+  te.b[12] = 1;
+  for (int j = 0; j < n; ++j) te.b[15 + j] = uint8_t(j & 1);
+  return te;
+}
+
+// Measured value, short float with CP56 time tag (type 36), one object;
+// `minute` is the minute octet of the time tag.
+T_Telegramm GleitkommaMitZeit(uint8_t minute) {
+  T_Telegramm te = Leer();
+  te.ta = taI;
+  te.ek = ekE1;
+  te.stat = stOk;
+  const int lg = 12 + 3 + 12;
+  te.lg = int16_t(lg);
+  te.b[0] = 0x68;
+  te.b[1] = uint8_t(lg - 2);
+  te.b[6] = 36;
+  te.b[7] = 1;
+  te.b[8] = 3;
+  te.b[10] = 1;
+  te.b[12] = 100;
+  te.b[15 + 5 + 2] = minute;  // behind value, QDS and the two millisecond octets
+  return te;
+}
+
+T_Telegramm SRahmen() {
+  T_Telegramm te = Leer();
+  te.ta = taS;
+  te.ek = ekS1;
+  te.stat = stOk;
+  te.lg = 6;
+  te.b[0] = 0x68;
+  te.b[1] = 4;
+  te.b[2] = 1;
+  return te;
+}
+
+// A running station in a temporary data directory, ticked by hand, with the
+// telegram area of a fixed size.
+class Anzeige : public ::testing::Test {
+ protected:
+  QTemporaryDir basis;
+  AufzeichnungsAnzeige meldungen;
+  std::unique_ptr<Stationslauf> lauf;
+  std::unique_ptr<LogAnsicht> ansicht;
+  std::vector<bool> gewechselt;
+
+  void SetUp() override {
+    App();
+    ASSERT_TRUE(basis.isValid());
+    qputenv("HOME", (basis.path() + "/home").toUtf8());
+    QDir().mkpath(basis.path() + "/data");
+    lauf = std::make_unique<Stationslauf>(meldungen);
+    ASSERT_EQ(lauf->UnitStart(QStringLiteral(TELEBENCH_BINARY_DIR "/"), basis.path()), -1);
+    const KommandoZeile k =
+        Kommandozeile({basis.path() + "/data", "offline"}, lauf->station().av, &DirectoryWritable);
+    ASSERT_TRUE(k.fehler.isEmpty());
+    lauf->Starten(k, false);
+    ansicht = std::make_unique<LogAnsicht>(*lauf);
+    ansicht->anzeigeGewechselt = [this](bool online) { gewechselt.push_back(online); };
+    ansicht->resize(900, 600);
+    ansicht->show();  // a hidden widget would get its size only when shown
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(ansicht.get()));
+    ASSERT_EQ(ansicht->bild().height(), 600);
+  }
+
+  void TearDown() override {
+    ansicht.reset();
+    lauf.reset();
+  }
+
+  T_AllgVar& av() { return lauf->station().av; }
+  LogStore& log() { return lauf->log(); }
+  void Anhaengen(T_Telegramm te) { log().LogAppend(te); }
+
+  // Lets the queued redraws run.
+  void Warten() {
+    for (int i = 0; i < 500 && ansicht->redrawAnstehend(); ++i) QTest::qWait(2);
+    ASSERT_FALSE(ansicht->redrawAnstehend());
+  }
+  void Groesse(int b, int h) {
+    ansicht->resize(b, h);
+    ASSERT_EQ(ansicht->bild().size(), QSize(b, h));
+  }
+  void Taste(Qt::Key k, Qt::KeyboardModifiers m = Qt::NoModifier) {
+    QTest::keyClick(ansicht.get(), k, m);
+    Warten();
+  }
+  int Scroll() { return ansicht->findChild<QScrollBar*>()->value(); }
+
+  // Rows of the back buffer that hold anything but the page background.
+  std::vector<bool> Tinte() {
+    const QImage& b = ansicht->bild();
+    const QRgb grund = b.pixel(b.width() / 2, 1);
+    std::vector<bool> r(size_t(b.height()), false);
+    const int breite = b.width() - ansicht->findChild<QScrollBar*>()->sizeHint().width();
+    for (int y = 0; y < b.height(); ++y)
+      for (int x = 0; x < breite && !r[size_t(y)]; ++x)
+        if (b.pixel(x, y) != grund) r[size_t(y)] = true;
+    return r;
+  }
+  // Bands of consecutive inked rows: (first row, last row).
+  std::vector<std::pair<int, int>> Baender() {
+    const std::vector<bool> t = Tinte();
+    std::vector<std::pair<int, int>> r;
+    for (int y = 0; y < int(t.size()); ++y) {
+      if (!t[size_t(y)]) continue;
+      if (!r.empty() && r.back().second >= y - 2)
+        r.back().second = y;
+      else
+        r.push_back({y, y});
+    }
+    return r;
+  }
+};
+
+TEST_F(Anzeige, PagingKeysMoveByFilteredTelegrams) {
+  // Every third record is an S frame, hidden while the link column is off.
+  constexpr int kAnzahl = 12000;
+  for (int i = 0; i < kAnzahl; ++i) Anhaengen(i % 3 == 2 ? SRahmen() : Messwerte(1));
+  av().paramRec.flag(kFlagLinkColumn) = 0;
+  std::vector<int64_t> gezeigt;
+  for (int i = 0; i < kAnzahl; ++i)
+    if (i % 3 != 2) gezeigt.push_back(i);
+
+  ansicht->SetLogDisplay();
+  Warten();
+  ASSERT_EQ(log().LogGesamt(), kAnzahl);
+  EXPECT_GT(ansicht->aktuellePosition(), kAnzahl - 100);
+  EXPECT_GT(Scroll(), 990);
+
+  Taste(Qt::Key_Home);
+  EXPECT_EQ(ansicht->aktuellePosition(), 0);
+  EXPECT_EQ(Scroll(), 0);
+
+  struct Schritt {
+    Qt::Key taste;
+    Qt::KeyboardModifiers mod;
+    size_t ziel;  // index into the shown telegrams
+  };
+  const Schritt schritte[] = {
+      {Qt::Key_PageDown, Qt::NoModifier, 5},
+      {Qt::Key_PageDown, Qt::ShiftModifier, 55},
+      {Qt::Key_PageDown, Qt::ControlModifier, 555},
+      {Qt::Key_PageDown, Qt::ControlModifier | Qt::ShiftModifier, 5555},
+      {Qt::Key_Down, Qt::NoModifier, 5556},
+      {Qt::Key_Up, Qt::NoModifier, 5555},
+      {Qt::Key_PageUp, Qt::NoModifier, 5550},
+      {Qt::Key_PageUp, Qt::ShiftModifier, 5500},
+      {Qt::Key_PageUp, Qt::ControlModifier, 5000},
+      {Qt::Key_PageUp, Qt::ControlModifier | Qt::ShiftModifier, 0},
+  };
+  for (const Schritt& s : schritte) {
+    Taste(s.taste, s.mod);
+    EXPECT_EQ(ansicht->aktuellePosition(), gezeigt[s.ziel]) << "key " << s.taste << " to shown " << s.ziel;
+  }
+
+  // The wheel moves one telegram.
+  QWheelEvent rad(QPointF(50, 50), QPointF(50, 50), QPoint(), QPoint(0, -120), Qt::NoButton, Qt::NoModifier,
+                  Qt::NoScrollPhase, false);
+  QApplication::sendEvent(ansicht.get(), &rad);
+  Warten();
+  EXPECT_EQ(ansicht->aktuellePosition(), gezeigt[1]);
+
+  // Up from the first telegram stays on it; End shows the last page.
+  Taste(Qt::Key_Home);
+  Taste(Qt::Key_Up);
+  EXPECT_EQ(ansicht->aktuellePosition(), 0);
+  Taste(Qt::Key_End);
+  EXPECT_GT(ansicht->aktuellePosition(), gezeigt[gezeigt.size() - 20]);
+  EXPECT_LE(ansicht->aktuellePosition(), gezeigt.back());
+  EXPECT_EQ(Scroll(), 1000 * ansicht->aktuellePosition() / (kAnzahl - 1));
+
+  // Without option 1 the keys do nothing.
+  const int64_t vorher = ansicht->aktuellePosition();
+  av().paramRec.options[1] = 0;
+  Taste(Qt::Key_Home);
+  EXPECT_EQ(ansicht->aktuellePosition(), vorher);
+}
+
+TEST_F(Anzeige, EndPageShowsTheLastTelegramAndTheEndLine) {
+  for (int i = 0; i < 300; ++i) Anhaengen(Messwerte(1 + i % 4));
+  ansicht->SetLogDisplay();
+  Warten();
+  // The last telegram is on the page and the end line below it: the page
+  // was not full.
+  const auto b = Baender();
+  ASSERT_GE(b.size(), 3u);
+  EXPECT_LT(b.back().second, ansicht->height() - ansicht->zeilenHoehe() / 3);
+  // One telegram further back would no longer have fitted.
+  Taste(Qt::Key_Up);
+  const auto c = Baender();
+  EXPECT_GT(c.back().second, b.back().second);
+}
+
+TEST_F(Anzeige, ObjectColoursByQualityObjectTextTypeAndCause) {
+  // Each case draws one telegram; the backgrounds found at the left edge of
+  // its lines tell which colours its lines got.
+  LoadObjectTextsFromData(lauf->station(), "200;1-11;Pumpe;\n", QStringLiteral("obj.txt"));
+  struct Fall {
+    const char* name;
+    T_Telegramm te;
+    uint8_t flags;        // QualityColourFlags
+    uint8_t typHg, ursHg;  // backgrounds of the type and cause tables (0: none)
+    std::vector<int> hg;  // palette backgrounds expected besides the page's
+  };
+  T_Telegramm iv = Messwerte(1);
+  iv.b[12 + 5] = 0x80;
+  T_Telegramm objText = Messwerte(1, 200);
+  T_Telegramm fehler = iv;
+  fehler.stat = 27;
+  const Fall faelle[] = {
+      {"quality IV", iv, 0xFF, 13, 14, {6}},
+      {"IV not selected", iv, 0x7F, 13, 0, {13}},
+      {"object text before type", objText, 0xFF, 13, 0, {11}},
+      {"type before cause", Messwerte(1), 0xFF, 13, 14, {13}},
+      {"cause", Messwerte(1), 0xFF, 0, 14, {14}},
+      {"nothing", Messwerte(1), 0xFF, 0, 0, {}},
+      {"time tag IV", GleitkommaMitZeit(0x80), 0x02, 0, 0, {6}},
+      {"time tag IV not selected", GleitkommaMitZeit(0x80), 0xFD, 0, 0, {}},
+      {"faulty: fault colour only", fehler, 0xFF, 13, 14, {12}},
+  };
+  ansicht->SetLogDisplay();
+  for (const Fall& f : faelle) {
+    log().LogReaderClose();
+    log().LogNew();
+    av().paramRec.colours.QualityColourFlags = f.flags;
+    av().FltQuaFrb = QualitaetsMaske(f.flags);
+    av().pft.frb[f.te.typ] = {0, f.typHg};
+    av().pfu.frb[3] = {0, f.ursHg};
+    Anhaengen(f.te);
+    ansicht->RequestRedraw(LogAnsicht::kAnfang);
+    Warten();
+    ASSERT_EQ(ansicht->telegrammeAufSeite(), 1) << f.name;
+    const QImage& b = ansicht->bild();
+    std::vector<int> gefunden;
+    for (int i = 1; i < 20; ++i) {
+      if (PaletteColour(i) == PaletteColour(av().paramRec.colours.roles[4].hg)) continue;  // the page's
+      int zeilen = 0;
+      for (int y = 0; y < b.height(); ++y) zeilen += b.pixel(10, y) == PaletteColour(i).rgb();
+      if (zeilen >= ansicht->zeilenHoehe()) gefunden.push_back(i);
+    }
+    EXPECT_EQ(gefunden, f.hg) << f.name;
+  }
+}
+
+TEST_F(Anzeige, ModeLineNamesDisplayFilterViewTimeAndLink) {
+  const std::pair<int, const char*> marken[] = {
+      {421, "Log "},   {422, "Onl "},   {1212, "f- "},   {1213, "f+ "},   {409, "V3 "}, {410, "V4 "},
+      {411, "V5 "},    {412, "V6 "},    {413, "V7 "},    {407, "z- "},    {408, "z+ "}, {423, "k-"},
+      {424, "k+"},
+  };
+  for (const auto& [n, t] : marken) av().PutText(n, QString::fromLatin1(t));
+
+  struct Fall {
+    bool online, afi, lfi;
+    int view;
+    bool zeit, link;
+    const char* zeile;
+  };
+  const Fall faelle[] = {
+      {false, false, false, 3, true, true, "Log f- V3 z+ k+"},
+      {false, false, true, 4, true, false, "Log f- V4 z+ k-"},  // the log filter counts only online
+      {false, true, false, 5, false, true, "Log f+ V5 z- k+"},
+      {true, false, true, 6, false, false, "Onl f+ V6 z- k-"},
+      {true, true, false, 7, true, true, "Onl f+ V7 z+ k+"},
+      {true, false, false, 3, true, true, "Onl f- V3 z+ k+"},
+      {false, true, true, 3, false, true, "Log f+ V3 z- k+"},
+  };
+  for (const Fall& f : faelle) {
+    if (f.online != ansicht->istOnline()) f.online ? ansicht->SetOnlineDisplay() : ansicht->SetLogDisplay();
+    av().afi.ein = f.afi;
+    av().lfi.ein = f.lfi;
+    av().paramRec.logView = f.view;
+    av().paramRec.flag(kFlagTimeColumn) = f.zeit;
+    av().paramRec.flag(kFlagLinkColumn) = f.link;
+    const QString erwartet = QString::fromLatin1(f.zeile).leftJustified(80);
+    EXPECT_EQ(ansicht->ModusZeile(), erwartet) << f.zeile;
+  }
+  Warten();
+  EXPECT_EQ(gewechselt, (std::vector<bool>{true, false}));
+}
+
+TEST_F(Anzeige, EmptyLogDrawsModeLineAndEndLineOnly) {
+  // Whatever the start logged is gone with a new log.
+  log().LogReaderClose();
+  log().LogNew();
+  ansicht->SetLogDisplay();
+  Warten();
+  EXPECT_EQ(log().LogSatz().lga, 0);
+  EXPECT_EQ(ansicht->telegrammeAufSeite(), 0);
+  EXPECT_EQ(Scroll(), 0);
+  const auto b = Baender();
+  ASSERT_EQ(b.size(), 2u);
+  EXPECT_LT(b[0].second, b[1].first);
+  EXPECT_LE(b[1].second, b[1].first + ansicht->zeilenHoehe());
+
+  // Telegrams that are all hidden: still only the end line, position 1000.
+  av().paramRec.flag(kFlagLinkColumn) = 0;
+  for (int i = 0; i < 3; ++i) Anhaengen(SRahmen());
+  ansicht->RequestRedraw(LogAnsicht::kAnfang);
+  Warten();
+  EXPECT_EQ(ansicht->telegrammeAufSeite(), 0);
+  EXPECT_EQ(Scroll(), 1000);
+  EXPECT_EQ(Baender().size(), 2u);
+}
+
+TEST_F(Anzeige, LargeAsduPagesThroughItsObjects) {
+  Groesse(900, 320);
+  log().LogReaderClose();
+  log().LogNew();
+  Anhaengen(Messwerte(1));
+  Anhaengen(Messwerte(1));
+  Anhaengen(Einzelmeldungen(100));
+  Anhaengen(Messwerte(1));
+  ansicht->SetLogDisplay();
+  Warten();
+  Taste(Qt::Key_Home);
+  Taste(Qt::Key_Down);
+  Taste(Qt::Key_Down);
+  ASSERT_EQ(ansicht->aktuellePosition(), 2);
+  ASSERT_EQ(ansicht->telegrammeAufSeite(), 1);
+  ASSERT_LT(ansicht->letztesObjekt(), 100);
+
+  // Down pages through the objects without skipping one, until the last is shown.
+  std::vector<int> ersteObjekte{0};
+  for (int i = 0; i < 50 && ansicht->letztesObjekt() < 100; ++i) {
+    const int bis = ansicht->letztesObjekt();
+    Taste(Qt::Key_Down);
+    ASSERT_EQ(ansicht->aktuellePosition(), 2);
+    EXPECT_GT(ansicht->ersterObjekt(), ersteObjekte.back());
+    EXPECT_LE(ansicht->ersterObjekt(), bis);  // 0-based first <= 1-based last shown before
+    ersteObjekte.push_back(ansicht->ersterObjekt());
+  }
+  EXPECT_EQ(ansicht->letztesObjekt(), 100);
+  EXPECT_GE(ersteObjekte.size(), 3u);
+
+  // Up returns towards the first object, and only then leaves the telegram.
+  while (ansicht->ersterObjekt() > 0) {
+    const int vorher = ansicht->ersterObjekt();
+    Taste(Qt::Key_Up);
+    ASSERT_EQ(ansicht->aktuellePosition(), 2);
+    ASSERT_LT(ansicht->ersterObjekt(), vorher);
+  }
+  Taste(Qt::Key_Up);
+  EXPECT_EQ(ansicht->aktuellePosition(), 1);
+
+  // Down over the whole ASDU and once more leaves it.
+  Taste(Qt::Key_Down);
+  for (int i = 0; i < 50 && ansicht->letztesObjekt() < 100; ++i) Taste(Qt::Key_Down);
+  Taste(Qt::Key_Down);
+  EXPECT_EQ(ansicht->aktuellePosition(), 3);
+  EXPECT_EQ(ansicht->ersterObjekt(), 0);
+}
+
+TEST_F(Anzeige, OnlineDrawsOneTelegramPerTickAndScrolls) {
+  ansicht->SetOnlineDisplay();
+  ansicht->OnlineTick();  // the pending full redraw
+  LetzteTelegramme& ring = log().letzte();
+  EXPECT_EQ(ring.kopf(), ring.schwanz());
+
+  // Enough to fill the page, one per tick.
+  for (int i = 0; i < 40; ++i) {
+    Anhaengen(Messwerte(1, 100 + i));
+    Anhaengen(Messwerte(1, 200 + i));
+    ansicht->OnlineTick();
+    EXPECT_EQ((ring.kopf() - ring.schwanz() + 50) % 50, 1);
+    ansicht->OnlineTick();
+    EXPECT_EQ(ring.kopf(), ring.schwanz());
+  }
+  {
+    const auto t = Tinte();
+    bool unten = false;
+    for (int y = ansicht->height() - 3 * ansicht->zeilenHoehe(); y < ansicht->height(); ++y) unten = unten || t[size_t(y)];
+    EXPECT_TRUE(unten);
+  }
+
+  // A further telegram moves the content up by exactly its height.
+  const QImage vorher = ansicht->bild().copy();
+  const T_Telegramm neu = Messwerte(3, 400);
+  Anhaengen(neu);
+  ansicht->OnlineTick();
+  T_TeleAusgabe ctx;
+  AusgabeVorbereiten(ctx, lauf->station(), av().paramRec.logView);
+  InitAusgabe(ctx, neu);
+  int zeilen = 0;
+  while (!NextLine(ctx).isEmpty()) ++zeilen;
+  const int h = ansicht->zeilenHoehe();
+  const int hoehe = zeilen * h + h * av().paramRec.colours.TelegramSpacing / 100;
+  const QImage& nachher = ansicht->bild();
+  const int oben = 6 + 2 * h + 10;  // below the mode line
+  int gleich = 0, verglichen = 0;
+  for (int y = oben; y < ansicht->height() - 3 * hoehe; y += 3, ++verglichen)
+    if (std::memcmp(nachher.constScanLine(y), vorher.constScanLine(y + hoehe), size_t(nachher.bytesPerLine())) == 0)
+      ++gleich;
+  EXPECT_GT(verglichen, 20);
+  EXPECT_EQ(gleich, verglichen);
+}
+
+TEST_F(Anzeige, OnlineRedrawsWholePageAfterResizeAndOverflow) {
+  for (int i = 0; i < 45; ++i) Anhaengen(Messwerte(1, i));
+  ansicht->SetOnlineDisplay();
+  ansicht->OnlineTick();
+  LetzteTelegramme& ring = log().letzte();
+  EXPECT_EQ(ring.kopf(), ring.schwanz());
+
+  // A taller area is filled down to its new bottom at the next tick.
+  Groesse(900, 900);
+  ansicht->OnlineTick();
+  const auto t = Tinte();
+  const int h = ansicht->zeilenHoehe();
+  bool unten = false;
+  for (int y = 900 - 3 * h; y < 900; ++y) unten = unten || t[size_t(y)];
+  EXPECT_TRUE(unten);
+  EXPECT_TRUE(t[size_t(6 + h / 2)]);  // the mode line
+
+  // More than the ring holds arrived between two ticks: one tick redraws
+  // the page and takes everything.
+  for (int i = 0; i < 60; ++i) Anhaengen(Messwerte(1, i));
+  ansicht->OnlineTick();
+  EXPECT_EQ(ring.kopf(), ring.schwanz());
+
+  // Keys leave the online display.
+  QTest::keyClick(ansicht.get(), Qt::Key_Down);
+  EXPECT_FALSE(ansicht->istOnline());
+  Warten();
+  QTest::keyClick(ansicht.get(), Qt::Key_Escape);
+  EXPECT_TRUE(ansicht->istOnline());
+  EXPECT_EQ(gewechselt, (std::vector<bool>{true, false, true}));
+}
+
+}  // namespace

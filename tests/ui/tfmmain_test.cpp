@@ -1,0 +1,404 @@
+// The main window on an off-screen display: captions in both languages, the
+// commands that exist but are not built yet, the status panels, the caption,
+// the overview grid with two ends talking over loopback, and the message
+// boxes.
+#include <QAbstractButton>
+#include <QApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QMenu>
+#include <QMessageBox>
+#include <QStandardPaths>
+#include <QTcpServer>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QToolButton>
+#include <gtest/gtest.h>
+
+#include <memory>
+
+#include "app/Stationslauf.h"
+#include "config/Settings.h"
+#include "core/Station.h"
+#include "log/FilterTest.h"
+#include "log/LogStore.h"
+#include "support/Aufzeichner.h"
+#include "ui/LogAnsicht.h"
+#include "ui/MeldungsBox.h"
+#include "ui/StatusPanels.h"
+#include "ui/TfmMain.h"
+#include "ui/Uebersichtsgitter.h"
+
+namespace {
+QApplication& App() {
+  static int argc = 1;
+  static char name[] = "test_ui";
+  static char* argv[] = {name, nullptr};
+  static QApplication* app = [] {
+    QStandardPaths::setTestModeEnabled(true);
+    return new QApplication(argc, argv);
+  }();
+  return *app;
+}
+
+int FreierPort() {
+  QTcpServer s;
+  s.listen(QHostAddress::LocalHost, 0);
+  return s.serverPort();
+}
+
+// A station with its window in a directory of its own, ticked by hand.
+struct Umgebung {
+  QTemporaryDir basis;
+  AufzeichnungsAnzeige anzeige;
+  std::unique_ptr<Stationslauf> lauf;
+  std::unique_ptr<TfmMain> w;
+  QString daten;
+
+  explicit Umgebung(const QStringList& args = {"offline"}) {
+    App();
+    qputenv("HOME", (basis.path() + "/home").toUtf8());
+    daten = basis.path() + "/data/";
+    QDir().mkpath(daten);
+    lauf = std::make_unique<Stationslauf>(anzeige);
+    EXPECT_EQ(lauf->UnitStart(QStringLiteral(TELEBENCH_BINARY_DIR "/"), basis.path()), -1);
+    // As the program does it: window, then command line and log.
+    w = std::make_unique<TfmMain>(*lauf);
+    const KommandoZeile k = Kommandozeile(QStringList{daten} + args, av(), &DirectoryWritable);
+    EXPECT_TRUE(k.fehler.isEmpty()) << k.fehler.toStdString();
+    lauf->Starten(k, false);
+    w->Gestartet();
+  }
+  ~Umgebung() {
+    w.reset();
+    lauf.reset();
+  }
+
+  T_AllgVar& av() { return lauf->station().av; }
+  QAction* aktion(const char* name) { return w->findChild<QAction*>(QString::fromLatin1(name)); }
+  void Takte(int n) {
+    for (int i = 0; i < n; ++i) {
+      lauf->Takt();
+      for (int j = 0; j < 4; ++j) QCoreApplication::processEvents(QEventLoop::AllEvents, 2);
+    }
+  }
+  void Sprache(int s) {
+    aktion(s == 0 ? "miGer" : "miUsa")->trigger();
+    QCoreApplication::processEvents();
+  }
+};
+
+// Everything a language switch has to relabel, as shown.
+QStringList Beschriftungen(Umgebung& u) {
+  QStringList t;
+  for (const char* k : {"tbDatei", "tbModus", "tbSenden", "tbAnsicht", "tbParameter", "tbFilter", "tbHilfe"})
+    t << u.w->findChild<QToolButton*>(k)->text();
+  for (const char* a : {"aLogDel", "aTextLoad", "aGoOnl", "aZeit", "aCsv", "miTelSize", "aAFiltAE", "miVersion"})
+    t << u.aktion(a)->text();
+  for (const char* m : {"mruFile", "mSeTe", "mSprache"}) t << u.w->findChild<QMenu*>(m)->title();
+  t << u.w->findChild<QAction*>("pmaZeit")->text();
+  for (int i = 0; i < 4; ++i) t << u.w->anzeiger(i)->toolTip();
+  t << u.w->findChild<QToolButton*>("btnOnline")->toolTip() << u.w->findChild<QToolButton*>("btnAusg")->toolTip();
+  for (int s = 0; s < Uebersichtsgitter::kSpalten; ++s) t << u.w->gitter().zelle(0, s);
+  t << u.w->gitter().zelle(1, 0) << u.w->gitter().zelle(1, 8);
+  for (int i = 0; i < StatusPanels::kAnzahl; ++i) t << u.w->panels().panel(i).text;
+  return t;
+}
+}  // namespace
+
+TEST(TfmMain, LanguageSwitchRelabelsEverythingWithoutRestart) {
+  Umgebung u;
+  u.Sprache(1);
+  ASSERT_EQ(u.av().Sprache, 1);
+  const QStringList englisch = Beschriftungen(u);
+  EXPECT_TRUE(u.aktion("miUsa")->isChecked());
+
+  u.Sprache(0);
+  ASSERT_EQ(u.av().Sprache, 0);
+  EXPECT_EQ(u.av().paramRec.language, 0);
+  const QStringList deutsch = Beschriftungen(u);
+  EXPECT_TRUE(u.aktion("miGer")->isChecked());
+  ASSERT_EQ(englisch.size(), deutsch.size());
+  // Every caption is taken from the table: none is empty and the wording
+  // that differs between the languages has changed.
+  for (qsizetype i = 0; i < deutsch.size(); ++i) EXPECT_FALSE(deutsch[i].isEmpty()) << i;
+  const std::pair<QString, QString> paare[] = {
+      {"File", "Datei"},           {"Delete log", "Log löschen"},     {"Time column", "Zeitspalte"},
+      {"ES1 receiving", "ES1 empfängt"}, {"40,End", "40,Ende"},      {"Log filter off", "Logfilter aus"},
+  };
+  for (const auto& [en, de] : paare) {
+    const QString enSichtbar = en.section(u',', -1), deSichtbar = de.section(u',', -1);
+    EXPECT_TRUE(englisch.contains(enSichtbar)) << en.toStdString();
+    EXPECT_TRUE(deutsch.contains(deSichtbar)) << de.toStdString();
+  }
+  EXPECT_EQ(u.w->gitter().zelle(0, 1), "empfangen");
+  EXPECT_EQ(u.w->gitter().gesamtBreite(), 40 + 90 + 60 + 90 + 60 + 100 + 100 + 90 + 70 + 4);
+
+  // A language whose file cannot be loaded changes nothing, not even the choice.
+  QTemporaryDir leer;
+  const QString progDir = u.av().ProgDir;
+  u.av().ProgDir = leer.path() + u'/';
+  u.Sprache(1);
+  u.av().ProgDir = progDir;
+  EXPECT_EQ(u.av().Sprache, 0);
+  EXPECT_EQ(u.av().paramRec.language, 0);
+  EXPECT_TRUE(u.aktion("miGer")->isChecked());
+  EXPECT_EQ(Beschriftungen(u), deutsch);
+  EXPECT_FALSE(u.anzeige.meldungen.isEmpty());
+}
+
+TEST(TfmMain, CommandsNotBuiltYetStayVisibleButDisabled) {
+  Umgebung u;
+  QStringList aus = {"miLogDrucken", "miSeTeLoad", "miSeTeSav", "niTxtZeig", "miLinkT1", "miLinkT2",
+                     "miSeStop",     "aAbbild",    "aVerbg",    "miBRm",     "miEmSe1",  "miEmSe2",
+                     "miAllg",       "miOpt"};
+  for (int i = 1; i <= 12; ++i)
+    for (const char* p : {"aSeTe%1", "aSeLi%1", "aPaTe%1", "aPaLi%1"}) aus << QString::fromLatin1(p).arg(i);
+  for (const QString& name : aus) {
+    QAction* a = u.w->findChild<QAction*>(name);
+    ASSERT_NE(a, nullptr) << name.toStdString();
+    EXPECT_FALSE(a->isEnabled()) << name.toStdString();
+    EXPECT_TRUE(a->isVisible()) << name.toStdString();
+    EXPECT_FALSE(a->text().isEmpty()) << name.toStdString();
+  }
+  // Sets and lists are numbered with a hexadecimal digit; editors add "...".
+  EXPECT_EQ(u.aktion("aSeTe12")->text(), "C  ");
+  EXPECT_EQ(u.aktion("aPaLi10")->text(), "A  ...");
+
+  for (const char* name : {"aLogDel", "miLogOp", "miLogSav", "aTextLoad", "miTxtClr", "miExit", "aGoOnl", "aGoOffl",
+                           "aZeit", "aLink", "aFLog", "aFKomp", "aFLogN", "aFByte", "aCsv", "aAusgLog", "aAusgOnl",
+                           "miGer", "miUsa", "miTelSize", "miFrbTyp", "miFrbUrs", "aAFilter", "miLFilter",
+                           "aAFiltAE", "miHelp2", "aHelpF1", "miVersion"})
+    EXPECT_TRUE(u.aktion(name)->isEnabled()) << name;
+  EXPECT_EQ(u.aktion("aLogDel")->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_D));
+  EXPECT_EQ(u.aktion("aHelpF1")->shortcut(), QKeySequence(Qt::Key_F1));
+}
+
+TEST(TfmMain, StatusPanelsFollowOnlineDisplayAndFilters) {
+  Umgebung u;
+  u.Sprache(1);
+  const QColor hell(240, 202, 166);
+  StatusPanels& p = u.w->panels();
+  LogAnsicht& ansicht = u.w->ansicht();
+
+  // Offline, log display, no filters.
+  ASSERT_FALSE(ansicht.istOnline());
+  EXPECT_EQ(p.panel(0), (StatusPanel{"Offline", hell}));
+  EXPECT_EQ(p.panel(1), (StatusPanel{"Log display", std::nullopt}));
+  EXPECT_EQ(p.panel(2), (StatusPanel{"Log filter off", std::nullopt}));
+  EXPECT_EQ(p.panel(3), (StatusPanel{"Output filter off", std::nullopt}));
+  EXPECT_EQ(p.panel(4).text, "Log: Telebench.log");
+  EXPECT_TRUE(u.w->gitter().isHidden());
+  EXPECT_FALSE(u.w->findChild<QToolButton*>("btnAusg")->isChecked());
+
+  // The display button's action switches to the online display: grid shown,
+  // panel 1 coloured.
+  u.aktion("aAusgLog")->trigger();
+  EXPECT_TRUE(ansicht.istOnline());
+  EXPECT_EQ(p.panel(1), (StatusPanel{"Online display", QColor(192, 220, 192)}));
+  EXPECT_FALSE(u.w->gitter().isHidden());
+  EXPECT_TRUE(u.w->findChild<QToolButton*>("btnAusg")->isChecked());
+  u.aktion("aAusgLog")->trigger();
+  EXPECT_FALSE(ansicht.istOnline());
+  EXPECT_TRUE(u.w->gitter().isHidden());
+
+  // Switching on an output filter that restricts nothing is refused (1215).
+  u.aktion("aAFiltAE")->trigger();
+  EXPECT_FALSE(u.av().afi.ein);
+  EXPECT_FALSE(u.aktion("aAFiltAE")->isChecked());
+  ASSERT_FALSE(u.anzeige.meldungen.isEmpty());
+  EXPECT_EQ(u.anzeige.meldungen.last(), u.av().GetText(1215));
+
+  // Filters on (as their dialogs leave them): the next tick shows them.
+  u.av().lfi.ein = true;
+  u.av().afi.akt = 1;
+  u.aktion("aAFiltAE")->trigger();
+  EXPECT_TRUE(u.av().afi.ein);
+  EXPECT_TRUE(u.aktion("aAFiltAE")->isChecked());
+  u.Takte(1);
+  EXPECT_EQ(p.panel(2), (StatusPanel{"Log filter on", hell}));
+  EXPECT_EQ(p.panel(3), (StatusPanel{"Output filter on", hell}));
+
+  // The hint: object-text path over the right 30 %, else the log path.
+  u.av().dtOaTxt = u.daten + "Objekttexte.otx";
+  p.resize(1000, p.height());
+  EXPECT_EQ(p.HinweisBei(999), u.av().dtOaTxt);
+  EXPECT_EQ(p.HinweisBei(700), u.av().dtOaTxt);
+  EXPECT_EQ(p.HinweisBei(699), u.av().dtlog);
+  EXPECT_EQ(p.HinweisBei(0), u.av().dtlog);
+  // Forgetting the object texts empties the panel's file name.
+  u.aktion("miTxtClr")->trigger();
+  EXPECT_EQ(p.panel(5).text, "Texts: ");
+}
+
+TEST(TfmMain, CaptionNamesDefinitionFileAndDataDirectory) {
+  Umgebung u;
+  T_AllgVar& av = u.av();
+  const QString rest = QStringLiteral("    ") + av.DataDir;
+  EXPECT_EQ(u.w->windowTitle(), FensterTitel(u.lauf->station()));
+  EXPECT_TRUE(u.w->windowTitle().endsWith(rest));
+  // Without a definition file of its own: the default name.
+  av.dtSeTeLi.clear();
+  EXPECT_EQ(FensterTitel(u.lauf->station()),
+            "Telebench  " + QFileInfo(BuildFileName(av, kTxtSendDefFile)).fileName() + rest);
+  // In the data directory by name only, elsewhere with its path.
+  av.dtSeTeLi = av.DataDir + "Andere.sdf";
+  EXPECT_EQ(FensterTitel(u.lauf->station()), "Telebench  Andere.sdf" + rest);
+  av.dtSeTeLi = "/somewhere/else/Andere.sdf";
+  EXPECT_EQ(FensterTitel(u.lauf->station()), "Telebench  /somewhere/else/Andere.sdf" + rest);
+  av.instanz = 2;
+  EXPECT_TRUE(FensterTitel(u.lauf->station()).startsWith("2Telebench  "));
+
+  EXPECT_EQ(HilfeUrl("/opt/tb/telebench.html", 140).toString(), "file:///opt/tb/telebench.html#ctx140");
+  // A missing help file is reported, not opened.
+  bool geoeffnet = false;
+  u.w->urlOeffnen = [&](const QUrl&) { return geoeffnet = true; };
+  av.HelpFile = u.daten + "nicht-da.html";
+  u.aktion("aHelpF1")->trigger();
+  EXPECT_FALSE(geoeffnet);
+  ASSERT_FALSE(u.anzeige.meldungen.isEmpty());
+  EXPECT_TRUE(u.anzeige.meldungen.last().contains("nicht-da.html"));
+}
+
+TEST(TfmMain, ViewCommandsSetViewAndColumnsAndThePopupMirrorsThem) {
+  Umgebung u;
+  T_ParamRec& p = u.av().paramRec;
+  QMenu* pm = u.w->ansichtPopup();
+  QMenu* mAnsicht = u.w->findChild<QMenu*>("mAnsicht");
+  // Same commands and captions, no shortcuts.
+  QStringList menue, popup;
+  for (QAction* a : mAnsicht->actions()) menue << a->text();
+  for (QAction* a : pm->actions()) {
+    popup << a->text();
+    EXPECT_TRUE(a->shortcut().isEmpty());
+  }
+  EXPECT_EQ(menue, popup);
+  EXPECT_EQ(u.aktion("aFByte")->shortcut(), QKeySequence(Qt::Key_6));
+
+  u.aktion("aFKomp")->trigger();
+  EXPECT_EQ(p.logView, 4);
+  EXPECT_TRUE(u.w->findChild<QAction*>("pmaFKomp")->isChecked());
+  EXPECT_FALSE(u.w->findChild<QAction*>("pmaFLog")->isChecked());
+
+  u.aktion("aZeit")->trigger();
+  EXPECT_EQ(p.flag(kFlagTimeColumn), 0);
+  EXPECT_FALSE(u.w->findChild<QAction*>("pmaZeit")->isChecked());
+  // The pop-up runs the same command.
+  u.w->findChild<QAction*>("pmaCsv")->trigger();
+  EXPECT_EQ(p.logView, 7);
+  EXPECT_TRUE(u.aktion("aCsv")->isChecked());
+  // Export has both columns, and they cannot be switched off there.
+  EXPECT_EQ(p.flag(kFlagTimeColumn), 1);
+  EXPECT_EQ(p.flag(kFlagLinkColumn), 1);
+  u.aktion("aLink")->trigger();
+  EXPECT_EQ(p.flag(kFlagLinkColumn), 1);
+  EXPECT_TRUE(u.aktion("aLink")->isChecked());
+}
+
+TEST(TfmMain, DigitKeysSelectTheViews) {
+  Umgebung u;
+  u.w->show();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(u.w.get()));
+  QTest::keyClick(u.w.get(), Qt::Key_5);
+  EXPECT_EQ(u.av().paramRec.logView, 5);
+  QTest::keyClick(&u.w->ansicht(), Qt::Key_3);
+  EXPECT_EQ(u.av().paramRec.logView, 3);
+}
+
+TEST(TfmMain, GridShowsCountersOfTwoEndsOverLoopbackOnlyInTheOnlineDisplay) {
+  const int port = FreierPort();
+  Umgebung u({"--es1", QStringLiteral("server:%1").arg(port), "--es2",
+              QStringLiteral("client:127.0.0.1:%1").arg(port), "online"});
+  Uebersichtsgitter& g = u.w->gitter();
+  EXPECT_TRUE(g.isHidden());  // offline until the deferred start step
+
+  QStringList empfangen;  // ES1's received counter as shown, tick by tick
+  bool geleuchtet = false;
+  for (int i = 0; i < 300 && !(u.lauf->station().es2.se.startdt && empfangen.size() > 20); ++i) {
+    u.Takte(1);
+    if (u.w->ansicht().istOnline()) empfangen << g.zelle(1, 1);
+    for (int k = 0; k < 4; ++k) geleuchtet = geleuchtet || u.w->leuchtet(k);
+  }
+  ASSERT_TRUE(u.av().online);
+  EXPECT_TRUE(u.w->ansicht().istOnline());
+  EXPECT_FALSE(g.isHidden());
+  EXPECT_TRUE(u.w->findChild<QAction*>("aGoOnl")->isChecked());
+  EXPECT_EQ(u.w->panels().panel(0).farbe, QColor(0, 255, 0));
+  ASSERT_FALSE(empfangen.isEmpty());
+  EXPECT_EQ(empfangen.first(), "0");
+  EXPECT_NE(empfangen.last(), "0");
+  EXPECT_TRUE(geleuchtet);
+  // Every counter of both rows is what the log counted.
+  const Station& st = u.lauf->station();
+  EXPECT_EQ(g.zelle(1, 1), QLocale::system().toString(st.log->Anzahl(ekE1, false)));
+  EXPECT_EQ(g.zelle(1, 3), QLocale::system().toString(st.log->Anzahl(ekS1, false)));
+  EXPECT_EQ(g.zelle(2, 1), QLocale::system().toString(st.log->Anzahl(ekE2, false)));
+  EXPECT_EQ(g.zelle(2, 3), QLocale::system().toString(st.log->Anzahl(ekS2, false)));
+  EXPECT_NE(g.zelle(2, 3), "0");
+  EXPECT_EQ(g.zelle(1, 5), u.av().GetText(1184));  // connected
+  EXPECT_EQ(g.zelle(2, 7).section(u',', 1), QString::number(port));
+  // Cells are written again only when their counter changed.
+  EXPECT_EQ(g.ZaehlerAktualisieren(), 0);
+
+  // Offline: log display, grid hidden.
+  u.aktion("aGoOffl")->trigger();
+  EXPECT_FALSE(u.av().online);
+  EXPECT_FALSE(u.w->ansicht().istOnline());
+  EXPECT_TRUE(g.isHidden());
+  EXPECT_FALSE(u.w->findChild<QAction*>("aGoOnl")->isChecked());
+}
+
+TEST(TfmMain, MessageBoxesAreTranslatedForGermanOnlyAndPlacedBelowTheGrid) {
+  Umgebung u;
+  MeldungsBox box(&u.av());
+  box.SetFenster(u.w.get(), &u.w->gitter());
+  u.w->move(100, 80);
+  u.w->show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(u.w.get()));
+
+  auto tasten = [](QMessageBox& b) {
+    QStringList t;
+    for (QAbstractButton* k : b.buttons()) t << k->text();
+    t.sort();
+    return t;
+  };
+  u.Sprache(0);
+  auto frage = box.Erstellen("Frage?", MsgArt::Info, true);
+  EXPECT_EQ(tasten(*frage), (QStringList{"&Ja", "&Nein"}));
+  EXPECT_EQ(frage->windowTitle(), u.w->windowTitle());
+  EXPECT_EQ(frage->icon(), QMessageBox::Question);
+  // OK alone keeps the standard box.
+  auto info = box.Erstellen("Info", MsgArt::Fehler, false);
+  EXPECT_EQ(info->buttons().size(), 1);
+  EXPECT_EQ(info->icon(), QMessageBox::Critical);
+
+  u.Sprache(1);
+  frage = box.Erstellen("Question?", MsgArt::Info, true);
+  EXPECT_EQ(tasten(*frage), (QStringList{"&No", "&Yes"}));
+
+  // Left: a fifth of the window's width in; top: 30 pixels below the grid.
+  u.aktion("aAusgOnl")->trigger();
+  QCoreApplication::processEvents();
+  Uebersichtsgitter& g = u.w->gitter();
+  ASSERT_TRUE(g.isVisible());
+  frage = box.Erstellen("Question?", MsgArt::Info, true);
+  EXPECT_EQ(frage->pos().x(), u.w->frameGeometry().left() + u.w->width() / 5);
+  EXPECT_EQ(frage->pos().y(), g.mapToGlobal(QPoint(0, g.height())).y() + 30);
+}
+
+TEST(TfmMain, ClosingTheWindowShutsTheStationDownAndStoresThePlacement) {
+  Umgebung u;
+  u.w->setGeometry(120, 90, 900, 600);
+  u.w->show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(u.w.get()));
+  EXPECT_TRUE(u.w->close());
+  EXPECT_TRUE(u.lauf->beendet());
+  const T_Placement& p = u.av().paramRec.mainPlacement;
+  EXPECT_EQ(p.state, 1);
+  EXPECT_EQ(p.width, 900);
+  EXPECT_EQ(p.height, 600);
+  // The parameter file was written with it.
+  T_ParamRec gelesen{};
+  ASSERT_TRUE(LoadParamFile(BuildFileName(u.av(), kTxtParamFile), gelesen));
+  EXPECT_EQ(gelesen.mainPlacement.width, 900);
+}
