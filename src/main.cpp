@@ -12,6 +12,7 @@
 #include "app/Programmverzeichnis.h"
 #include "app/Signale.h"
 #include "app/Stationslauf.h"
+#include "config/Beschriftung.h"
 #include "config/Settings.h"
 #include "config/StderrAnzeige.h"
 #include "decode/KurzTyp.h"
@@ -61,6 +62,24 @@ int MitFenster(int argc, char** argv) {
   lauf.Beenden();
   return rc;
 }
+// --dump prints a log and ends. It needs no display and no instance of its
+// own, so it works beside two running stations; the file is only read.
+int Drucken(int argc, char** argv) {
+  QCoreApplication app(argc, argv);
+  StderrAnzeige anzeige;
+  Stationslauf lauf(anzeige);
+  Station& st = lauf.station();
+  if (const int ende = lauf.TexteLaden(ProgrammVerzeichnis(QCoreApplication::applicationDirPath())); ende >= 0)
+    return ende;
+  if (QLocale::system().language() != QLocale::German) SpracheWechseln(st.av, 1, &anzeige);
+  const KommandoZeile k = Kommandozeile(app.arguments().mid(1), st.av, &DirectoryWritable);
+  if (!k.fehler.isEmpty() || k.dumpDatei.isEmpty()) {
+    std::fprintf(stderr, "telebench: %s\n", k.fehler.toLocal8Bit().constData());
+    return kExitAufruf;
+  }
+  LoadShortTypNames(st.av);
+  return DumpLog(k.dumpDatei, k.dumpView, st, stdout);
+}
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -74,8 +93,8 @@ int main(int argc, char** argv) {
     return 0;
   }
 
-  // --dump prints and ends: like --headless it needs no display.
-  if (!Hat(argc, argv, "--headless") && !Hat(argc, argv, "--dump")) return MitFenster(argc, argv);
+  if (Hat(argc, argv, "--dump")) return Drucken(argc, argv);
+  if (!Hat(argc, argv, "--headless")) return MitFenster(argc, argv);
 
   QCoreApplication app(argc, argv);
   StderrAnzeige anzeige;
@@ -89,11 +108,6 @@ int main(int argc, char** argv) {
   if (!k.fehler.isEmpty()) {
     std::fprintf(stderr, "telebench: %s\n", k.fehler.toLocal8Bit().constData());
     return kExitAufruf;
-  }
-  // --dump prints a log and ends; nothing of the station is started.
-  if (!k.dumpDatei.isEmpty()) {
-    LoadShortTypNames(st.av);
-    return DumpLog(k.dumpDatei, k.dumpView, st, stdout);
   }
 
   lauf.Starten(k);

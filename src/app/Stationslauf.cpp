@@ -3,9 +3,11 @@
 #include <QDateTime>
 #include <QFileInfo>
 
+#include "app/Dump.h"
 #include "config/Settings.h"
 #include "config/TextTable.h"
 #include "decode/Adresse.h"
+#include "decode/KurzTyp.h"
 #include "decode/ObjText.h"
 #include "link/Apci.h"
 #include "link/QtSockets.h"
@@ -31,12 +33,21 @@ Stationslauf::~Stationslauf() {
   log_.reset();
 }
 
-int Stationslauf::UnitStart(const QString& programmVerzeichnis, const QString& instanzOrt) {
+int Stationslauf::TexteLaden(const QString& programmVerzeichnis) {
   T_AllgVar& av = st_.av;
   av.ProgDir = programmVerzeichnis;
   av.msjetick = 60;
   if (!LoadTextTable(av, 0, &anzeige_)) return kExitTexte;
   av.Sprache = 0;
+  LoadShortTypNames(av);
+  // The views skip objects that fail the output filter.
+  ObjektFilterAnschliessen(av);
+  return -1;
+}
+
+int Stationslauf::UnitStart(const QString& programmVerzeichnis, const QString& instanzOrt) {
+  T_AllgVar& av = st_.av;
+  if (const int ende = TexteLaden(programmVerzeichnis); ende >= 0) return ende;
 
   if (instanz_.Pruefen(instanzOrt) == 0) return 0;  // two copies run already
   av.instanz = instanz_.nummer();
@@ -53,6 +64,7 @@ int Stationslauf::UnitStart(const QString& programmVerzeichnis, const QString& i
 bool Stationslauf::SpracheLaden(int sprache) {
   if (!LoadTextTable(st_.av, sprache, &anzeige_)) return false;
   st_.av.Sprache = sprache;
+  LoadShortTypNames(st_.av);
   return true;
 }
 

@@ -30,6 +30,9 @@ class Stationslauf : public QObject, private VerbindungsDienste {
   // failure), instance, data directory and settings, stored language.
   // Returns an exit code to end with at once, or -1 to go on.
   int UnitStart(const QString& programmVerzeichnis, const QString& instanzOrt = QString());
+  // The first steps of UnitStart alone (program directory, German table, the
+  // locale's language), for work that runs beside other instances (--dump).
+  int TexteLaden(const QString& programmVerzeichnis);
   // Wires the ends, reads the command line, opens the log, starts the tick
   // (with `timer` false the caller ticks by hand, as tests do).
   void Starten(const KommandoZeile& k, bool timer = true);

@@ -690,7 +690,9 @@ void TfmMain::TexteVergessen() {
 
 void TfmMain::FilterBearbeiten(bool logFilter) {
   TfmFlt dlg(st(), logFilter, this);
-  if (dlg.exec() != QDialog::Accepted) return;
+  // Deleting a named set resets the live filter at once, even if the dialog
+  // is then cancelled.
+  if (dlg.exec() != QDialog::Accepted && !dlg.liveZurueckgesetzt()) return;
   FilterZustand();
   Redraw(1);
 }

@@ -8,6 +8,9 @@ const QString kExe = QStringLiteral(TELEBENCH_BINARY_DIR "/telebench");
 
 int Starte(const QString& exe, const QStringList& args, QString* out = nullptr) {
   QProcess p;
+  QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+  env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+  p.setProcessEnvironment(env);
   p.setProgram(exe);
   p.setArguments(args);
   p.start();
