@@ -228,8 +228,8 @@ QString ObjAddrField(const T_AllgVar& av, uint32_t oa, const QString& name) {
   return s;
 }
 
-bool ParseColourSpec(QStringView spec, QChar khex, uint16_t& cl) {
-  const QStringView s = spec.trimmed();
+bool ParseColourSpec(QStringView angabe, QChar khex, uint16_t& cl) {
+  const QStringView s = angabe.trimmed();
   if (s.isEmpty() || s == u"0") {
     cl = 0;
     return true;

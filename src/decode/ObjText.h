@@ -70,8 +70,8 @@ QString IpText(const T_AllgVar& av, uint32_t ip);
 // (lgoastr + 1 without name), always ending in at least one blank.
 QString ObjAddrField(const T_AllgVar& av, uint32_t oa, const QString& name);
 
-// A colour specification; cl gets foreground | background << 8.
-bool ParseColourSpec(QStringView spec, QChar khex, uint16_t& cl);
+// A colour entry of the file; cl gets foreground | background << 8.
+bool ParseColourSpec(QStringView angabe, QChar khex, uint16_t& cl);
 
 // The error list of text 1432: line numbers separated by ",  "; the 1st,
 // 11th, 21st ... is preceded by a line break, twelve blanks and text 1433.

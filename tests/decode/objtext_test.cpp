@@ -261,10 +261,10 @@ TEST(ObjText, ColourSpecifications) {
       {"0-5", 0x0500}, {"$13", 0x0013}, {"20", -1},       {"2-20", -1},     {"-3", -1},
       {"2-", -1},     {"2-3-4", -1},   {"rot", -1},      {"1,2", -1},
   };
-  for (const auto& [spec, expected] : cases) {
+  for (const auto& [angabe, expected] : cases) {
     uint16_t cl = 0xFFFF;
-    const bool ok = ParseColourSpec(QString::fromLatin1(spec), u'$', cl);
-    EXPECT_EQ(ok ? int(cl) : -1, expected) << spec;
+    const bool ok = ParseColourSpec(QString::fromLatin1(angabe), u'$', cl);
+    EXPECT_EQ(ok ? int(cl) : -1, expected) << angabe;
   }
 }
 
