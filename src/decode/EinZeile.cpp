@@ -324,7 +324,11 @@ QString ElementFelder(T_TeleAusgabe& ctx) {
       for (int i = 0; i < 4 && f.u8(); ++i) {
       }
   }
-  if (start + L > ctx.pb) ctx.pb = std::min<int>(start + L, std::max<int>(ctx.te.lg, start));
+  // Types whose objects are located one by one skip what their fields leave
+  // out; the file-transfer types go on with dump lines from here, so those
+  // show it (the time tag of a directory entry).
+  if (!(t >= 120 && t <= 126) && start + L > ctx.pb)
+    ctx.pb = std::min<int>(start + L, std::max<int>(ctx.te.lg, start));
   return s;
 }
 

@@ -1,5 +1,7 @@
 #include "decode/Katalog.h"
 
+#include <algorithm>
+
 namespace {
 // Splits a name text at its first two blanks: Logisch (view 3) takes the part
 // after them, every other view the part before.
@@ -59,7 +61,8 @@ int AdrOffset(int k, const T_Telegramm& te, int L) {
 uint32_t ObjAddr(int k, const T_Telegramm& te) {
   const int L = ElemLen(te.typ);
   int o = AdrOffset(k, te, L);
-  if (!(o + 3 < te.lg)) o = kOfsOa;
+  // Within b even when the record's length is corrupt.
+  if (!(o + 3 < std::min<int>(te.lg, kTeBytes))) o = kOfsOa;
   uint32_t a = TeAdr24(te, o);
   if (k > 1 && te.struk >= 130) a += uint32_t(k - 1);
   return a;

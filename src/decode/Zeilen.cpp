@@ -259,7 +259,7 @@ QString ArpZeile(const T_TeleAusgabe& ctx, int zeile) {
   const int p = ctx.pfrd;
   switch (zeile) {
     case 3:
-      return T(av, 1393) + QString::number(Be16(te, p)) + T(av, 1394) + av.khex + Hex4(Be16(te, p + 2)) +
+      return T(av, 1393) + QString::number(Be16(te, p)) + T(av, 1394) + Hex4(Be16(te, p + 2)) +
              T(av, 1395) + QString::number(B(te, p + 4)) + T(av, 1396) + QString::number(B(te, p + 5)) +
              T(av, 1397) + QString::number(Be16(te, p + 6));
     case 4: return T(av, 1398) + Mac(ctx, p + 8) + T(av, 1399) + Punkte(te, p + 14);

@@ -318,7 +318,7 @@ inline void Schreiben(Station& st, const QString& pfad) {
   b.Log(b.I(ekE1, 1, 1, false, 6, 0x0101, oa));          // cause not admissible: 27
   b.Log(b.I(ekE1, 22, 1, false, 3, 0x0101, oa));         // type not defined: 42
   b.Log(b.I(ekE1, 200, 1, false, 3, 0x0101, oa));
-  b.Log(b.I(ekE1, 1, 1, false, 44, 0x0101, oa, 57));     // cause not defined: 57
+  b.Log(b.I(ekE1, 1, 1, false, 14, 0x0101, oa, 57));     // cause not defined: 57
   {
     T_Telegramm te = b.Apdu(taI, ekE1, 0x02, 0x04, {});  // no ASDU at all
     CheckAsdu(te, st.av);

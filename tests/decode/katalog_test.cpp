@@ -183,6 +183,12 @@ TEST(Katalog, ObjectLocation) {
   // An address beyond the stored length falls back to the first one.
   te.lg = 20;
   EXPECT_EQ(ObjAddr(2, te), 5u);
+  // A corrupt length beyond b: object 65 of type 1 would sit at 268..270,
+  // one octet past b, so the first address stands in.
+  te = Asdu(1, 1, false, 3);
+  te.b[12] = 5;
+  te.lg = 300;
+  EXPECT_EQ(ObjAddr(65, te), 5u);
 
   // Unknown types locate elements with length 1.
   te = Asdu(22, 2, false, 3);
