@@ -163,13 +163,17 @@ LogSpeicher::Befund LogSpeicher::Oeffnen(const QString& pfad, bool schreiben, T_
     if (kette.fehler) blockLesefehler_ = true;
   }
   KettePruefen(*wb_, kette, true);
-  if (!fertig_) Wiederherstellen(kette);
+  // A finalised header is no proof that nothing followed: other versions
+  // finalise at going online and then keep appending without touching it.
+  Wiederherstellen(kette);
   KetteUebernehmen(kette);
-  if (!fertig_ && !kette.pos.empty()) {
+  if (!kette.pos.empty()) {
+    // The newest number is the last record kept, so numbering runs on
+    // without a gap (a gap would cut the block off at the next open).
     const T_Telegramm& l = SatzBei(*wb_, letzt_);
     ring.nrneu = l.nr;
     ring.dtneu = l.dt;
-    wiederhergestellt_ = true;
+    wiederhergestellt_ = !fertig_;
   }
   if (!fertig_ && !nurLesen_) Sichern();
   return Befund::Log;
@@ -183,8 +187,9 @@ bool LogSpeicher::KopfLesen(int32_t index, T_LogBlockKopf& k) const {
   return fd_ >= 0 && DateiLesen(fd_, &k, sizeof k, BlockOffset(index));
 }
 
-// A log that was not finalised: the ring header on disk may lag behind the
-// blocks. Follow the blocks whose first number continues the chain.
+// The ring header on disk may lag behind the blocks (a log not finalised, or
+// one appended to after finalising). Follow the blocks whose first number
+// continues the chain.
 void LogSpeicher::Wiederherstellen(BlockKette& kette) {
   auto naechster = std::make_unique<T_LogBlock>();
   BlockKette k2;
@@ -199,6 +204,18 @@ void LogSpeicher::Wiederherstellen(BlockKette& kette) {
     if (ring.akt == ring.alt) ring.alt = (ring.alt + 1) % ring.anz;
     std::swap(wb_, naechster);
     std::swap(kette, k2);
+  }
+  // A ring header written while the log was new never learnt of a wrap: the
+  // blocks before its oldest one whose numbers end just before it are older
+  // parts of the same log.
+  for (int32_t i = 0; i + 1 < ring.anz && !kette.pos.empty(); ++i) {
+    const int32_t v = (ring.alt - 1 + ring.anz) % ring.anz;
+    T_LogBlockKopf h;
+    if (v == ring.akt || !KopfLesen(ring.alt, h)) break;
+    if (!DateiLesen(fd_, naechster.get(), sizeof(T_LogBlock), BlockOffset(v))) break;
+    KettePruefen(*naechster, k2, true);
+    if (k2.pos.empty() || NrNach(SatzBei(*naechster, k2.pos.back()).nr) != h.nrerst) break;
+    ring.alt = v;
   }
   // The oldest block's head gives the oldest number and time.
   T_LogBlockKopf h;

@@ -22,8 +22,9 @@ class LogSpeicher {
   // are written, an existing file is truncated. False (and `fehler`) when the
   // file cannot be created.
   bool Neu(const QString& pfad, T_DateiKopf kopf, int32_t bloecke);
-  // Opens an existing log and loads its block being written. A file never
-  // finalised is recovered from its block heads. `schreiben` false opens
+  // Opens an existing log and loads its block being written. Blocks its ring
+  // header does not know of (a file never finalised, or appended to after
+  // finalising) are recovered from their block heads. `schreiben` false opens
   // read-only and never writes. `kopf` receives the file header.
   Befund Oeffnen(const QString& pfad, bool schreiben, T_DateiKopf& kopf);
   // Acceptance test only; the file is not kept open.

@@ -74,12 +74,14 @@ void LogStore::Melden(int text, const QString& pfad) {
 }
 
 void LogStore::NeuBeginnen(const QString& pfad) {
-  if (!::LogNew(st_, sp_, pfad)) st_.av.logerr = true;
+  verlustGemeldet_ = !::LogNew(st_, sp_, pfad);
+  if (verlustGemeldet_) st_.av.logerr = true;
   st_.av.dtlog = pfad;
   ungesichertSeit_ = -1;
 }
 
 void LogStore::Geoeffnet(const T_DateiKopf& kopf, bool laden) {
+  verlustGemeldet_ = false;
   st_.av.logsave = false;
   st_.av.dtlog = sp_.datei();
   if (laden) DateiKopfLaden(st_, kopf);
@@ -199,21 +201,32 @@ bool LogStore::Anhaengen(T_Telegramm& te) {
   te.dt = st_.es1.bp.fkt == fktMonitor && te.ta != taMeldung ? av.dt : MsZuDt(jetzt);
   te.nr = NrNach(sp_.ring.nrneu);
   if (av.lfi.ein && filter_ && !filter_->LogFilterTest(te)) return false;
-  if (!sp_.offen() || sp_.nurLesen()) return false;
 
-  av.logsave = true;
-  sp_.ring.nrneu = te.nr;
-  sp_.ring.dtneu = te.dt;
-  if (sp_.Anhaengen(te) && av.LogAusg && logAnzeige_ && rblk_ == sp_.ring.akt) ++sp_.ring.ueberholt;
-  if (sp_.fehler) {
-    av.logerr = true;
-    sp_.fehler = false;
+  // A log that cannot take the record (its file could not be created, or it
+  // is open for reading only) still lets the views show what was on the
+  // wire; the loss is reported once.
+  const bool speichern = sp_.offen() && !sp_.nurLesen();
+  if (speichern) {
+    av.logsave = true;
+    sp_.ring.nrneu = te.nr;
+    sp_.ring.dtneu = te.dt;
+    if (sp_.Anhaengen(te) && av.LogAusg && logAnzeige_ && rblk_ == sp_.ring.akt) ++sp_.ring.ueberholt;
+    if (sp_.fehler) {
+      av.logerr = true;
+      sp_.fehler = false;
+    }
+  } else {
+    te.lga = SatzLaenge(te.lg);
+    te.lgv = 0;
+    if (!verlustGemeldet_) av.logerr = true;
+    verlustGemeldet_ = true;
   }
   if (abnehmer_) {
     abnehmer_->StatistikNeu(te);
     abnehmer_->AbbildNeu(te);
   }
   if (Zeigen(te)) letzte_.Ablegen(te);
+  if (!speichern) return false;
 
   if (ungesichertSeit_ < 0)
     ungesichertSeit_ = jetzt;

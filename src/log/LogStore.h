@@ -85,7 +85,8 @@ class LogStore : public TelegrammLog {
 
   // --- Appending ---
   // Stamps, numbers, filters, stores and distributes one telegram. False when
-  // the log filter dropped it.
+  // it was not stored: dropped by the log filter, or the log cannot take it
+  // (then it still reaches the views).
   bool Anhaengen(T_Telegramm& te);
   void LogAppend(T_Telegramm& te) override { Anhaengen(te); }
   int32_t Anzahl(uint8_t ek, bool fehlerhaft) const override;
@@ -153,6 +154,7 @@ class LogStore : public TelegrammLog {
   std::array<std::array<int32_t, 2>, 4> zaehler_{};
   LetzteTelegramme letzte_;
   int64_t ungesichertSeit_ = -1;  // clock of the oldest append not yet on disk
+  bool verlustGemeldet_ = false;  // a telegram the log could not take was reported
 
   // Reader
   int rfd_ = -1;

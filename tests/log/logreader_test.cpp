@@ -193,12 +193,22 @@ TEST_F(LogReaderTest, CorruptRecordInBlockBeingWrittenIsCutOff) {
   }
   log->LogOpen(pfad, false);
   EXPECT_EQ(anzeige.meldungen, QStringList{QStringLiteral("Lesefehler ") + pfad});
-  Fuellen(1, 270);
+  // Numbering goes on from the last record kept, so the block stays one run
+  // of numbers and what is appended now survives the next open.
+  Fuellen(2, 270);
   log->LogReaderOpen(true);
-  EXPECT_EQ(log->LogSatz().nr, 251);
+  EXPECT_EQ(log->LogSatz().nr, 227);
+  ASSERT_TRUE(log->LogStepBack());
   ASSERT_TRUE(log->LogStepBack());
   EXPECT_EQ(log->LogSatz().nr, 225);
   EXPECT_EQ(log->LogSatz().lga, 294);
+  log->LogClose();
+  anzeige.meldungen.clear();
+  log->LogOpen(pfad, false);
+  EXPECT_TRUE(anzeige.meldungen.isEmpty());
+  EXPECT_EQ(log->ring().nrneu, 227);
+  log->LogReaderOpen(false);
+  EXPECT_EQ(Vorwaerts(), Folge(1, 227));
 }
 
 TEST_F(LogReaderTest, UnreadableBlockBeingWrittenStartsEmpty) {

@@ -157,6 +157,61 @@ TEST_F(LogStoreTest, UnfinalisedLogIsRecovered) {
   }
 }
 
+// Live logs of other versions: their ring header is the one written when the
+// log was new (state 2128) or at a finalisation when going online (state
+// 2000), and the blocks written after it are on disk. All of them are found,
+// also across a wrap, and numbering goes on after the newest.
+TEST_F(LogStoreTest, BlocksBeyondAnOutdatedRingHeaderAreFound) {
+  struct Fall {
+    int vorher, nachher;  // records before the header was last written, and after
+    int32_t alt, akt, nralt, nrneu;
+  } faelle[] = {
+      {0, 35 * 111, 3, 2, 334, 3885},  // header of the new log, ring wrapped since
+      {100, 150, 0, 2, 1, 250},        // finalised, then appended to
+      {0, 250, 0, 2, 1, 250},
+  };
+  int i = 0;
+  for (const auto& f : faelle) {
+    SCOPED_TRACE(i);
+    const QString pfad = Pfad(QStringLiteral("fremd%1.lg4").arg(i++));
+    log->LogOpen(pfad, false);
+    Fuellen(f.vorher, 270);
+    if (f.vorher > 0) log->LogClose();
+    const QByteArray kopf = DateiInhalt(pfad).left(2128);
+    if (f.vorher > 0) log->LogOpen(pfad, false);
+    Fuellen(f.nachher, 270);
+    log->LogClose();
+    {
+      QFile d(pfad);
+      ASSERT_TRUE(d.open(QIODevice::ReadWrite));
+      d.write(kopf);
+    }
+
+    log->LogOpen(pfad, false);
+    EXPECT_TRUE(anzeige.meldungen.isEmpty()) << anzeige.meldungen.join(u'|').toStdString();
+    const T_LogRing& r = log->ring();
+    EXPECT_EQ(r.alt, f.alt);
+    EXPECT_EQ(r.akt, f.akt);
+    EXPECT_EQ(r.nralt, f.nralt);
+    EXPECT_EQ(r.nrneu, f.nrneu);
+    T_Telegramm te = IRahmen(270);
+    log->LogAppend(te);
+    EXPECT_EQ(te.nr, f.nrneu + 1);
+    log->LogReaderOpen(false);
+    int32_t nr = log->LogSatz().nr;
+    EXPECT_EQ(nr, r.nralt);
+    int64_t n = 1;
+    while (log->LogStepForward()) {
+      ASSERT_EQ(log->LogSatz().nr, nr + 1);
+      nr = log->LogSatz().nr;
+      ++n;
+    }
+    EXPECT_EQ(nr, f.nrneu + 1);
+    EXPECT_EQ(n, log->LogGesamt());
+    log->LogClose();
+  }
+}
+
 // A file that is not a log stays untouched; the log goes on under the usual
 // name, or a numbered variant when the usual name is the foreign file.
 TEST_F(LogStoreTest, ForeignFileIsNeverTruncated) {
@@ -364,6 +419,45 @@ TEST_F(LogStoreTest, ReadOnlyOpenNeverWrites) {
   EXPECT_EQ(DateiInhalt(pfad), vorher);
   EXPECT_FALSE(log->LogOpenNurLesen(Pfad("gibtsnicht.lg4")));
   EXPECT_FALSE(QFile::exists(Pfad("gibtsnicht.lg4")));
+}
+
+// A log that cannot store (opened for reading only, or its file could not be
+// created) still hands every telegram to the views, and says once that the
+// log is not being written.
+TEST_F(LogStoreTest, TelegramsTheLogCannotStoreStillReachTheViews) {
+  const QString pfad = Pfad("nurlesen.lg4");
+  log->LogOpen(pfad, false);
+  Fuellen(5);
+  log->LogClose();
+  for (bool lesbar : {true, false}) {
+    SCOPED_TRACE(lesbar);
+    TestAbnehmer ab;
+    log->SetAbnehmer(&ab);
+    log->letzte().Loeschen();
+    if (lesbar) {
+      ASSERT_TRUE(log->LogOpenNurLesen(pfad));
+    } else {
+      log->LogOpen(Pfad("fehlt/neu.lg4"), false);
+      EXPECT_TRUE(st.av.logerr);  // the file could not be created
+      st.av.logerr = false;
+    }
+    for (int i = 0; i < 3; ++i) {
+      T_Telegramm te = IRahmen(20);
+      EXPECT_FALSE(log->Anhaengen(te));
+      EXPECT_EQ(st.av.logerr, lesbar && i == 0);
+      st.av.logerr = false;
+    }
+    EXPECT_EQ(ab.statistik, 3);
+    EXPECT_EQ(ab.abbild, 3);
+    T_Telegramm te;
+    int n = 0;
+    while (log->letzte().Holen(te)) ++n;
+    EXPECT_EQ(n, 3);
+    EXPECT_EQ(te.lga, SatzLaenge(20));
+    log->LogClose();
+    log->SetAbnehmer(nullptr);
+  }
+  EXPECT_EQ(LiesBei<int32_t>(DateiInhalt(pfad), 2000 + 24), 5);
 }
 
 TEST_F(LogStoreTest, AppendFeedsViewsAndRebuildReplaysThem) {
