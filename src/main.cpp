@@ -16,6 +16,7 @@
 #include "config/Settings.h"
 #include "config/StderrAnzeige.h"
 #include "decode/KurzTyp.h"
+#include "ui/LogAnsicht.h"
 #include "ui/MeldungsBox.h"
 #include "ui/TfmMain.h"
 
@@ -51,6 +52,12 @@ int MitFenster(int argc, char** argv) {
   TfmMain fenster(lauf);
   fenster.show();
   lauf.Starten(k);
+  // A data directory on the command line brings its own language and display
+  // settings: the window is labelled and drawn with those.
+  if (!k.datenVerzeichnis.isEmpty()) {
+    fenster.Beschriften();
+    fenster.ansicht().EinstellungenGeaendert();
+  }
   fenster.Gestartet();
   // A signal closes open dialogs, then the window, as the operator would.
   BeendenSignale signale([&] {

@@ -5,10 +5,12 @@
 #include <QtEndian>
 
 namespace {
+// A port given is 1..65535, as the connection-parameter dialog takes it; one
+// left out is 0, the standard port.
 bool Port(const QString& s, uint16_t* port) {
   bool ok = false;
   const uint v = s.toUInt(&ok);
-  if (!ok || v > 65535) return false;
+  if (!ok || v == 0 || v > 65535) return false;
   *port = uint16_t(v);
   return true;
 }
@@ -41,6 +43,7 @@ std::optional<Endpunkt> EndpunktParse(const QString& text, QString* fehler) {
     e.fkt = fktClient;
     e.host = teile[1];
     if (!Ipv4(e.host, &e.adresse)) return falsch(QStringLiteral("HOST must be an IPv4 address or localhost"));
+    if (e.adresse == 0) return falsch(QStringLiteral("a client needs a remote address other than 0.0.0.0"));
     if (teile.size() == 3 && !Port(teile[2], &e.port)) return falsch(QStringLiteral("bad port"));
     return e;
   }

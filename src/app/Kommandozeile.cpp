@@ -23,7 +23,7 @@ bool GleichOhneFall(const QString& a, const QString& b) {
 
 QString KommandozeilenHilfe() {
   return QStringLiteral(
-      "Usage: telebench [options] [DATADIR] [FILE.log] [FILE.sdf] [FILE.txt] [online|offline] [-t1] [-t2] [-test]\n"
+      "Usage: telebench [options] [DATADIR] [FILE.log] [FILE.sdf] [FILE.otx] [online|offline] [-t1] [-t2] [-test]\n"
       "\n"
       "Arguments:\n"
       "  DATADIR               absolute path of a writable data directory; must come first\n"
@@ -104,7 +104,7 @@ KommandoZeile Kommandozeile(const QStringList& args, const T_AllgVar& av,
       if (QFileInfo::exists(name))
         (HatEndung(a, av.GetText(1223)) ? k.defDatei : k.objDatei) = name;
       else
-        k.meldungen.append(FormatText(av.GetText(882), {name}));
+        k.meldungen.append({FormatText(av.GetText(882), {name}), MsgArt::Warnung});
     } else if (GleichOhneFall(a, av.GetText(673))) {
       k.online = 0;
     } else if (GleichOhneFall(a, av.GetText(674)) || GleichOhneFall(a, av.GetText(672))) {
@@ -117,13 +117,14 @@ KommandoZeile Kommandozeile(const QStringList& args, const T_AllgVar& av,
       k.test = true;
     } else {
       // A data directory: it must exist, come first, be absolute and writable.
+      // One that cannot be written is refused in an error box.
       const QFileInfo fi(a);
       if (!fi.isDir()) {
-        k.meldungen.append(av.GetText(1725) + u'\n' + a);
+        k.meldungen.append({av.GetText(1725) + u'\n' + a, MsgArt::Warnung});
       } else if (position != 1 || !a.startsWith(u'/')) {
-        k.meldungen.append(av.GetText(1726) + u'\n' + a);
+        k.meldungen.append({av.GetText(1726) + u'\n' + a, MsgArt::Warnung});
       } else if (!schreibbar(a)) {
-        k.meldungen.append(av.GetText(1727) + a + av.GetText(1728) + u'\n' + av.GetText(1729));
+        k.meldungen.append({av.GetText(1727) + a + av.GetText(1728) + u'\n' + av.GetText(1729), MsgArt::Fehler});
       } else {
         dir = QDir::cleanPath(a) + u'/';
         if (dir == QStringLiteral("//")) dir = QStringLiteral("/");

@@ -8,6 +8,13 @@
 
 #include "app/Endpunkt.h"
 #include "core/AllgVar.h"
+#include "core/Interfaces.h"
+
+// A message for the operator about a refused argument, with the kind of box.
+struct KommandoMeldung {
+  QString text;
+  MsgArt art = MsgArt::Warnung;
+};
 
 struct KommandoZeile {
   // Options, checked before anything else
@@ -27,7 +34,7 @@ struct KommandoZeile {
   int online = -1;      // -1 not given, 0 offline, 1 online
   bool t1 = false, t2 = false, test = false;
   QString datenVerzeichnis;  // a valid data directory, with trailing "/"
-  QStringList meldungen;     // messages for the operator (refused arguments)
+  QList<KommandoMeldung> meldungen;  // messages for the operator (refused arguments)
 };
 
 // `schreibbar` is the data-directory probe; `datenVerzeichnis` the directory

@@ -106,17 +106,28 @@ void Stationslauf::Starten(const KommandoZeile& k, bool timer) {
 
 void Stationslauf::KommandozeileAnwenden(const KommandoZeile& k) {
   T_AllgVar& av = st_.av;
-  for (const QString& m : k.meldungen) anzeige_.ShowMsg(m, MsgArt::Warnung);
+  for (const KommandoMeldung& m : k.meldungen) anzeige_.ShowMsg(m.text, m.art);
 
-  if (!k.datenVerzeichnis.isEmpty() && ChangeDataDir(st_, k.datenVerzeichnis)) {
-    if (av.paramRec.language != av.Sprache) SpracheLaden(av.paramRec.language);
-    av.dtlog.clear();  // the live log moves with the data directory
+  if (!k.datenVerzeichnis.isEmpty()) {
+    // The live log moves with the data directory: to the one its memory file
+    // names, else to the default name there.
+    const QString bisher = av.dtlog;
+    av.dtlog.clear();
+    if (ChangeDataDir(st_, k.datenVerzeichnis)) {
+      av.paramRec.options[10] = 0;  // never survives a start, whichever file it came from
+      if (av.paramRec.language != av.Sprache && !SpracheLaden(av.paramRec.language))
+        av.paramRec.language = av.Sprache;  // the table in force is the language kept
+    } else {
+      av.dtlog = bisher;
+    }
   }
   if (av.dtlog.isEmpty()) av.dtlog = LogFileName(av, uhr_.Jetzt());
   if (!k.logDatei.isEmpty()) {
     av.dtlog = k.logDatei;
     if (k.logFest) av.dtStartLog = k.logDatei;
   }
+  // The send definitions load the file named here (or the remembered one).
+  if (!k.defDatei.isEmpty()) av.dtSeTeLi = k.defDatei;
   if (k.online >= 0) av.paramRec.flag(kFlagOnline) = uint8_t(k.online);
   av.t1 = av.t1 || k.t1;
   av.t2 = av.t2 || k.t2;

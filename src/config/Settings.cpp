@@ -411,6 +411,8 @@ bool ChangeDataDir(Station& st, const QString& dir) {
 }
 
 void SettingsAtShutdown(Station& st) {
+  // The recent files are kept as the menu shows them: existing files only.
+  SetRecentFiles(st.av, RecentFilesMenu(st.av));
   SaveParamFile(st);
   WriteRegistryDataDir(st.av, st.av.DataDir);
 }

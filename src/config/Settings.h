@@ -101,8 +101,9 @@ QString DirNotWritableText(const T_AllgVar& av, const QString& dir);
 // settings from it; an unwritable one is refused with a message and the old
 // DataDir stays.
 bool ChangeDataDir(Station& st, const QString& dir);
-// Shut-down: parameter file, memory file, remembered directory. The caller has
-// stored the window placements and open-window flags in av.paramRec.
+// Shut-down: recent files as the menu shows them, parameter file, memory
+// file, remembered directory. The caller has stored the window placements and
+// open-window flags in av.paramRec.
 void SettingsAtShutdown(Station& st);
 
 // --- Window placement records ---

@@ -15,11 +15,12 @@ QString Meldung(int fehler, int zeile, const QString& rest) {
   return QString::fromLatin1(kFehlerText[fehler]) + QStringLiteral("%1").arg(zeile, 5) + u'\n' + rest;
 }
 
-// The number field: read as a decimal integer; anything that is not one counts as 3001.
+// The number field: read as a decimal integer; anything that is not one counts
+// as 3001. A negative number is a number: it cannot match the count (a jump).
 int NummerFeld(QStringView feld) {
   bool ok = false;
   const int n = feld.trimmed().toInt(&ok);
-  return ok && n >= 0 ? n : kTexteMax + 1;
+  return ok ? n : kTexteMax + 1;
 }
 }  // namespace
 

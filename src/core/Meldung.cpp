@@ -32,7 +32,7 @@ T_Telegramm BaueEreignis(const T_ComVar& end, uint8_t code, uint32_t wert) {
 T_Telegramm BaueText(const QString& text, uint8_t stufe, uint8_t ek) {
   T_Telegramm te = Leer();
   te.stat = stufe;
-  te.s0.set(text.left(255));
+  te.s0.set(text);  // cut to 255 characters as stored
   te.lg = int16_t(te.s0.len + 1);
   te.ek = ek;
   return te;

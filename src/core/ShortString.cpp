@@ -14,8 +14,10 @@ constexpr std::array<char16_t, 32> kHigh = {
 QByteArray ToCp1252(const QString& s) {
   QByteArray out;
   out.reserve(s.size());
-  for (QChar qc : s) {
-    const char16_t c = qc.unicode();
+  for (qsizetype k = 0; k < s.size(); ++k) {
+    const char16_t c = s[k].unicode();
+    // A character beyond the BMP is one character: one "?".
+    if (QChar::isHighSurrogate(c) && k + 1 < s.size() && QChar::isLowSurrogate(s[k + 1].unicode())) ++k;
     char b = '?';
     if (c < 0x80 || (c >= 0xA0 && c <= 0xFF)) {
       b = char(c);

@@ -37,7 +37,8 @@ TEST(Kommandozeile, FilesWordsFlagsAndOptions) {
   EXPECT_TRUE(k.logFest);
   EXPECT_EQ(k.defDatei, d + "defs.sdf");
   ASSERT_EQ(k.meldungen.size(), 1);
-  EXPECT_TRUE(k.meldungen[0].contains(d + "missing.sdf"));
+  EXPECT_TRUE(k.meldungen[0].text.contains(d + "missing.sdf"));
+  EXPECT_EQ(k.meldungen[0].art, MsgArt::Warnung);
   EXPECT_EQ(k.online, 1);
   EXPECT_TRUE(k.t2);
   EXPECT_TRUE(k.test);
@@ -62,21 +63,22 @@ TEST(Kommandozeile, DataDirectoryRules) {
 
   k = Kommandozeile({"-t1", abs}, av, kSchreibbar);  // second argument
   ASSERT_EQ(k.meldungen.size(), 1);
-  EXPECT_TRUE(k.meldungen[0].startsWith(av.GetText(1726)));
+  EXPECT_TRUE(k.meldungen[0].text.startsWith(av.GetText(1726)));
   EXPECT_TRUE(k.datenVerzeichnis.isEmpty());
 
   const QString relativ = QDir::current().relativeFilePath(abs);
   k = Kommandozeile({relativ}, av, kSchreibbar);  // exists, but relative
   ASSERT_EQ(k.meldungen.size(), 1);
-  EXPECT_TRUE(k.meldungen[0].startsWith(av.GetText(1726)));
+  EXPECT_TRUE(k.meldungen[0].text.startsWith(av.GetText(1726)));
 
   k = Kommandozeile({abs + "/nope"}, av, kSchreibbar);
   ASSERT_EQ(k.meldungen.size(), 1);
-  EXPECT_TRUE(k.meldungen[0].startsWith(av.GetText(1725)));
+  EXPECT_TRUE(k.meldungen[0].text.startsWith(av.GetText(1725)));
 
   k = Kommandozeile({abs}, av, [](const QString&) { return false; });
   ASSERT_EQ(k.meldungen.size(), 1);
-  EXPECT_EQ(k.meldungen[0], av.GetText(1727) + abs + av.GetText(1728) + "\n" + av.GetText(1729));
+  EXPECT_EQ(k.meldungen[0].text, av.GetText(1727) + abs + av.GetText(1728) + "\n" + av.GetText(1729));
+  EXPECT_EQ(k.meldungen[0].art, MsgArt::Fehler);
   EXPECT_TRUE(k.datenVerzeichnis.isEmpty());
 }
 
@@ -84,7 +86,10 @@ TEST(Kommandozeile, MalformedOptionsAreRefused) {
   const T_AllgVar av = Texte(QStringLiteral("/d/"));
   for (const QStringList& args : {QStringList{"--es1"}, QStringList{"--es1", "client"}, QStringList{"--es2", "client:host.example"},
                                   QStringList{"--es1", "server:70000"}, QStringList{"--es1", "server:1:2:3"},
-                                  QStringList{"--view", "9"}, QStringList{"--bogus"}, QStringList{"--es1", "monitor"}}) {
+                                  QStringList{"--view", "9"}, QStringList{"--bogus"}, QStringList{"--es1", "monitor"},
+                                  // refused by the connection-parameter dialog as well
+                                  QStringList{"--es1", "client:0.0.0.0"}, QStringList{"--es2", "client:10.0.0.1:0"},
+                                  QStringList{"--es1", "server:0"}}) {
     EXPECT_FALSE(Kommandozeile(args, av, kSchreibbar).fehler.isEmpty()) << args.join(' ').toStdString();
   }
 }

@@ -6,6 +6,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
+#include <QSettings>
 #include <QStandardPaths>
 #include <QTcpServer>
 #include <QTemporaryDir>
@@ -235,4 +236,63 @@ TEST(Stationslauf, ThirdInstanceEndsAtOnceSecondUsesSuffixedNames) {
   }
   EXPECT_TRUE(QFile::exists(basis.path() + "/d2/Quarnel_Param2.prm"));
   EXPECT_TRUE(QFile::exists(basis.path() + "/d2/zTarvik_Dateinamen2.txt"));
+}
+
+// A data directory on the command line brings its own settings: the live log
+// its memory file names, and its language when that can be loaded. A
+// send-definition file given is the one to load.
+TEST(Stationslauf, DataDirectoryOnTheCommandLineBringsItsOwnSettings) {
+  App();
+  QTemporaryDir basis;
+  const QString b = basis.path();
+  QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, b + "/config");
+  const QString prog = b + "/prog/", alt = b + "/alt/", neu = b + "/neu/";
+  for (const QString& d : {prog, alt, neu}) QDir().mkpath(d);
+  // Only the German language file beside the program.
+  ASSERT_TRUE(QFile::copy(QStringLiteral(TELEBENCH_BINARY_DIR "/QorxText.ger"), prog + "QorxText.ger"));
+  QSettings(QSettings::NativeFormat, QSettings::UserScope, "Velmor", "Quarnel").setValue("DataDirectory", alt);
+
+  // The new directory: a log of its own named in its memory file, and
+  // English in its parameter file.
+  {
+    Station s;
+    AufzeichnungsAnzeige a;
+    s.meldung = &a;
+    LogStore l(s);
+    l.LogOpen(neu + "eigen.log", false);
+    l.LogClose();
+  }
+  QFile m(neu + "zTarvik_Dateinamen.txt");
+  ASSERT_TRUE(m.open(QIODevice::WriteOnly));
+  m.write(("\n\n1;100000;100000;\n\n" + neu + "eigen.log\n0\n\n").toUtf8());
+  m.close();
+  T_ParamRec englisch = ParamRecDefault();
+  englisch.language = 1;
+  englisch.options[10] = 1;
+  QFile par(neu + "Quarnel_Param.prm");
+  ASSERT_TRUE(par.open(QIODevice::WriteOnly));
+  par.write(reinterpret_cast<const char*>(&englisch), sizeof englisch);
+  par.close();
+
+  AufzeichnungsAnzeige anzeige;
+  Stationslauf lauf(anzeige);
+  ASSERT_EQ(lauf.UnitStart(prog, b), -1);
+  T_AllgVar& av = lauf.station().av;
+  ASSERT_EQ(av.DataDir, alt);
+  QFile(neu + "defs.sdf").open(QIODevice::WriteOnly);
+  const KommandoZeile k = Kommandozeile({neu, "defs.sdf", "offline"}, av, &DirectoryWritable);
+  ASSERT_TRUE(k.meldungen.isEmpty());
+  anzeige.meldungen.clear();
+  lauf.Starten(k, false);
+  EXPECT_EQ(av.DataDir, neu);
+  EXPECT_EQ(av.dtlog, neu + "eigen.log");
+  EXPECT_EQ(av.dtSeTeLi, neu + "defs.sdf");
+  EXPECT_EQ(av.paramRec.options[10], 0);
+  // English cannot be loaded here: the loader says so and German stays, as
+  // the choice as well.
+  ASSERT_EQ(anzeige.meldungen.size(), 1);
+  EXPECT_TRUE(anzeige.meldungen[0].startsWith("Program text file missing/wrong"));
+  EXPECT_EQ(av.Sprache, 0);
+  EXPECT_EQ(av.paramRec.language, 0);
+  lauf.Beenden();
 }

@@ -557,6 +557,16 @@ TEST_F(Settings, RecentFilesMenu) {
   EXPECT_EQ(av.mru[0], QStringLiteral("/f5"));
   EXPECT_EQ(av.mru[1], QStringLiteral("/f9"));
   EXPECT_EQ(av.mru[7], QStringLiteral("/f2"));
+
+  // Shut-down stores the list as the menu shows it.
+  av.anzmru = 3;
+  av.mru = {QStringLiteral("/gone.tlg"), b, b};
+  SettingsAtShutdown(st);
+  Station next;
+  next.av.DataDir = av.DataDir;
+  ASSERT_TRUE(LoadMemoryFile(next.av));
+  EXPECT_EQ(next.av.anzmru, 1);
+  EXPECT_EQ(next.av.mru[0], b);
 }
 
 TEST(Placement, StoreAndRestore) {

@@ -43,6 +43,7 @@ TEST(TextTable, LoaderErrorsCarryTheirLineAndMessage) {
   QByteArray jump = Datei(5) + "0007  x;\n";
   QByteArray notNumber = Datei(2) + "00x3  x;\n";
   QByteArray tooHigh = Datei(2) + "3001  x;\n";
+  QByteArray negative = Datei(2) + "-003  x;\n";
   QByteArray starts1 = "0001  a;\n";
   QByteArray sixChars = Datei(3) + "0004  \n" + "0005  y;\n";
   QByteArray tooMany = Datei(2999) + "0000  a;\n";
@@ -51,6 +52,7 @@ TEST(TextTable, LoaderErrorsCarryTheirLineAndMessage) {
       {"jump 5 to 7", jump, 3, 8, QStringLiteral("Line number jumps, line:    8\n0007  x;")},
       {"not a number", notNumber, 2, 5, QStringLiteral("Text number wrong, line:    5\n00x3  x;")},
       {"above 3000", tooHigh, 2, 5, QStringLiteral("Text number wrong, line:    5\n3001  x;")},
+      {"negative number", negative, 3, 5, QStringLiteral("Line number jumps, line:    5\n-003  x;")},
       {"starts at 1", starts1, 3, 1, QStringLiteral("Line number jumps, line:    1\n0001  a;")},
       {"six-character line skipped", sixChars, 3, 7, QStringLiteral("Line number jumps, line:    7\n0005  y;")},
       {"3001st text", tooMany, 4, 3002, QStringLiteral("Too many lines, line: 3002\n    x overflow;")},

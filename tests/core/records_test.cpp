@@ -123,6 +123,11 @@ TEST(Messages, EventTextAndOpenCloseLayouts) {
   EXPECT_EQ(uint8_t(tx2.s0.s[3]), 0xDF);  // Windows-1252 sharp s
   EXPECT_EQ(tx2.s0.str(), QStringLiteral("Grüße"));
   EXPECT_EQ(tx2.ek, 9);
+
+  // Characters, not UTF-16 units, are counted: 300 outside the BMP keep 255.
+  QString weit;
+  for (int i = 0; i < 300; ++i) weit += QStringLiteral("\U0001F600");
+  EXPECT_EQ(BaueText(weit, msInfo, 9).s0.len, 255);
 }
 
 TEST(Messages, OpenAndCloseCarryCountersParametersAndFreeText) {
@@ -165,6 +170,8 @@ TEST(ShortStrings, Windows1252BothWaysAndLengthClamp) {
   EXPECT_EQ(uint8_t(s.s[0]), 0x80);
   EXPECT_EQ(s.s[4], '?');
   EXPECT_EQ(s.str(), QStringLiteral("€ x ?"));
+  s.set(QStringLiteral("a\U0001F600b"));  // one character outside the BMP is one "?"
+  EXPECT_EQ(s.str(), QStringLiteral("a?b"));
   s.set(QString(200, u'z'));
   EXPECT_EQ(s.len, 79);
   s.len = 250;  // a corrupt length byte from a file never reads past the field
