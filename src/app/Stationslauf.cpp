@@ -173,7 +173,7 @@ void Stationslauf::Takt() {
   // 6. Pending log records reach the disk; the window shows counters and
   //    the live telegrams.
   log_->LogTakt(uhr_.Jetzt());
-  log_->LogFehlerMelden();
+  if (T % 32 == 0 && av.online) log_->LogFehlerMelden();
   if (taktAnzeige) taktAnzeige();
 
   // 7. The deferred start-up step.

@@ -100,10 +100,12 @@ void DuplexKopie(T_ComVar& end, const T_Telegramm& te) {
   o.se.uhrdup = Jetzt(o) + WarteTicks(o);
 }
 
-// Arms a supervision timer unless it already runs into the future.
+// Arms a supervision timer unless it already runs into the future (at most
+// t1 ahead; an old disarmed value is no running timer).
 void Ueberwachen(T_ComVar& end, uint32_t& uhr) {
   const uint32_t t = Jetzt(end);
-  if (!TickNach(uhr, t)) uhr = t + Sekunden2Ticks(St(end).av, end.bp.t1);
+  if (uhr == t || !TickAnstehend(uhr, t, TicksHoechstens(end.bp.t1)))
+    uhr = t + Sekunden2Ticks(St(end).av, end.bp.t1);
 }
 
 uint32_t ConZeit(const T_ComVar& end) {
@@ -174,7 +176,9 @@ bool DarfSenden(const T_ComVar& end) {
   const T_VarSenden& se = end.se;
   if (!end.connected || se.socketerr || se.lt[ltStumm]) return false;
   if (!se.startdt && !se.sofse) return false;
-  if (!(TickNach(Jetzt(end), se.uhrstrtdt) || end.bp.fkt != fktClient || se.lt[ltKeinStartdt])) return false;
+  // A client's STARTDT time lies at most 10 ticks ahead while it is still to come.
+  const bool startzeitVorbei = !TickAnstehend(se.uhrstrtdt, Jetzt(end), kStartdtTicks);
+  if (!(startzeitVorbei || end.bp.fkt != fktClient || se.lt[ltKeinStartdt])) return false;
   return Seq(uint32_t(end.ctl.vs) - end.ctl.ack) < end.bp.k;
 }
 

@@ -73,5 +73,3 @@ void WarteAufgeben(T_ComVar& end);
 
 // Ticks for a wait of ms milliseconds, at least one.
 uint32_t Millis2Ticks(uint32_t ms, uint32_t msjetick);
-// Tick a lies after tick b (counter wrap allowed).
-inline bool TickNach(uint32_t a, uint32_t b) { return int32_t(a - b) > 0; }

@@ -1,6 +1,7 @@
 #include "link/Sequenz.h"
 
 #include "core/Station.h"
+#include "link/Apci.h"
 #include "link/Zeit.h"
 
 namespace {
@@ -36,7 +37,8 @@ bool PruefeNs(T_ComVar& end) {
 void SchliessenPlanen(T_ComVar& end) {
   if (!end.st) return;
   const uint32_t t = end.st->av.Tick;
-  // A pending close lies at or after now; anything before now is disarmed.
-  // Compared as a difference so that the tick counter may wrap round.
-  if (!TickErreicht(end.se.uhrcl, t)) end.se.uhrcl = t + 20;
+  // A pending close lies at most 20 ticks ahead; anything else is disarmed,
+  // also a value set long ago (a sign test would take it for the future
+  // once the end has run for 2^31 ticks, and no close would come any more).
+  if (!TickAnstehend(end.se.uhrcl, t, kSchliessenTicks)) end.se.uhrcl = t + kSchliessenTicks;
 }

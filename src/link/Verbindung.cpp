@@ -178,6 +178,10 @@ void EndeSchliessen(T_ComVar& end) {
   end.open = false;
   end.se.lnk = lnkVorbereitet;
   end.se.uhrcl = Jetzt(end) - 1;
+  // A reopen still pending from an error close belongs to the end being
+  // switched off; switched on again meanwhile, it would open the end twice
+  // and drop the close scheduled for the new connection.
+  end.se.uhrop = Jetzt(end) - 1;
   Geaendert(end);
 }
 
@@ -257,7 +261,7 @@ void ClientGetrennt(T_ComVar& end) {
   if (end.open) {
     end.se.lnk = lnkOffen;
     SchliessenPlanen(end);
-    if (!TickErreicht(end.se.uhrt0, Jetzt(end))) T0Starten(end);
+    if (!TickAnstehend(end.se.uhrt0, Jetzt(end), TicksHoechstens(end.bp.t0))) T0Starten(end);
   }
   Geaendert(end);
 }

@@ -1,5 +1,6 @@
 #pragma once
 // Conversion of protocol times into ticks of the main timer.
+#include <algorithm>
 #include <cstdint>
 
 #include "core/AllgVar.h"
@@ -13,3 +14,14 @@ inline uint32_t Sekunden2Ticks(const T_AllgVar& av, uint32_t sekunden) {
 
 // Tick a is at or after tick b, allowing for the counter wrapping round.
 inline bool TickErreicht(uint32_t a, uint32_t b) { return int32_t(a - b) >= 0; }
+
+// The most ticks a timer of `sekunden` can be armed for (a tick lasts at least 1 ms).
+inline uint32_t TicksHoechstens(uint32_t sekunden) {
+  return uint32_t(std::min<uint64_t>(uint64_t(sekunden) * 997u, 0x7FFFFFFFu));
+}
+
+// Timer `uhr`, never armed for more than `spanne` ticks ahead, is still
+// pending at tick t (due now or later). Judged by the distance ahead, not by
+// the sign of the difference: a value disarmed to "now - 1" must stay in the
+// past however long the end has been running, also after 2^31 ticks.
+inline bool TickAnstehend(uint32_t uhr, uint32_t t, uint32_t spanne) { return uint32_t(uhr - t) <= spanne; }

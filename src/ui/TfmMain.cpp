@@ -190,7 +190,6 @@ TfmMain::TfmMain(Stationslauf& lauf, QWidget* parent) : QMainWindow(parent), lau
 
   Beschriften();
   Zustand();
-  PlatzierungAnwenden();
   ansicht_->setFocus();
 }
 
@@ -518,6 +517,8 @@ void TfmMain::MruBauen() {
 // ---------------------------------------------------------------- state
 
 void TfmMain::Gestartet() {
+  // After the command line: a data directory given there brings its own placement.
+  PlatzierungAnwenden();
   setWindowTitle(FensterTitel(st()));
   gitter_->AllesAktualisieren();
   MruBauen();

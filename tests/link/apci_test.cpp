@@ -467,6 +467,33 @@ TEST_F(Apci, ClientLinkTestSwitch4SendsNoStartdtAndDoesNotWait) {
   EXPECT_EQ(st.es1.se.uhrstrtdt, t + 10 + 12);  // moved on by 6 each time
 }
 
+// An end that stays connected for more than 2^31 ticks (over three and a half years)
+// still closes on errors, sends, supervises its acts and restarts t0: values
+// disarmed long ago must not read as timers running into the future.
+TEST_F(Apci, TimersKeepWorkingOnAnEndOpenForMoreThan2To31Ticks) {
+  Es1Client();
+  Ticks(11);
+  Empfange(st.es1, UFrame(uStartdtCon));
+  ASSERT_TRUE(st.es1.se.startdt);
+  st.av.Tick += 0xC0000000u;
+  const uint32_t t = st.av.Tick;
+
+  quelle.anzahl = 1;
+  const size_t ab = ablauf.size();
+  Takt();
+  EXPECT_EQ(IFrames(ab), 1);
+
+  SendeU(st.es1, uStopdtAct);
+  EXPECT_EQ(st.es1.se.uhrstopcon, st.av.Tick + S2T(15));
+
+  Empfange(st.es1, IFrame(5, 0));  // N(S) error
+  EXPECT_EQ(log.records.back().stat, stNs);
+  EXPECT_EQ(st.es1.se.uhrcl, t + 1 + 20);
+
+  ClientGetrennt(st.es1);
+  EXPECT_EQ(st.es1.se.uhrt0, t + 1 + S2T(30));
+}
+
 TEST_F(Apci, ClientWaitsForItsStartdtTimeBeforeSendingIFrames) {
   Es1Client();
   st.es1.se.startdt = true;  // as if confirmed early

@@ -98,6 +98,39 @@ TEST_F(Verbindung, ClientLosingItsPeerReconnectsAfter45Ticks) {
   EXPECT_EQ(st.es1.se.uhrstrtdt, st.av.Tick + 10);
 }
 
+// The operator switches a client off and on again (new parameters, or
+// offline and online) while it waits to reopen after a failed attempt. The
+// reopen that was pending must not fire on the new connection: it would log
+// the end as opened a second time, show it as waiting, and cancel the close
+// that a sequence error has scheduled.
+TEST_F(Verbindung, SwitchingAnEndOffDropsItsPendingReopen) {
+  st.es1.bp.fkt = fktClient;
+  st.es1.bp.ipstr.set(QStringLiteral("127.0.0.1"));
+  st.es2.bp.fkt = fktAus;
+  OnlineSetzen(st, true);
+  const uint32_t t = st.av.Tick;
+  SocketFehler(st.es1, 10061);  // connection refused: closed at t+20, reopened at t+45
+  TickBis(t + 21);
+  ASSERT_EQ(st.es1.se.uhrop, t + 45);
+
+  EndeSchliessen(st.es1);
+  EndeStarten(st.es1);
+  ClientVerbunden(st.es1, {kIp127, 50004, kIp127, 2404});
+  auto offen = [&] {
+    int n = 0;
+    for (const T_Telegramm& r : log.records) n += r.ta == taMeldung && r.stat == stEndeOffen;
+    return n;
+  };
+  const int geoeffnet = offen();
+  TickBis(t + 40);
+  Empfange(st.es1, IFrame(5, 0));  // N(S) error: close at t+60
+  ASSERT_EQ(st.es1.se.uhrcl, t + 60);
+  const size_t ab = ablauf.size();
+  TickBis(t + 61);
+  EXPECT_EQ(offen(), geoeffnet);
+  EXPECT_EQ(Seit(ab), Ablauf{"ES1 close"});
+}
+
 TEST_F(Verbindung, T0ExpiryTakesTheStationOffline) {
   st.es1.bp.fkt = fktClient;
   st.es1.bp.ipstr.set(QStringLiteral("127.0.0.1"));
