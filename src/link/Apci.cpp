@@ -233,7 +233,8 @@ void ZeitUeberwachung(T_ComVar& end) {
     se.uhrop = t + kWiederOeffnenTicks;
     if (St(end).vdienste) St(end).vdienste->EndeGeaendert(end);
   }
-  if (t == se.uhrop && end.open) EndeOeffnen(end);
+  // A server end that took a new peer while waiting is not opened over it.
+  if (t == se.uhrop && end.open && !end.connected) EndeOeffnen(end);
   if (ctl.ack != ctl.vs && t == ctl.t1[ctl.ack % 1024]) {
     MeldeEreignis(end, evT1, ctl.ack);
     SchliessenPlanen(end);

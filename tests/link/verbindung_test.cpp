@@ -3,6 +3,7 @@
 #include <QtEndian>
 
 #include "LinkFixture.h"
+#include "link/Sequenz.h"
 #include "link/Uebersicht.h"
 
 namespace {
@@ -129,6 +130,25 @@ TEST_F(Verbindung, SwitchingAnEndOffDropsItsPendingReopen) {
   TickBis(t + 61);
   EXPECT_EQ(offen(), geoeffnet);
   EXPECT_EQ(Seit(ab), Ablauf{"ES1 close"});
+}
+
+TEST_F(Verbindung, ServerTakingAPeerWhileWaitingToReopenIsNotReopenedOverIt) {
+  Es1Server();
+  const uint32_t t = st.av.Tick;
+  SchliessenPlanen(st.es1);  // closed at t+20, reopened at t+45
+  TickBis(t + 21);
+  ASSERT_FALSE(st.es1.connected);
+  ASSERT_EQ(ServerAnnehmen(st, Daten(kIp127, 50011)), &st.es1);
+  auto offen = [&] {
+    int n = 0;
+    for (const T_Telegramm& r : log.records) n += r.ta == taMeldung && r.stat == stEndeOffen;
+    return n;
+  };
+  const int geoeffnet = offen();
+  TickBis(t + 50);
+  EXPECT_EQ(offen(), geoeffnet);
+  EXPECT_TRUE(st.es1.connected);
+  EXPECT_EQ(st.es1.se.lnk, lnkVerbunden);
 }
 
 TEST_F(Verbindung, T0ExpiryTakesTheStationOffline) {
