@@ -177,12 +177,7 @@ QString ObjektFelder(T_TeleAusgabe& ctx) {
   const T_AllgVar& av = Av(ctx);
   const T_Telegramm& te = ctx.te;
   const int pbVorher = ctx.pb;
-  ctx.oa = int32_t(ObjAddr(ctx.objnr, te));
-  ctx.pb = ObjElem(ctx.objnr, te);
-  if (ctx.oa != ctx.oa_alt) {
-    ctx.obji = ObjTextIndex(av, uint32_t(ctx.oa), te.ca);
-    ctx.oa_alt = ctx.oa;
-  }
+  ObjektAnsetzen(ctx);
   // An address that is itself cut is left empty: ObjAddr would name another object.
   QString s;
   s.reserve(64);

@@ -527,16 +527,21 @@ bool NaechstesObjekt(T_TeleAusgabe& ctx) {
   return true;
 }
 
+void ObjektAnsetzen(T_TeleAusgabe& ctx) {
+  const T_Telegramm& te = ctx.te;
+  ctx.oa = int32_t(ObjAddr(ctx.objnr, te));
+  ctx.pb = ObjElem(ctx.objnr, te);
+  if (ctx.oa != ctx.oa_alt) {
+    ctx.obji = ObjTextIndex(Av(ctx), uint32_t(ctx.oa), te.ca);
+    ctx.oa_alt = ctx.oa;
+  }
+}
+
 QString ObjektInhalt(T_TeleAusgabe& ctx) {
   const T_AllgVar& av = Av(ctx);
   const T_Telegramm& te = ctx.te;
   const int pbVorher = ctx.pb;
-  ctx.oa = int32_t(ObjAddr(ctx.objnr, te));
-  ctx.pb = ObjElem(ctx.objnr, te);
-  if (ctx.oa != ctx.oa_alt) {
-    ctx.obji = ObjTextIndex(av, uint32_t(ctx.oa), te.ca);
-    ctx.oa_alt = ctx.oa;
-  }
+  ObjektAnsetzen(ctx);
   const int r = te.lg - ctx.pb;
   // An address that is itself cut is not shown: ObjAddr would name another object.
   QString s = r < 0 ? QString(av.lgoastr + 1, u' ') : ObjAddrField(av, uint32_t(ctx.oa), ObjText(av, ctx.obji));

@@ -116,6 +116,9 @@ QString KurzDatum(const T_AllgVar& av, int jahr, int monat, int tag);
 // The next object to show (output filter included); false when none is left.
 bool NaechstesObjekt(T_TeleAusgabe& ctx);
 // Address field and element of the current object (an object line without label).
+// Positions the context on object objnr: its address, element position and
+// (when the address changed) its object-text entry.
+void ObjektAnsetzen(T_TeleAusgabe& ctx);
 QString ObjektInhalt(T_TeleAusgabe& ctx);
 // The object line of the current object, label included.
 QString ObjektZeile(T_TeleAusgabe& ctx);

@@ -29,11 +29,12 @@
 #include "log/FilterTest.h"
 #include "log/LogStore.h"
 
-// A value field of a criterion row. Right click or F4 opens its pick list
-// when the row has one.
-class WertFeld : public QSpinBox {
+// A field of a criterion row. Right click or F4 opens its pick list when the
+// row has one.
+template <class Feld>
+class MitAuswahl : public Feld {
  public:
-  using QSpinBox::QSpinBox;
+  using Feld::Feld;
   std::function<void()> auswahl;
 
  protected:
@@ -42,7 +43,7 @@ class WertFeld : public QSpinBox {
       e->accept();
       auswahl();
     } else {
-      QSpinBox::contextMenuEvent(e);
+      Feld::contextMenuEvent(e);
     }
   }
   void keyPressEvent(QKeyEvent* e) override {
@@ -50,40 +51,27 @@ class WertFeld : public QSpinBox {
       e->accept();
       auswahl();
     } else {
-      QSpinBox::keyPressEvent(e);
+      Feld::keyPressEvent(e);
     }
   }
 };
 
-// An IPv4 field: a dotted address or the name of an IP text.
-class IpFeld : public QLineEdit {
+// A value field.
+class WertFeld : public MitAuswahl<QSpinBox> {
  public:
-  using QLineEdit::QLineEdit;
-  std::function<void()> auswahl;
+  using MitAuswahl::MitAuswahl;
+};
+
+// An IPv4 field: a dotted address or the name of an IP text.
+class IpFeld : public MitAuswahl<QLineEdit> {
+ public:
+  using MitAuswahl::MitAuswahl;
 
   void Markieren(bool fehler) {
     QPalette p = palette();
     p.setColor(QPalette::Base, fehler ? QColor(0xFF, 0xD3, 0xD3) : QGuiApplication::palette().color(QPalette::Base));
     setPalette(p);
     setProperty("fehler", fehler);
-  }
-
- protected:
-  void contextMenuEvent(QContextMenuEvent* e) override {
-    if (auswahl) {
-      e->accept();
-      auswahl();
-    } else {
-      QLineEdit::contextMenuEvent(e);
-    }
-  }
-  void keyPressEvent(QKeyEvent* e) override {
-    if (auswahl && e->key() == Qt::Key_F4) {
-      e->accept();
-      auswahl();
-    } else {
-      QLineEdit::keyPressEvent(e);
-    }
   }
 };
 
