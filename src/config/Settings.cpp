@@ -22,7 +22,6 @@ const char* const kApplication = "Quarnel";
 const char* const kRegistryValue = "DataDirectory";
 const char* const kProbeName = "012345-asdfghxyz-67890.x1y2z3";
 const char* const kLimitsTail = "  DeltaRM, AbbildMax, VerbgMax";
-constexpr int kMemoryLines = 14;
 // The memory file holds 14 short lines; nothing beyond this is ever needed.
 constexpr qint64 kMemoryReadMax = 1 << 20;
 

@@ -183,8 +183,8 @@ bool IoaTest(const T_FilterEx& f, const T_Telegramm& te, int j, const T_AdrStruk
   for (int r = f.ioavb; r <= n && ok; ++r) {
     const T_VonBisVar& v = f.vg[r - 1];
     if (v.ae == 0) continue;
-    const int k = v.id - fcIoa1;
-    ok = FilterRowMatch(v, k >= 0 && k < kAdrFieldsMax ? int32_t(comp[k]) : 0);
+    const int64_t k = int64_t(v.id) - fcIoa1;  // the id comes from a file: any value
+    ok = FilterRowMatch(v, k >= 0 && k < kAdrFieldsMax ? int32_t(comp[size_t(k)]) : 0);
   }
   return ok;
 }
