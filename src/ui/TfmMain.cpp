@@ -271,18 +271,20 @@ void TfmMain::MenuesBauen() {
   Neu("miLinkT1", kTxtModus + 2, mModus);
   Neu("miLinkT2", kTxtModus + 3, mModus);
 
+  // The twelve actions of a send or parameter list carry their number as tag.
+  auto Zwoelf = [&](const char* name, QMenu* menu) {
+    for (int i = 1; i <= 12; ++i) {
+      sendeAktionen_.push_back(Neu(qPrintable(QString::fromLatin1(name) + QString::number(i)), 0, menu));
+      sendeAktionen_.back()->setData(i);
+    }
+  };
+
   // Send: the sets and lists are labelled by SendeBeschriften.
   QMenu* mSenden = menue("mSenden");
   QMenu* mSeTe = Untermenue("mSeTe", kTxtSenden, mSenden);
   QMenu* mSeLi = Untermenue("mSeLi", kTxtSenden + 1, mSenden);
-  for (int i = 1; i <= 12; ++i) {
-    sendeAktionen_.push_back(Neu(qPrintable(QStringLiteral("aSeTe%1").arg(i)), 0, mSeTe));
-    sendeAktionen_.back()->setData(i);
-  }
-  for (int i = 1; i <= 12; ++i) {
-    sendeAktionen_.push_back(Neu(qPrintable(QStringLiteral("aSeLi%1").arg(i)), 0, mSeLi));
-    sendeAktionen_.back()->setData(i);
-  }
+  Zwoelf("aSeTe", mSeTe);
+  Zwoelf("aSeLi", mSeLi);
   mSenden->addSeparator();
   Neu("miSeStop", kTxtSenden + 2, mSenden);
 
@@ -324,14 +326,8 @@ void TfmMain::MenuesBauen() {
   QMenu* mParam = menue("mParameter");
   QMenu* mPaTe = Untermenue("mPaTe", kTxtParameter, mParam);
   QMenu* mPaLi = Untermenue("mPaLi", kTxtParameter + 1, mParam);
-  for (int i = 1; i <= 12; ++i) {
-    sendeAktionen_.push_back(Neu(qPrintable(QStringLiteral("aPaTe%1").arg(i)), 0, mPaTe));
-    sendeAktionen_.back()->setData(i);
-  }
-  for (int i = 1; i <= 12; ++i) {
-    sendeAktionen_.push_back(Neu(qPrintable(QStringLiteral("aPaLi%1").arg(i)), 0, mPaLi));
-    sendeAktionen_.back()->setData(i);
-  }
+  Zwoelf("aPaTe", mPaTe);
+  Zwoelf("aPaLi", mPaLi);
   Neu("miBRm", kTxtParameter + 2, mParam);
   mParam->addSeparator();
   QMenu* mSprache = Untermenue("mSprache", kTxtParameter + 3, mParam);

@@ -13,6 +13,8 @@
 #include <QThread>
 #include <gtest/gtest.h>
 
+#include "support/QtApp.h"
+
 #include <csignal>
 #include <vector>
 
@@ -22,16 +24,7 @@
 #include "support/Aufzeichner.h"
 
 namespace {
-QCoreApplication& App() {
-  static int argc = 1;
-  static char name[] = "test_app";
-  static char* argv[] = {name, nullptr};
-  static QCoreApplication* app = [] {
-    QStandardPaths::setTestModeEnabled(true);
-    return new QCoreApplication(argc, argv);
-  }();
-  return *app;
-}
+QCoreApplication& App() { return CoreApp(); }
 
 int FreierPort() {
   QTcpServer s;

@@ -17,6 +17,8 @@
 #include <QTimer>
 #include <gtest/gtest.h>
 
+#include "support/WidgetApp.h"
+
 #include <algorithm>
 #include <cstring>
 #include <functional>
@@ -41,17 +43,7 @@
 
 namespace {
 
-QApplication& App() {
-  if (auto* a = qobject_cast<QApplication*>(QCoreApplication::instance())) return *a;
-  static int argc = 1;
-  static char name[] = "test_ui";
-  static char* argv[] = {name, nullptr};
-  static QApplication* app = [] {
-    QStandardPaths::setTestModeEnabled(true);
-    return new QApplication(argc, argv);
-  }();
-  return *app;
-}
+QApplication& App() { return WidgetApp(); }
 
 template <typename T>
 QByteArray Bytes(const T& r) {

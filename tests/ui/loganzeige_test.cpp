@@ -11,6 +11,8 @@
 #include <QWheelEvent>
 #include <gtest/gtest.h>
 
+#include "support/WidgetApp.h"
+
 #include <cstring>
 #include <memory>
 #include <vector>
@@ -26,16 +28,7 @@
 
 namespace {
 
-QApplication& App() {
-  static int argc = 1;
-  static char name[] = "test_ui";
-  static char* argv[] = {name, nullptr};
-  static QApplication* app = [] {
-    QStandardPaths::setTestModeEnabled(true);
-    return new QApplication(argc, argv);
-  }();
-  return *app;
-}
+QApplication& App() { return WidgetApp(); }
 
 T_Telegramm Leer() {
   T_Telegramm te;

@@ -15,6 +15,8 @@
 #include <QToolButton>
 #include <gtest/gtest.h>
 
+#include "support/WidgetApp.h"
+
 #include <memory>
 
 #include "app/Stationslauf.h"
@@ -30,16 +32,7 @@
 #include "ui/Uebersichtsgitter.h"
 
 namespace {
-QApplication& App() {
-  static int argc = 1;
-  static char name[] = "test_ui";
-  static char* argv[] = {name, nullptr};
-  static QApplication* app = [] {
-    QStandardPaths::setTestModeEnabled(true);
-    return new QApplication(argc, argv);
-  }();
-  return *app;
-}
+QApplication& App() { return WidgetApp(); }
 
 int FreierPort() {
   QTcpServer s;
