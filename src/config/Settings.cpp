@@ -434,8 +434,12 @@ PlacementAction RestorePlacement(const T_Placement& p, const QSize& screen) {
   PlacementAction a;
   if (p.state == 0) return a;
   // 64-bit: stored values come from a file and may be anything.
-  const int64_t top = p.top, left = p.left, width = p.width;
-  const bool off = top < -10 || top + 50 > screen.height() || 3 * left < -width || left + 50 > screen.width();
+  const int64_t top = p.top, left = p.left, width = p.width, height = p.height;
+  // A size that no window can have is as good as none.
+  constexpr int64_t kGroesstMass = 1 << 15;
+  const bool unmoeglich = width < 1 || height < 1 || width > kGroesstMass || height > kGroesstMass;
+  const bool off = unmoeglich || top < -10 || top + 50 > screen.height() || 3 * left < -width ||
+                   left + 50 > screen.width();
   if (off) {
     a.kind = PlacementAction::Centre;
   } else {

@@ -601,6 +601,9 @@ TEST(Placement, StoreAndRestore) {
       {{1031, 20, 300, 400, 1}, PlacementAction::Centre, false},
       {{10, 1871, 300, 400, 1}, PlacementAction::Centre, false},
       {{INT_MAX, INT_MIN, 1, INT_MIN, 1}, PlacementAction::Centre, false},
+      {{10, 20, INT_MIN, 400, 1}, PlacementAction::Centre, false},  // sizes from a corrupt file
+      {{10, 20, 300, 0, 1}, PlacementAction::Centre, false},
+      {{10, 20, 300, 40000, 3}, PlacementAction::Centre, true},
   };
   for (const auto& c : cases) {
     const PlacementAction a = RestorePlacement(c.p, screen);
