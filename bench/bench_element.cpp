@@ -14,6 +14,8 @@
 #include "decode/Element.h"
 #include "decode/Katalog.h"
 
+namespace telebench {
+
 namespace {
 
 T_AllgVar Deutsch() {
@@ -90,3 +92,5 @@ void Formatieren(benchmark::State& state) {
 }  // namespace
 
 BENCHMARK(Formatieren)->Arg(viewLogisch)->Arg(viewKompakt);
+
+}  // namespace telebench

@@ -10,6 +10,8 @@
 #include "decode/Katalog.h"
 #include "link/Empfang.h"
 
+namespace telebench {
+
 namespace {
 
 using Bytes = std::vector<uint8_t>;
@@ -105,3 +107,5 @@ void BM_Empfang(benchmark::State& state) {
 BENCHMARK(BM_Empfang);
 
 }  // namespace
+
+}  // namespace telebench

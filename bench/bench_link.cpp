@@ -20,6 +20,8 @@
 #include "link/Verbindung.h"
 #include "log/LogStore.h"
 
+namespace telebench {
+
 namespace {
 
 // Counts what the station logs; stands in for the telegram log.
@@ -200,3 +202,5 @@ void BM_EmpfangLoopback(benchmark::State& state) {
 BENCHMARK(BM_EmpfangLoopback)->Args({100000, 0})->Args({100000, 1})->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace
+
+}  // namespace telebench

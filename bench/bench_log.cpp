@@ -16,6 +16,8 @@
 #include "core/Station.h"
 #include "log/LogStore.h"
 
+namespace telebench {
+
 namespace {
 
 class Stumm : public Meldungsanzeige {
@@ -151,3 +153,5 @@ void BM_LogJumpCold(benchmark::State& state) {
 BENCHMARK(BM_LogJumpCold)->Unit(benchmark::kMillisecond)->Iterations(200);
 
 }  // namespace
+
+}  // namespace telebench

@@ -16,6 +16,8 @@
 #include "log/LogStore.h"
 #include "ui/LogAnsicht.h"
 
+namespace telebench {
+
 namespace {
 
 class Stumm : public Meldungsanzeige {
@@ -118,3 +120,5 @@ void BM_OnlineTick(benchmark::State& state) {
 BENCHMARK(BM_OnlineTick)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
+
+}  // namespace telebench

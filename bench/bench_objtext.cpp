@@ -6,6 +6,8 @@
 #include "decode/Adresse.h"
 #include "decode/ObjText.h"
 
+namespace telebench {
+
 namespace {
 // 8-8 common addresses, 8-8-8 object addresses, 20,000 named objects in
 // station mode over 20 stations.
@@ -64,3 +66,5 @@ void BM_LoadObjectTexts20000(benchmark::State& state) {
 }
 BENCHMARK(BM_LoadObjectTexts20000);
 }  // namespace
+
+}  // namespace telebench

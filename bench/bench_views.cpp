@@ -19,6 +19,8 @@
 #include "log/LogDienste.h"
 #include "log/LogStore.h"
 
+namespace telebench {
+
 namespace {
 
 using Bytes = std::vector<uint8_t>;
@@ -162,3 +164,5 @@ BENCHMARK_CAPTURE(Rendern, Logisch, int(viewLogisch))->Unit(benchmark::kMillisec
 BENCHMARK_CAPTURE(Rendern, Export, int(viewExport))->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(Dump, Logisch, int(viewLogisch))->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(Dump, Export, int(viewExport))->Unit(benchmark::kMillisecond);
+
+}  // namespace telebench

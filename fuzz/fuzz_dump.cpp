@@ -26,6 +26,8 @@
 #include "decode/KurzTyp.h"
 #include "log/LogFormat.h"
 
+namespace telebench {
+
 namespace {
 
 template <typename T>
@@ -103,3 +105,5 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   ::unlink(pfad.c_str());
   return 0;
 }
+
+}  // namespace telebench

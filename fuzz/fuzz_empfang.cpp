@@ -10,6 +10,8 @@
 #include "link/Empfang.h"
 #include "link/Zeit.h"
 
+namespace telebench {
+
 namespace {
 
 class PruefLog : public TelegrammLog {
@@ -107,3 +109,5 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (e.em.bnr != 0 || log.bytes != gefuettert) std::abort();
   return 0;
 }
+
+}  // namespace telebench

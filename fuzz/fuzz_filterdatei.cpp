@@ -12,6 +12,8 @@
 #include "log/FilterDatei.h"
 #include "log/FilterTest.h"
 
+namespace telebench {
+
 namespace {
 
 bool Same(const T_FilterEx& a, const T_FilterEx& b) { return std::memcmp(&a, &b, sizeof a) == 0; }
@@ -166,3 +168,5 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (!Same(back, g)) std::abort();
   return 0;
 }
+
+}  // namespace telebench

@@ -13,6 +13,8 @@
 #include "core/Station.h"
 #include "log/LogStore.h"
 
+namespace telebench {
+
 namespace {
 class Stumm : public Meldungsanzeige {
  public:
@@ -100,3 +102,5 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   (void)senke;
   return 0;
 }
+
+}  // namespace telebench

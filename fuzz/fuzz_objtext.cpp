@@ -11,6 +11,8 @@
 #include "decode/Adresse.h"
 #include "decode/ObjText.h"
 
+namespace telebench {
+
 namespace {
 class Recorder : public Meldungsanzeige {
  public:
@@ -107,3 +109,5 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   (void)StructRangeText(s);
   return 0;
 }
+
+}  // namespace telebench

@@ -10,6 +10,8 @@
 
 #include "config/Settings.h"
 
+namespace telebench {
+
 namespace {
 bool Same(const T_ParamRec& a, const T_ParamRec& b) { return std::memcmp(&a, &b, sizeof a) == 0; }
 }  // namespace
@@ -49,3 +51,5 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (written.count("\r\n") != 14) std::abort();
   return 0;
 }
+
+}  // namespace telebench

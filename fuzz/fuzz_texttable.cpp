@@ -7,6 +7,8 @@
 #include "config/TextTable.h"
 #include "decode/Katalog.h"
 
+namespace telebench {
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const QByteArray inhalt(reinterpret_cast<const char*>(data), qsizetype(size));
   T_AllgVar av;
@@ -28,3 +30,5 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   }
   return 0;
 }
+
+}  // namespace telebench

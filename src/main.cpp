@@ -20,6 +20,7 @@
 #include "ui/MeldungsBox.h"
 #include "ui/TfmMain.h"
 
+namespace telebench {
 namespace {
 constexpr int kExitAufruf = 2;
 
@@ -88,8 +89,10 @@ int Drucken(int argc, char** argv) {
   return DumpLog(k.dumpDatei, k.dumpView, st, stdout);
 }
 }  // namespace
+}  // namespace telebench
 
 int main(int argc, char** argv) {
+  using namespace telebench;
   // Answered before anything else is loaded.
   if (Hat(argc, argv, "--version")) {
     std::printf("telebench %s\n", TELEBENCH_VERSION);

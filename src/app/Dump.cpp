@@ -14,6 +14,8 @@
 #include "log/LogFormat.h"
 #include "log/LogSpeicher.h"
 
+namespace telebench {
+
 namespace {
 
 constexpr int kTxtModusLog = 421;
@@ -183,3 +185,5 @@ int DumpLog(const QString& datei, int view, Station& st, FILE* aus, FILE* fehler
   if (fd >= 0) ::close(fd);
   return 0;
 }
+
+}  // namespace telebench

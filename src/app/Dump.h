@@ -6,6 +6,8 @@
 
 #include "core/Station.h"
 
+namespace telebench {
+
 // Texts of the dump.
 constexpr int kTxtDumpSatzDefekt = 1402;   // a corrupt record ends the walk of its block ("%s" block)
 constexpr int kTxtDumpBlockFehlt = 1403;   // a block could not be read ("%s" block)
@@ -23,3 +25,5 @@ int DumpLog(const QString& datei, int view, Station& st, FILE* aus, FILE* fehler
 // Lets the views skip objects that fail the output filter (the filter test
 // lives in the log layer, the views below it).
 void ObjektFilterAnschliessen(T_AllgVar& av);
+
+}  // namespace telebench

@@ -4,6 +4,8 @@
 #include <QStringList>
 #include <QtEndian>
 
+namespace telebench {
+
 namespace {
 // A port given is 1..65535, as the connection-parameter dialog takes it; one
 // left out is 0, the standard port.
@@ -67,3 +69,5 @@ void EndpunktAnwenden(const Endpunkt& e, T_BetriebsPar& bp) {
   bp.ipa.addr = e.adresse;
   bp.ipstr.set(e.host.isEmpty() ? QStringLiteral("0.0.0.0") : e.host);
 }
+
+}  // namespace telebench

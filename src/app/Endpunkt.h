@@ -7,6 +7,8 @@
 
 #include "core/BetriebsPar.h"
 
+namespace telebench {
+
 struct Endpunkt {
   int32_t fkt = fktAus;
   QString host;           // client: remote host as entered
@@ -20,3 +22,5 @@ std::optional<Endpunkt> EndpunktParse(const QString& text, QString* fehler);
 
 // Writes the endpoint into an end's parameters.
 void EndpunktAnwenden(const Endpunkt& e, T_BetriebsPar& bp);
+
+}  // namespace telebench

@@ -5,6 +5,8 @@
 
 #include "config/TextTable.h"
 
+namespace telebench {
+
 namespace {
 bool HatEndung(const QString& arg, const QString& endung) {
   return !endung.isEmpty() && arg.size() > endung.size() && arg.endsWith(endung, Qt::CaseInsensitive);
@@ -134,3 +136,5 @@ KommandoZeile Kommandozeile(const QStringList& args, const T_AllgVar& av,
   }
   return k;
 }
+
+}  // namespace telebench

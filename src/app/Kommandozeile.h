@@ -10,6 +10,8 @@
 #include "core/AllgVar.h"
 #include "core/Interfaces.h"
 
+namespace telebench {
+
 // A message for the operator about a refused argument, with the kind of box.
 struct KommandoMeldung {
   QString text;
@@ -44,3 +46,5 @@ KommandoZeile Kommandozeile(const QStringList& args, const T_AllgVar& av,
 
 // The --help text.
 QString KommandozeilenHilfe();
+
+}  // namespace telebench

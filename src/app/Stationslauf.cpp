@@ -16,6 +16,8 @@
 #include "log/LogBefehle.h"
 #include "log/LogStore.h"
 
+namespace telebench {
+
 Stationslauf::Stationslauf(Meldungsanzeige& anzeige, MsUhr uhr) : anzeige_(anzeige), uhr_(std::move(uhr)) {
   st_.meldung = &anzeige_;
   st_.dienste = &linkDienste_;
@@ -212,3 +214,5 @@ void Stationslauf::OnlineAnzeigen(bool online) {
 void Stationslauf::EndeGeaendert(T_ComVar& end) {
   if (endeGeaendert) endeGeaendert(end);
 }
+
+}  // namespace telebench

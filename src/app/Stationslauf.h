@@ -14,6 +14,8 @@
 #include "link/Dienste.h"
 #include "link/LinkDienste.h"
 
+namespace telebench {
+
 class LogStore;
 class QtNetz;
 class StationFilters;
@@ -85,3 +87,5 @@ class Stationslauf : public QObject, private VerbindungsDienste {
   bool beendet_ = false;
   int letzteMinute_ = -1;
 };
+
+}  // namespace telebench

@@ -6,6 +6,8 @@
 
 #include "core/Pack.h"
 
+namespace telebench {
+
 constexpr uint32_t kAllgParLaenge = 1000;
 // Older headers carried only the first 788 bytes and no filters.
 constexpr uint32_t kAllgParLaengeAlt = 788;
@@ -80,3 +82,5 @@ inline T_AllgPar AllgParDefault() {
   p.mw100 = 32000;
   return p;
 }
+
+}  // namespace telebench

@@ -2,6 +2,8 @@
 
 #include "config/TextTable.h"
 
+namespace telebench {
+
 QStringList AuswahlEintraege(const T_AllgVar& av, int n) {
   QStringList items;
   bool ok = false;
@@ -29,3 +31,5 @@ bool SpracheWechseln(T_AllgVar& av, int sprache, Meldungsanzeige* anzeige) {
   av.Sprache = sprache;
   return true;
 }
+
+}  // namespace telebench

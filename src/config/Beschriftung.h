@@ -6,6 +6,8 @@
 
 #include "core/AllgVar.h"
 
+namespace telebench {
+
 class Meldungsanzeige;
 
 // An entry field captioned by text n carries hint n + 1.
@@ -33,3 +35,5 @@ bool SpracheWechseln(T_AllgVar& av, int sprache, Meldungsanzeige* anzeige);
 
 // Captions of the language menu items (index 0 German, 1 English).
 inline int SprachMenueText(int sprache) { return 927 + sprache; }
+
+}  // namespace telebench

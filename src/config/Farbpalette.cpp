@@ -3,6 +3,8 @@
 #include <QGuiApplication>
 #include <QPalette>
 
+namespace telebench {
+
 namespace {
 
 // Entries 0 and 15..19 when no GUI application runs (or as its stand-in):
@@ -60,3 +62,5 @@ void FarbenAnwenden(T_AllgVar& av) {
   FarbGroesseNormalisieren(av.paramRec.colours);
   av.FltQuaFrb = QualitaetsMaske(av.paramRec.colours.QualityColourFlags);
 }
+
+}  // namespace telebench

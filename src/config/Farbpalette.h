@@ -12,6 +12,8 @@
 #include "core/AllgVar.h"
 #include "core/Farben.h"
 
+namespace telebench {
+
 constexpr int kPaletteAnzahl = 20;
 
 // Palette indices. 0 and 15..19 follow the desktop's colours.
@@ -81,3 +83,5 @@ void FarbGroesseNormalisieren(T_FarbGroesse& b);
 // Applies the colours and size block of av.paramRec: normalises it and
 // derives FltQuaFrb. Runs whenever the block is loaded or changed.
 void FarbenAnwenden(T_AllgVar& av);
+
+}  // namespace telebench

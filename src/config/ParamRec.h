@@ -8,6 +8,8 @@
 #include "core/Pack.h"
 #include "core/ShortString.h"
 
+namespace telebench {
+
 constexpr uint32_t kParamMagic = 0x51000401;
 constexpr uint32_t kParamFormat = 16;      // a file is accepted only with this mark
 constexpr uint16_t kParamLayout = 2;       // current layout version of the colours and size block
@@ -155,3 +157,5 @@ inline T_ParamRec ParamRecDefault() {
   r.pfu = TypUrsFarbenDefault();
   return r;
 }
+
+}  // namespace telebench

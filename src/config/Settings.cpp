@@ -15,6 +15,8 @@
 #include "core/Interfaces.h"
 #include "core/Station.h"
 
+namespace telebench {
+
 namespace {
 
 const char* const kOrganisation = "Velmor";
@@ -449,3 +451,5 @@ PlacementAction RestorePlacement(const T_Placement& p, const QSize& screen) {
   a.maximise = p.state == 3;
   return a;
 }
+
+}  // namespace telebench

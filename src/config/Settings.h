@@ -14,6 +14,8 @@
 #include "config/ParamRec.h"
 #include "core/AllgVar.h"
 
+namespace telebench {
+
 struct Station;
 
 // Text numbers used here.
@@ -118,3 +120,5 @@ struct PlacementAction {
 };
 // What a window does with a stored placement on a screen of the given size.
 PlacementAction RestorePlacement(const T_Placement& p, const QSize& screen);
+
+}  // namespace telebench

@@ -3,8 +3,12 @@
 // answers No.
 #include "core/Interfaces.h"
 
+namespace telebench {
+
 class StderrAnzeige : public Meldungsanzeige {
  public:
   void ShowMsg(const QString& text, MsgArt art) override;
   bool AskYes(const QString& text) override;
 };
+
+}  // namespace telebench

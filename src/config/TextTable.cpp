@@ -6,6 +6,8 @@
 #include "core/Text.h"
 #include "decode/Katalog.h"
 
+namespace telebench {
+
 namespace {
 // The loader's own messages; every other wording comes from the table.
 const char* const kFehlerText[5] = {"", "Program text file missing/wrong", "Text number wrong, line:",
@@ -144,3 +146,4 @@ void ApplyTextSettings(T_AllgVar& av) {
   av.HelpFile = av.ProgDir + av.GetText(1163);
 }
 
+}  // namespace telebench

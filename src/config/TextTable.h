@@ -6,6 +6,8 @@
 #include "core/AllgVar.h"
 #include "core/Text.h"  // FormatText, DecodeTextBytes
 
+namespace telebench {
+
 class Meldungsanzeige;
 
 constexpr int kTexteMin = 1000;   // a table with fewer texts is refused
@@ -39,3 +41,4 @@ QString DecodeNumberText(const T_AllgVar& av, int n, int width = 2);
 // the pick list, tz, EmGleichSe and the help file name.
 void ApplyTextSettings(T_AllgVar& av);
 
+}  // namespace telebench

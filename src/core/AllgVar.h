@@ -16,6 +16,8 @@
 #include "config/AllgPar.h"
 #include "log/Filter.h"
 
+namespace telebench {
+
 struct T_Telegramm;
 struct ZeilenCache;  // decode/Zeilen.cpp
 
@@ -124,3 +126,5 @@ struct T_AllgVar {
   }
   int TextLength(int n) const { return int(GetText(n).size()); }
 };
+
+}  // namespace telebench

@@ -2,6 +2,8 @@
 
 #include <cstring>
 
+namespace telebench {
+
 T_BetriebsPar BetriebsParDefault() {
   T_BetriebsPar bp;
   std::memset(&bp, 0, sizeof bp);
@@ -18,3 +20,5 @@ T_BetriebsPar BetriebsParDefault() {
   bp.ipstr.set(QStringLiteral("0.0.0.0"));
   return bp;
 }
+
+}  // namespace telebench

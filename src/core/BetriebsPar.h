@@ -6,6 +6,8 @@
 #include "core/Pack.h"
 #include "core/ShortString.h"
 
+namespace telebench {
+
 // Function of an end (`fkt`).
 enum EndeFunktion : int32_t { fktAus = 0, fktClient = 1, fktServer = 2, fktMonitor = 3 };
 
@@ -77,3 +79,5 @@ T_BetriebsPar BetriebsParDefault();
 
 // Port 0 stands for the standard port wherever one is opened or shown.
 inline int EffektiverPort(const T_BetriebsPar& bp) { return bp.ipa.port ? bp.ipa.port : kIec104Port; }
+
+}  // namespace telebench

@@ -12,6 +12,9 @@
 
 class QFile;
 class QTextStream;
+
+namespace telebench {
+
 class ServerSocket;  // the listening socket shared by both ends (link layer)
 class ClientSocket;  // an end's own client socket (link layer)
 struct Station;
@@ -173,3 +176,5 @@ struct T_ComVar {
 void ComVarInitEs1(T_ComVar& es1);
 // ES2 as a copy of ES1 with receive code 3, send code 4 and function off.
 void ComVarInitEs2(T_ComVar& es2, const T_ComVar& es1);
+
+}  // namespace telebench

@@ -6,6 +6,8 @@
 
 #include "core/Telegramm.h"
 
+namespace telebench {
+
 struct T_ComVar;
 
 // The telegram log: stamps, numbers and stores every telegram.
@@ -42,3 +44,5 @@ class EmpfangsDienste {
   // Reaction to a received and logged frame.
   virtual void ReaktionEmpfang(T_ComVar& end) = 0;
 };
+
+}  // namespace telebench

@@ -4,6 +4,8 @@
 
 #include "core/Station.h"
 
+namespace telebench {
+
 namespace {
 T_Telegramm Leer() {
   T_Telegramm te;
@@ -76,3 +78,5 @@ void MeldeOffenZu(T_ComVar& end, uint8_t stat) {
 
   if (stat == stEndeOffen && mitText) MeldeText(end, frei, msVerbindung);
 }
+
+}  // namespace telebench

@@ -5,6 +5,8 @@
 #include "core/ComVar.h"
 #include "core/Interfaces.h"
 
+namespace telebench {
+
 class SendeQuellen;
 class VerbindungsDienste;
 
@@ -30,3 +32,5 @@ struct Station {
 
   T_ComVar& andereEnde(const T_ComVar& e) { return &e == &es1 ? es2 : es1; }
 };
+
+}  // namespace telebench

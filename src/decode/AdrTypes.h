@@ -7,6 +7,8 @@
 
 #include "config/AllgPar.h"
 
+namespace telebench {
+
 constexpr int kAdrFieldsMax = 5;
 constexpr int kCaBits = 16;  // width of a common address
 constexpr int kOaBits = 24;  // width of an information object address
@@ -35,3 +37,5 @@ struct T_TxtVar {
   int32_t anz = 0;   // number of entries
   int32_t li = 0;    // room reserved while loading
 };
+
+}  // namespace telebench

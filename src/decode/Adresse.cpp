@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+namespace telebench {
+
 namespace {
 constexpr uint32_t kTokenMax = 0x7FFFFFFF;
 
@@ -256,3 +258,5 @@ QString StructRangeText(const T_AdrStruktur& s) {
   }
   return t;
 }
+
+}  // namespace telebench

@@ -8,6 +8,8 @@
 
 #include "core/AllgVar.h"
 
+namespace telebench {
+
 enum class AdrKind {
   Common,  // common address, bit structure ap.adrca
   Object,  // information object address, bit structure ap.adrioa
@@ -60,3 +62,5 @@ bool StructParse(QStringView text, QChar khex, int total, T_AdrStruktur& out);
 QString StructText(const T_AllgVar& av, const T_AdrStruktur& s);
 // The value ranges: " 0..255 - 0..255 - 0..255" for 8-8-8.
 QString StructRangeText(const T_AdrStruktur& s);
+
+}  // namespace telebench

@@ -8,6 +8,8 @@
 #include "core/Farben.h"
 #include "core/Telegramm.h"
 
+namespace telebench {
+
 struct T_ComVar;
 
 // Views of the log (View menu).
@@ -48,3 +50,5 @@ struct T_TeleAusgabe {
   int32_t v = viewLogisch;
   const T_AllgVar* av = nullptr;
 };
+
+}  // namespace telebench

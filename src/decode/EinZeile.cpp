@@ -14,6 +14,8 @@
 #include "decode/ObjText.h"
 #include "decode/Zeilen.h"
 
+namespace telebench {
+
 namespace {
 
 const T_AllgVar& Av(const T_TeleAusgabe& c) {
@@ -372,3 +374,5 @@ QString ExportLine(T_TeleAusgabe& ctx) {
   ctx.pb += r;
   return s;
 }
+
+}  // namespace telebench

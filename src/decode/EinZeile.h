@@ -7,6 +7,8 @@
 
 #include "decode/Ausgabe.h"
 
+namespace telebench {
+
 // Texts of the one-line views.
 enum EinZeileText : int {
   kTxtUrsNummer = 1446,   // before the number of a cause without a name
@@ -22,3 +24,5 @@ QString ExportLine(T_TeleAusgabe& ctx);
 QString LogNeuRahmenZeile(T_TeleAusgabe& ctx);
 // The element fields of the current object at pb (Export), each followed by tz.
 QString ElementFelder(T_TeleAusgabe& ctx);
+
+}  // namespace telebench

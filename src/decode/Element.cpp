@@ -9,6 +9,8 @@
 #include "decode/Katalog.h"
 #include "decode/Zeilen.h"
 
+namespace telebench {
+
 namespace {
 
 const T_AllgVar& Av(const T_TeleAusgabe& c) {
@@ -539,3 +541,5 @@ QString FmtElement(T_TeleAusgabe& ctx) {
   }
   return s;
 }
+
+}  // namespace telebench

@@ -13,6 +13,8 @@
 #include "core/AllgVar.h"
 #include "decode/Ausgabe.h"
 
+namespace telebench {
+
 // Building blocks.
 QString LabelNum(const T_AllgVar& av, int n, long long x);  // text n + decimal x
 QString FlagNum(const T_AllgVar& av, int n, long long x);   // empty for 0, else text n, x, blank
@@ -37,3 +39,5 @@ QString FmtCP56(T_TeleAusgabe& ctx);
 
 // The element of the object starting at pb, time tag included.
 QString FmtElement(T_TeleAusgabe& ctx);
+
+}  // namespace telebench

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+namespace telebench {
+
 namespace {
 // Splits a name text at its first two blanks: Logisch (view 3) takes the part
 // after them, every other view the part before.
@@ -115,3 +117,5 @@ bool CheckAsdu(T_Telegramm& te, const T_AllgVar& av) {
   te.stat = stat;
   return stat == stOk;
 }
+
+}  // namespace telebench

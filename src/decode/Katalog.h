@@ -9,6 +9,8 @@
 #include "core/AllgVar.h"
 #include "core/Telegramm.h"
 
+namespace telebench {
+
 // Bits of a type attribute word.
 enum TypAttrBits : uint16_t {
   taLenMask = 0x00FF,  // length of one information element without the address
@@ -80,3 +82,5 @@ int ObjElem(int k, const T_Telegramm& te);
 
 // Validates the ASDU of an I-format telegram and sets `stat`; true when 40.
 bool CheckAsdu(T_Telegramm& te, const T_AllgVar& av);
+
+}  // namespace telebench

@@ -4,6 +4,8 @@
 
 #include "core/Text.h"
 
+namespace telebench {
+
 void ReadShortTypNames(QStringView text, QChar tz, std::array<QString, 256>& namen) {
   for (QString& n : namen) n.clear();
   qsizetype anfang = 0;
@@ -44,3 +46,5 @@ QString ShortTypName(const T_AllgVar& av, int t) {
   if (t >= 0 && t <= 255 && !av.KurzTyp[size_t(t)].isEmpty()) return av.KurzTyp[size_t(t)];
   return av.GetText(70) + QString::number(t) + QStringLiteral("  ");
 }
+
+}  // namespace telebench

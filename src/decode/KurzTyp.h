@@ -8,6 +8,8 @@
 
 #include "core/AllgVar.h"
 
+namespace telebench {
+
 constexpr int kTxtKurzTypDatei = 298;  // file name of the short type names
 constexpr int kKurzTypZeilenMax = 256;  // only this many lines are read
 constexpr int kKurzTypNameMax = 255;    // longer names are cut
@@ -23,3 +25,5 @@ void LoadShortTypNames(T_AllgVar& av);
 
 // The short name of type t, or text 70, the number and two blanks.
 QString ShortTypName(const T_AllgVar& av, int t);
+
+}  // namespace telebench

@@ -10,6 +10,8 @@
 #include "core/Station.h"
 #include "decode/Adresse.h"
 
+namespace telebench {
+
 namespace {
 constexpr int kPaletteMax = 19;
 constexpr int kTableStep = 100;  // room for stations and IP texts, grown by this much
@@ -252,3 +254,5 @@ QString ObjTextErrorList(const T_AllgVar& av, const std::vector<int>& lines) {
   }
   return s;
 }
+
+}  // namespace telebench

@@ -21,6 +21,8 @@
 #include "core/Text.h"  // DecodeTextBytes
 #include "core/Farben.h"
 
+namespace telebench {
+
 struct Station;
 
 constexpr int kObjTextErrorLinesMax = 201;  // error line numbers listed in the report
@@ -76,3 +78,5 @@ bool ParseColourSpec(QStringView angabe, QChar khex, uint16_t& cl);
 // The error list of text 1432: line numbers separated by ",  "; the 1st,
 // 11th, 21st ... is preceded by a line break, twelve blanks and text 1433.
 QString ObjTextErrorList(const T_AllgVar& av, const std::vector<int>& lines);
+
+}  // namespace telebench

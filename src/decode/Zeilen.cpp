@@ -18,6 +18,8 @@
 #include "decode/KurzTyp.h"
 #include "decode/ObjText.h"
 
+namespace telebench {
+
 // Texts that depend only on the locale and change seldom from one telegram to
 // the next: the locale itself, the time format, the last date and second.
 struct ZeilenCache {
@@ -734,3 +736,5 @@ void TelegramText(T_TeleAusgabe& ctx) {
     ctx.anztxt += int(s.count(kCrLf)) + 1;
   }
 }
+
+}  // namespace telebench

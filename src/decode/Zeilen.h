@@ -10,6 +10,8 @@
 #include "core/AllgVar.h"
 #include "decode/Ausgabe.h"
 
+namespace telebench {
+
 struct Station;
 
 // Texts of the line generator.
@@ -130,3 +132,5 @@ QString DumpZeile(const T_TeleAusgabe& ctx, int k, int n);
 // 70-character dump field of n octets at p.
 QString DumpPrefix(int erst, int letzt);
 QString DumpFeld(const uint8_t* p, int n);
+
+}  // namespace telebench

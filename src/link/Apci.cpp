@@ -12,6 +12,8 @@
 #include "link/Verbindung.h"
 #include "link/Zeit.h"
 
+namespace telebench {
+
 namespace {
 
 Station& St(const T_ComVar& end) { return *end.st; }
@@ -377,3 +379,5 @@ void EndeTakt(T_ComVar& end) {
   WarteBedienen(end);
   EndeTick(end);
 }
+
+}  // namespace telebench

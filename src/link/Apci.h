@@ -7,6 +7,8 @@
 
 #include "core/ComVar.h"
 
+namespace telebench {
+
 // U-frame function codes (control octet 1 without its two low bits).
 enum UFunktion : uint8_t {
   uStartdtAct = 0x04,
@@ -73,3 +75,5 @@ void WarteAufgeben(T_ComVar& end);
 
 // Ticks for a wait of ms milliseconds, at least one.
 uint32_t Millis2Ticks(uint32_t ms, uint32_t msjetick);
+
+}  // namespace telebench

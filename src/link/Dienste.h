@@ -5,6 +5,8 @@
 // put their implementation into the Station.
 #include "core/ComVar.h"
 
+namespace telebench {
+
 // The send sources of an end's pump and the reactions to received frames
 // that belong to sending.
 class SendeQuellen {
@@ -48,3 +50,5 @@ class VerbindungsDienste {
   // State or parameters of an end changed: its overview row is redrawn.
   virtual void EndeGeaendert(T_ComVar&) {}
 };
+
+}  // namespace telebench

@@ -9,6 +9,8 @@
 #include "link/Sequenz.h"
 #include "link/Zeit.h"
 
+namespace telebench {
+
 namespace {
 // Every record starts clean: what is left of the previous frame (its kind,
 // status and the identity count after logging) must not leak into it.
@@ -195,3 +197,5 @@ void EmpfangBytes(T_ComVar& end, const uint8_t* buf, int n) {
 void EmpfangTick(T_ComVar& end) {
   if (end.em.bnr > 0 && end.st && TickErreicht(end.st->av.Tick, end.em.toc)) EmpfangFertig(end);
 }
+
+}  // namespace telebench

@@ -2,4 +2,8 @@
 
 #include "link/Apci.h"
 
-void LinkDienste::ReaktionEmpfang(T_ComVar& end) { ::ReaktionEmpfang(end); }
+namespace telebench {
+
+void LinkDienste::ReaktionEmpfang(T_ComVar& end) { telebench::ReaktionEmpfang(end); }
+
+}  // namespace telebench

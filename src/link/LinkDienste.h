@@ -4,9 +4,13 @@
 // test come with their own layers.
 #include "core/Interfaces.h"
 
+namespace telebench {
+
 class LinkDienste : public EmpfangsDienste {
  public:
   void DateiEmpfangen(T_ComVar&) override {}
   bool BefehlZeitPruefen(T_ComVar&) override { return true; }
   void ReaktionEmpfang(T_ComVar& end) override;
 };
+
+}  // namespace telebench

@@ -4,6 +4,8 @@
 #include "link/Apci.h"
 #include "link/Zeit.h"
 
+namespace telebench {
+
 namespace {
 // Monitors and an offline station take every number as it comes.
 bool OhnePruefung(const T_ComVar& end) { return end.bp.fkt == fktMonitor || !end.st || !end.st->av.online; }
@@ -42,3 +44,5 @@ void SchliessenPlanen(T_ComVar& end) {
   // once the end has run for 2^31 ticks, and no close would come any more).
   if (!TickAnstehend(end.se.uhrcl, t, kSchliessenTicks)) end.se.uhrcl = t + kSchliessenTicks;
 }
+
+}  // namespace telebench

@@ -5,6 +5,8 @@
 #include "core/Station.h"
 #include "link/Verbindung.h"
 
+namespace telebench {
+
 namespace {
 QString Zahl(int32_t n) { return QLocale::system().toString(qlonglong(n)); }
 QString PortOderStrich(int p) { return p ? QString::number(p) : QStringLiteral("-"); }
@@ -50,3 +52,5 @@ QStringList UebersichtZeile(const Station& st, const T_ComVar& end) {
   z.append(fkt);
   return z;
 }
+
+}  // namespace telebench

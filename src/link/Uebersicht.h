@@ -3,6 +3,8 @@
 // grid itself belongs to the main window; it shows these strings.
 #include <QStringList>
 
+namespace telebench {
+
 struct Station;
 struct T_ComVar;
 
@@ -12,3 +14,5 @@ constexpr int kUebersichtSpalten = 9;
 QStringList UebersichtKopf(const Station& st);
 // Row 1 (ES1) or 2 (ES2): title, four counters, link state, address, ports, function.
 QStringList UebersichtZeile(const Station& st, const T_ComVar& end);
+
+}  // namespace telebench

@@ -12,6 +12,8 @@
 #include "link/Sequenz.h"
 #include "link/Zeit.h"
 
+namespace telebench {
+
 namespace {
 
 uint32_t Jetzt(const T_ComVar& end) { return end.st->av.Tick; }
@@ -317,3 +319,5 @@ void SocketLesen(T_ComVar& end, const std::function<int(uint8_t*, int)>& lesen) 
   }
   LedZuenden(end.LedR);
 }
+
+}  // namespace telebench

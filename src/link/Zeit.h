@@ -5,6 +5,8 @@
 
 #include "core/AllgVar.h"
 
+namespace telebench {
+
 // Seconds to ticks with the measured tick length: (s * 997) div msjetick.
 // The product is taken in 64 bits so that large times cannot overflow.
 inline uint32_t Sekunden2Ticks(const T_AllgVar& av, uint32_t sekunden) {
@@ -25,3 +27,5 @@ inline uint32_t TicksHoechstens(uint32_t sekunden) {
 // the sign of the difference: a value disarmed to "now - 1" must stay in the
 // past however long the end has been running, also after 2^31 ticks.
 inline bool TickAnstehend(uint32_t uhr, uint32_t t, uint32_t spanne) { return uint32_t(uhr - t) <= spanne; }
+
+}  // namespace telebench

@@ -7,6 +7,8 @@
 
 #include "core/Pack.h"
 
+namespace telebench {
+
 constexpr uint16_t kFilterLaenge = 768;
 constexpr uint16_t kFilterLaengeAlt = 348;  // older filter files: only the `flt` part
 constexpr int kFilterFltTeil = 348;         // the part copied into file headers
@@ -86,3 +88,5 @@ inline T_FilterEx FilterExDefault() {
   f.fltInd = -1;
   return f;
 }
+
+}  // namespace telebench

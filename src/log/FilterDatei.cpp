@@ -10,6 +10,8 @@
 
 #include "log/FilterTest.h"
 
+namespace telebench {
+
 namespace {
 
 QString Extension(const T_AllgVar& av) { return av.GetText(kTxtFilterExtension).trimmed(); }
@@ -103,3 +105,5 @@ bool FilterFileDelete(const T_AllgVar& av, const QString& name) {
   const QString path = FilterFilePath(av, name);
   return !path.isEmpty() && QFileInfo(path).isFile() && QFile::remove(path);
 }
+
+}  // namespace telebench

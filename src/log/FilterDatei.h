@@ -8,6 +8,8 @@
 #include "core/AllgVar.h"
 #include "log/Filter.h"
 
+namespace telebench {
+
 enum class FilterLoadResult {
   Ok,
   Unreadable,   // missing, a directory, or reading failed
@@ -36,3 +38,5 @@ QStringList FilterNames(const T_AllgVar& av);
 QString FilterNameOf(const T_AllgVar& av, const QString& path);
 // Deletes the named set's file; false when there was none to delete.
 bool FilterFileDelete(const T_AllgVar& av, const QString& name);
+
+}  // namespace telebench

@@ -8,6 +8,8 @@
 #include "log/LogFormat.h"
 #include "log/LogStore.h"
 
+namespace telebench {
+
 namespace {
 
 constexpr int kRows = int(sizeof(T_FilterEx::vg) / sizeof(T_VonBisVar));
@@ -367,6 +369,8 @@ FilterContext StationFilters::Context(const T_Telegramm& te, bool output) const 
 
 bool StationFilters::LogFilterTest(const T_Telegramm& te) { return FilterTest(av_.lfi, te, Context(te, false)); }
 
-bool StationFilters::OutputFilterTest(const T_Telegramm& te) { return ::OutputFilterTest(te, Context(te, true)); }
+bool StationFilters::OutputFilterTest(const T_Telegramm& te) { return telebench::OutputFilterTest(te, Context(te, true)); }
 
 bool StationFilters::MitLink() const { return av_.paramRec.flag(kFlagLinkColumn) != 0; }
+
+}  // namespace telebench

@@ -9,6 +9,8 @@
 #include "log/Filter.h"
 #include "log/LogDienste.h"
 
+namespace telebench {
+
 class LogStore;
 
 // Criterion numbers of the rows in `vg`.
@@ -100,3 +102,5 @@ class StationFilters : public TelegrammFilter {
   const T_AllgVar& av_;
   const LogStore* log_;
 };
+
+}  // namespace telebench

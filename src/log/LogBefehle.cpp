@@ -12,6 +12,8 @@
 #include "core/Station.h"
 #include "log/LogStore.h"
 
+namespace telebench {
+
 namespace {
 // Local time in ms read as a calendar date and time.
 QDateTime Ortszeit(int64_t ms) { return QDateTime::fromMSecsSinceEpoch(ms, Qt::UTC); }
@@ -178,3 +180,5 @@ bool LogSpeichernUnter(LogStore& log, const QString& ziel) {
                         MsgArt::Fehler);
   return ok;
 }
+
+}  // namespace telebench

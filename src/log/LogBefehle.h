@@ -7,6 +7,8 @@
 
 #include "core/AllgVar.h"
 
+namespace telebench {
+
 class LogStore;
 
 constexpr int kTxtLogDateiFehlt = 882;     // a recent file no longer exists ("%s")
@@ -44,3 +46,5 @@ LogMruErgebnis LogMruOeffnen(LogStore& log, const QString& pfad);
 // Save under a name: the live log is finalised, copied to `ziel` and logging
 // goes on in the live log. False (with a message) when the copy failed.
 bool LogSpeichernUnter(LogStore& log, const QString& ziel);
+
+}  // namespace telebench

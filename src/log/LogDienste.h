@@ -6,6 +6,8 @@
 
 #include "core/Telegramm.h"
 
+namespace telebench {
+
 // The two filters as the log uses them.
 class TelegrammFilter {
  public:
@@ -41,3 +43,5 @@ inline double MsZuDt(int64_t ms) {
   const int64_t tag = ms >= 0 ? ms / kMsProTag : -((-ms + kMsProTag - 1) / kMsProTag);
   return kDt1970 + double(tag) + double(ms - tag * kMsProTag) / double(kMsProTag);
 }
+
+}  // namespace telebench

@@ -4,6 +4,8 @@
 
 #include "core/Station.h"
 
+namespace telebench {
+
 int32_t RingBloecke(int32_t maxLog) {
   if (maxLog < 0) maxLog = 0;
   if (maxLog > kMaxLogGrenze) maxLog = kMaxLogGrenze;
@@ -90,3 +92,5 @@ void KettePruefen(const T_LogBlock& blk, BlockKette& kette, bool folgeNr) {
   // The head names a last record the chain never reached.
   if (!folgeNr && !kette.fehler && kette.letzte() < soll) kette.fehler = true;
 }
+
+}  // namespace telebench

@@ -10,6 +10,8 @@
 #include "core/Pack.h"
 #include "core/Telegramm.h"
 
+namespace telebench {
+
 struct Station;
 
 constexpr uint32_t kDateiMagic = 0x51000401;
@@ -135,3 +137,5 @@ struct BlockKette {
 // last-record offset: the longest chain that continues the block's first
 // number, as used when recovering a log that was not finalised.
 void KettePruefen(const T_LogBlock& blk, BlockKette& kette, bool folgeNr = false);
+
+}  // namespace telebench

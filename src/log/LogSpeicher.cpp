@@ -8,6 +8,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+namespace telebench {
+
 bool DateiSchreiben(int fd, const void* p, size_t n, int64_t ofs) {
   const auto* c = static_cast<const uint8_t*>(p);
   while (n > 0) {
@@ -360,3 +362,5 @@ bool LogSpeicher::Finalisieren(T_DateiKopf kopf) {
   Schliessen();
   return ok;
 }
+
+}  // namespace telebench

@@ -8,6 +8,8 @@
 
 #include "log/LogFormat.h"
 
+namespace telebench {
+
 class LogSpeicher {
  public:
   LogSpeicher();
@@ -77,3 +79,5 @@ class LogSpeicher {
 // (a read reports the bytes it got in `gelesen`).
 bool DateiSchreiben(int fd, const void* p, size_t n, int64_t ofs);
 bool DateiLesen(int fd, void* p, size_t n, int64_t ofs, size_t* gelesen = nullptr);
+
+}  // namespace telebench

@@ -11,6 +11,8 @@
 #include "core/Station.h"
 #include "log/LogBefehle.h"
 
+namespace telebench {
+
 int64_t LokaleZeitMs() {
   timespec ts{};
   clock_gettime(CLOCK_REALTIME, &ts);
@@ -74,7 +76,7 @@ void LogStore::Melden(int text, const QString& pfad) {
 }
 
 void LogStore::NeuBeginnen(const QString& pfad) {
-  verlustGemeldet_ = !::LogNew(st_, sp_, pfad);
+  verlustGemeldet_ = !telebench::LogNew(st_, sp_, pfad);
   if (verlustGemeldet_) st_.av.logerr = true;
   st_.av.dtlog = pfad;
   ungesichertSeit_ = -1;
@@ -173,7 +175,7 @@ void LogStore::AnsichtenLoeschen(bool nurAktive) {
 
 void LogStore::LogFinalize() {
   if (!sp_.offen()) return;
-  if (!::LogFinalize(st_, sp_)) st_.av.logerr = true;
+  if (!telebench::LogFinalize(st_, sp_)) st_.av.logerr = true;
   sp_.fehler = false;
   ungesichertSeit_ = -1;
 }
@@ -498,3 +500,5 @@ void LogExportAppend(LogSpeicher& sp, T_Telegramm te) {
 }
 
 bool LogFinalize(Station& st, LogSpeicher& sp) { return sp.Finalisieren(DateiKopfBilden(st)); }
+
+}  // namespace telebench

@@ -15,6 +15,8 @@
 #include "log/LogFormat.h"
 #include "log/LogSpeicher.h"
 
+namespace telebench {
+
 struct Station;
 
 // Texts the log shows.
@@ -174,3 +176,5 @@ bool LogNew(Station& st, LogSpeicher& sp, const QString& pfad);
 // Appends with renumbering 1, 2, 3, ... and no filter or counting.
 void LogExportAppend(LogSpeicher& sp, T_Telegramm te);
 bool LogFinalize(Station& st, LogSpeicher& sp);
+
+}  // namespace telebench

@@ -15,6 +15,8 @@
 #include "core/Station.h"
 #include "core/Text.h"
 
+namespace telebench {
+
 DialogRahmen::DialogRahmen(Station& st, int hilfeKontext, QWidget* parent)
     : QDialog(parent), st_(st), hilfe_(hilfeKontext) {
   connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* jetzt) { FokusGewechselt(jetzt); });
@@ -176,3 +178,5 @@ void PruefListe::setBits(uint32_t bits, const std::vector<uint32_t>& masken) {
     setAn(k, (bits & m) != 0);
   }
 }
+
+}  // namespace telebench

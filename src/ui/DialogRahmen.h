@@ -10,11 +10,14 @@
 #include <QStringList>
 #include <vector>
 
-struct Station;
 class QCheckBox;
 class QHBoxLayout;
 class QLabel;
 class QPushButton;
+
+namespace telebench {
+
+struct Station;
 
 // A check list: one check box per item of a comma text, in rows of
 // `spalten` items.
@@ -98,3 +101,5 @@ class DialogRahmen : public QDialog {
   int hilfe_;
   int rechtsAbstand_ = -1;
 };
+
+}  // namespace telebench

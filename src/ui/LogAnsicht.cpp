@@ -23,6 +23,8 @@
 #include "log/FilterTest.h"
 #include "log/LogStore.h"
 
+namespace telebench {
+
 namespace {
 
 // Texts of the telegram area.
@@ -876,3 +878,5 @@ void LogAnsicht::ScrollAktion(int aktion) {
     default: break;
   }
 }
+
+}  // namespace telebench

@@ -18,6 +18,9 @@
 #include "decode/Ausgabe.h"
 
 class QScrollBar;
+
+namespace telebench {
+
 class Stationslauf;
 class LogStore;
 struct Station;
@@ -163,3 +166,5 @@ class LogAnsicht : public QWidget {
   int seiteObjektBis_ = 0;  // last object drawn of the page's first telegram
   int objektBis_ = 0;       // last object drawn of the telegram being drawn
 };
+
+}  // namespace telebench

@@ -8,6 +8,8 @@
 #include "config/StderrAnzeige.h"
 #include "core/AllgVar.h"
 
+namespace telebench {
+
 void MeldungsBox::SetFenster(QWidget* fenster, QWidget* gitter) {
   fenster_ = fenster;
   gitter_ = gitter;
@@ -65,3 +67,5 @@ bool MeldungsBox::AskYes(const QString& text) {
   FensterHerholen();
   return Erstellen(text, MsgArt::Info, true)->exec() == QMessageBox::Yes;
 }
+
+}  // namespace telebench

@@ -11,6 +11,9 @@
 
 class QMessageBox;
 class QWidget;
+
+namespace telebench {
+
 struct T_AllgVar;
 
 class MeldungsBox : public Meldungsanzeige {
@@ -44,3 +47,5 @@ class MeldungsBox : public Meldungsanzeige {
   QPointer<QWidget> gitter_;
   bool ohneBedienung_ = false;
 };
+
+}  // namespace telebench

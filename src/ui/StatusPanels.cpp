@@ -7,6 +7,8 @@
 
 #include "core/Station.h"
 
+namespace telebench {
+
 namespace {
 const QColor kGruen(0, 255, 0);
 const QColor kHell(240, 202, 166);
@@ -111,3 +113,5 @@ void StatusPanels::paintEvent(QPaintEvent*) {
     p.setClipping(false);
   }
 }
+
+}  // namespace telebench

@@ -11,6 +11,8 @@
 #include "config/Farbpalette.h"
 #include "core/Station.h"
 
+namespace telebench {
+
 namespace {
 
 // Quality flag of check-list item k: item 0 is bit 7, item 7 bit 0.
@@ -184,3 +186,5 @@ void TfmFarb::accept() {
   FarbenAnwenden(st_.av);
   QDialog::accept();
 }
+
+}  // namespace telebench

@@ -12,6 +12,8 @@ class QComboBox;
 class QLabel;
 class QSpinBox;
 
+namespace telebench {
+
 // Texts of the dialog.
 constexpr int kTxtFarbTitel = 1450;
 constexpr int kTxtFarbGroesse = 1451;     // size label
@@ -56,3 +58,5 @@ class TfmFarb : public DialogRahmen {
   std::array<QComboBox*, 8> cbVg_{};
   std::array<QComboBox*, 8> cbHg_{};
 };
+
+}  // namespace telebench

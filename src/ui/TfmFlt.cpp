@@ -29,6 +29,8 @@
 #include "log/FilterTest.h"
 #include "log/LogStore.h"
 
+namespace telebench {
+
 // A field of a criterion row. Right click or F4 opens its pick list when the
 // row has one.
 template <class Feld>
@@ -752,3 +754,5 @@ void TfmFlt::accept() {
   FilterTakeOver(live(), kopie_);
   QDialog::accept();
 }
+
+}  // namespace telebench

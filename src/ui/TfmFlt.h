@@ -17,6 +17,9 @@ class QDateTimeEdit;
 class QLabel;
 class QPushButton;
 class QWidget;
+
+namespace telebench {
+
 class WertFeld;
 class IpFeld;
 struct T_AllgVar;
@@ -154,3 +157,5 @@ class TfmFlt : public DialogRahmen {
   QPushButton* btnLoe_;
   QPushButton* btnLadSp_;
 };
+
+}  // namespace telebench

@@ -11,6 +11,8 @@
 #include "core/Station.h"
 #include "decode/Katalog.h"
 
+namespace telebench {
+
 namespace {
 
 constexpr int kHilfeUrs = 5850;
@@ -148,3 +150,5 @@ void TfmFrbSel::accept() {
   }
   QDialog::accept();
 }
+
+}  // namespace telebench

@@ -9,6 +9,9 @@
 class QComboBox;
 class QLabel;
 class QListWidget;
+
+namespace telebench {
+
 struct T_AllgVar;
 
 // Texts of the dialog.
@@ -54,3 +57,5 @@ class TfmFrbSel : public DialogRahmen {
   QLabel* lblHg_;
   QComboBox* cbHg_;
 };
+
+}  // namespace telebench

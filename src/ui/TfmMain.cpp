@@ -35,6 +35,8 @@
 #include "ui/TfmFrbSel.h"
 #include "ui/Uebersichtsgitter.h"
 
+namespace telebench {
+
 namespace {
 // Texts of the window.
 constexpr int kTxtTitel = 499;
@@ -821,3 +823,5 @@ void TfmMain::changeEvent(QEvent* e) {
   }
   QMainWindow::changeEvent(e);
 }
+
+}  // namespace telebench

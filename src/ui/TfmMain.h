@@ -11,11 +11,14 @@
 #include <functional>
 #include <vector>
 
-class LogAnsicht;
 class QActionGroup;
 class QMenu;
 class QToolBar;
 class QToolButton;
+
+namespace telebench {
+
+class LogAnsicht;
 class StatusPanels;
 class Stationslauf;
 class Uebersichtsgitter;
@@ -136,3 +139,5 @@ class TfmMain : public QMainWindow {
   std::vector<Beschriftet> beschriftet_;
   bool weiterleiten_ = false;
 };
+
+}  // namespace telebench

@@ -14,6 +14,8 @@
 #include "config/TextTable.h"
 #include "ui/DialogRahmen.h"
 
+namespace telebench {
+
 namespace {
 // Pick positions left out of the default type list (count 0).
 constexpr int kStandardAnzahl = 17;
@@ -225,3 +227,5 @@ bool TfmTyp::eventFilter(QObject* o, QEvent* e) {
   }
   return QDialog::eventFilter(o, e);
 }
+
+}  // namespace telebench

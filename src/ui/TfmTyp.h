@@ -7,9 +7,12 @@
 #include <cstdint>
 #include <memory>
 
+class QListView;
+
+namespace telebench {
+
 struct Station;
 struct T_AllgVar;
-class QListView;
 
 // Texts of the pick list.
 constexpr int kTxtPickTitel = 1165;      // caption: 1165 + mode
@@ -92,3 +95,5 @@ class TfmTyp : public QDialog {
   QListView* lbTyp_;
   std::unique_ptr<PickModell> modell_;
 };
+
+}  // namespace telebench

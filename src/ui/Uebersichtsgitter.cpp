@@ -6,6 +6,8 @@
 #include "core/Station.h"
 #include "link/Uebersicht.h"
 
+namespace telebench {
+
 SpaltenTitel SpaltenTitelLesen(const QString& text) {
   SpaltenTitel t;
   const qsizetype komma = text.indexOf(u',');
@@ -122,3 +124,5 @@ QSize Uebersichtsgitter::sizeHint() const {
   // The 4 pixels beyond the column widths hold the frame.
   return {breite_, kZeilen * verticalHeader()->defaultSectionSize() + 2 * frameWidth()};
 }
+
+}  // namespace telebench

@@ -5,6 +5,8 @@
 #include <array>
 #include <cstdint>
 
+namespace telebench {
+
 struct Station;
 struct T_ComVar;
 
@@ -50,3 +52,5 @@ struct SpaltenTitel {
   QString titel;
 };
 SpaltenTitel SpaltenTitelLesen(const QString& text);
+
+}  // namespace telebench

@@ -17,6 +17,8 @@
 #include "decode/KurzTyp.h"
 #include "log/LogStore.h"
 
+namespace telebench {
+
 namespace views_fixture {
 
 using Bytes = std::vector<uint8_t>;
@@ -377,3 +379,5 @@ inline void Schreiben(Station& st, const QString& pfad) {
 }
 
 }  // namespace views_fixture
+
+}  // namespace telebench

@@ -15,6 +15,8 @@
 #include "decode/Ausgabe.h"
 #include "log/LogFormat.h"
 
+namespace telebench {
+
 namespace {
 
 struct Ergebnis {
@@ -227,3 +229,5 @@ TEST_F(Dump, TheProgramPrintsTheLogAndEnds) {
   ASSERT_TRUE(p.waitForFinished(20000));
   EXPECT_EQ(p.exitCode(), 2);
 }
+
+}  // namespace telebench

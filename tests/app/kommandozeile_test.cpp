@@ -6,6 +6,8 @@
 #include "app/Kommandozeile.h"
 #include "config/TextTable.h"
 
+namespace telebench {
+
 namespace {
 T_AllgVar Texte(const QString& dataDir) {
   T_AllgVar av;
@@ -115,3 +117,5 @@ TEST(Endpunkte, ApplyToTheEndParameters) {
   EndpunktAnwenden(*e, bp);
   EXPECT_EQ(bp.fkt, fktAus);
 }
+
+}  // namespace telebench

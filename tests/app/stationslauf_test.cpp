@@ -23,6 +23,8 @@
 #include "log/LogStore.h"
 #include "support/Aufzeichner.h"
 
+namespace telebench {
+
 namespace {
 QCoreApplication& App() { return CoreApp(); }
 
@@ -289,3 +291,5 @@ TEST(Stationslauf, DataDirectoryOnTheCommandLineBringsItsOwnSettings) {
   EXPECT_EQ(av.paramRec.language, 0);
   lauf.Beenden();
 }
+
+}  // namespace telebench

@@ -16,6 +16,8 @@
 #include "app/Dump.h"
 #include "decode/ObjText.h"
 
+namespace telebench {
+
 namespace {
 
 const QString kDaten = QStringLiteral(TELEBENCH_RESOURCES "/../tests/decode/data/");
@@ -113,3 +115,5 @@ TEST_F(ViewsGolden, AllViewsInBothLanguages) {
     }
   }
 }
+
+}  // namespace telebench

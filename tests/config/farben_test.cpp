@@ -12,6 +12,8 @@
 #include "config/TextTable.h"
 #include "support/Aufzeichner.h"
 
+namespace telebench {
+
 namespace {
 
 template <typename T>
@@ -159,3 +161,5 @@ TEST(Farbpalette, LoadingParametersAppliesTheBlock) {
   EXPECT_EQ(av.FltQuaFrb, 0x8000);
   EXPECT_EQ(av.paramRec.colours.LogFontSize, kLogFontErsatz);
 }
+
+}  // namespace telebench

@@ -16,6 +16,8 @@
 #include "core/Station.h"
 #include "support/Aufzeichner.h"
 
+namespace telebench {
+
 namespace {
 
 QByteArray Bytes(const T_ParamRec& r) { return QByteArray(reinterpret_cast<const char*>(&r), sizeof r); }
@@ -614,3 +616,5 @@ TEST(Placement, StoreAndRestore) {
     }
   }
 }
+
+}  // namespace telebench

@@ -8,6 +8,8 @@
 #include "decode/Katalog.h"
 #include "support/Aufzeichner.h"
 
+namespace telebench {
+
 namespace {
 QString Nr(int n) { return QStringLiteral("%1").arg(n, 4, 10, QLatin1Char('0')); }
 
@@ -270,3 +272,5 @@ TEST(TextTable, FormatTextFillsPlaceholdersInTurn) {
   EXPECT_EQ(FormatText(QStringLiteral("%s and %s"), {"one"}), "one and ");
   EXPECT_EQ(FormatText(QStringLiteral("trailing %"), {}), "trailing %");
 }
+
+}  // namespace telebench

@@ -7,6 +7,8 @@
 #include "core/Station.h"
 #include "support/Aufzeichner.h"
 
+namespace telebench {
+
 namespace {
 template <class T>
 std::vector<uint8_t> Bytes(const T& v) {
@@ -177,3 +179,5 @@ TEST(ShortStrings, Windows1252BothWaysAndLengthClamp) {
   s.len = 250;  // a corrupt length byte from a file never reads past the field
   EXPECT_EQ(s.str().size(), 79);
 }
+
+}  // namespace telebench

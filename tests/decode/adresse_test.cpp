@@ -4,6 +4,8 @@
 
 #include "decode/Adresse.h"
 
+namespace telebench {
+
 namespace {
 T_AdrStruktur Struct(std::initializer_list<int> widths) {
   T_AdrStruktur s{};
@@ -208,3 +210,5 @@ TEST(Adresse, DamagedStructuresFallBackToOneField) {
     EXPECT_EQ(av.lgcastr, 6);
   }
 }
+
+}  // namespace telebench

@@ -10,6 +10,8 @@
 #include "decode/Element.h"
 #include "decode/Katalog.h"
 
+namespace telebench {
+
 namespace {
 
 using Bytes = std::vector<uint8_t>;
@@ -448,3 +450,5 @@ TEST_F(Element, NeverReadsPastTheStoredLength) {
     }
   }
 }
+
+}  // namespace telebench

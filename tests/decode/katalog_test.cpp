@@ -5,6 +5,8 @@
 #include "config/TextTable.h"
 #include "decode/Katalog.h"
 
+namespace telebench {
+
 namespace {
 // A text table whose admissible causes are 3, 6 and 13 for every type, except
 // C_IC_NA_1 (100), which allows only 7; text 1009 knows causes 1..47.
@@ -194,3 +196,5 @@ TEST(Katalog, ObjectLocation) {
   te = Asdu(22, 2, false, 3);
   EXPECT_EQ(ObjElem(2, te), 19);
 }
+
+}  // namespace telebench

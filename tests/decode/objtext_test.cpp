@@ -12,6 +12,8 @@
 #include "decode/ObjText.h"
 #include "support/Aufzeichner.h"
 
+namespace telebench {
+
 namespace {
 const QString kSample =
     QDir::cleanPath(QStringLiteral(TELEBENCH_RESOURCES "/../tests/decode/data/objtext_sample.txt"));
@@ -299,3 +301,5 @@ TEST(ObjText, LanguageFilesWordTheTexts) {
     EXPECT_EQ(av.GetText(1519).count(ph), 1);
   }
 }
+
+}  // namespace telebench

@@ -13,6 +13,8 @@
 #include "decode/KurzTyp.h"
 #include "decode/Zeilen.h"
 
+namespace telebench {
+
 namespace {
 
 using Bytes = std::vector<uint8_t>;
@@ -289,3 +291,5 @@ TEST(KurzTyp, FileLinesAndFallback) {
   EXPECT_EQ(ShortTypName(av, 1), QStringLiteral("SP"));
   EXPECT_EQ(ShortTypName(av, 5), QStringLiteral("Typ 5  "));
 }
+
+}  // namespace telebench

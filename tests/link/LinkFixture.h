@@ -19,6 +19,8 @@
 #include "link/Zeit.h"
 #include "support/Aufzeichner.h"
 
+namespace telebench {
+
 // What went over the fake sockets, in order: "ES1 68 04 01 00 02 00", "ES1 close", ...
 using Ablauf = std::vector<std::string>;
 
@@ -271,3 +273,5 @@ class LinkFixture : public ::testing::Test {
   // Entries of the wire order since index `ab`.
   Ablauf Seit(size_t ab) const { return Ablauf(ablauf.begin() + long(std::min(ab, ablauf.size())), ablauf.end()); }
 };
+
+}  // namespace telebench

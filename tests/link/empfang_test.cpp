@@ -13,6 +13,8 @@
 #include "link/Sequenz.h"
 #include "link/Zeit.h"
 
+namespace telebench {
+
 namespace {
 
 using Bytes = std::vector<uint8_t>;
@@ -707,3 +709,5 @@ TEST(Sekunden2Ticks, ByMeasuredTick) {
 }
 
 }  // namespace
+
+}  // namespace telebench

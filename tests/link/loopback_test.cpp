@@ -14,6 +14,8 @@
 #include "LinkFixture.h"
 #include "link/QtSockets.h"
 
+namespace telebench {
+
 namespace {
 
 QCoreApplication* App() {
@@ -322,3 +324,5 @@ TEST_F(Loopback, T0ExpiryWithoutAPeerTakesTheStationOffline) {
 }
 
 }  // namespace
+
+}  // namespace telebench

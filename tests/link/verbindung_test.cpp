@@ -6,6 +6,8 @@
 #include "link/Sequenz.h"
 #include "link/Uebersicht.h"
 
+namespace telebench {
+
 namespace {
 
 class Verbindung : public LinkFixture {
@@ -345,3 +347,5 @@ TEST_F(Verbindung, ReceiveIndicatorLightsOncePerReadAndGoesDarkAfterTwoTicks) {
 }
 
 }  // namespace
+
+}  // namespace telebench

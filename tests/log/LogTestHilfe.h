@@ -13,6 +13,8 @@
 #include "log/LogStore.h"
 #include "support/Aufzeichner.h"
 
+namespace telebench {
+
 // 2024-03-07 13:25:00.000 local time, in ms since 1970 local.
 constexpr int64_t kT0 = 19789LL * 86400000 + (13 * 3600 + 25 * 60) * 1000LL;
 
@@ -115,3 +117,5 @@ class LogTest : public ::testing::Test {
     for (int i = 0; i < n; ++i) Anhaengen(IRahmen(lg));
   }
 };
+
+}  // namespace telebench

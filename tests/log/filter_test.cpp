@@ -15,6 +15,8 @@
 #include "log/FilterTest.h"
 #include "log/LogTestHilfe.h"
 
+namespace telebench {
+
 namespace {
 
 T_AdrStruktur Fields(std::initializer_list<int> widths) {
@@ -840,3 +842,5 @@ TEST_F(FilterLogTest, OutputFilterDecidesTheLiveRing) {
   EXPECT_EQ(log->ring().nrneu, 4);
   EXPECT_EQ(Shown(), (std::vector<int32_t>{2, 4}));
 }
+
+}  // namespace telebench

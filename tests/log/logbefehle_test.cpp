@@ -4,6 +4,8 @@
 #include "config/ParamRec.h"
 #include "log/LogBefehle.h"
 
+namespace telebench {
+
 class LogBefehleTest : public LogTest {
  protected:
   void Stuendlich(int n, bool datum) {
@@ -221,3 +223,5 @@ TEST_F(LogBefehleTest, OpenCommandAndRecentFiles) {
   EXPECT_EQ(st.av.dtlog, Pfad("QorxLog.lg4"));
   EXPECT_EQ(log->ring().nrneu, 3);
 }
+
+}  // namespace telebench

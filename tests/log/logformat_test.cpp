@@ -1,6 +1,8 @@
 // The log file byte for byte: header, ring header, block head and records.
 #include "LogTestHilfe.h"
 
+namespace telebench {
+
 namespace {
 QByteArray Hex(const char* h) { return QByteArray::fromHex(QByteArray(h).replace(' ', "")); }
 
@@ -267,3 +269,5 @@ TEST(LogFormat, OlderHeaderLayouts) {
   EXPECT_EQ(st.av.ap.mw100, 777);
   EXPECT_EQ(st.es1.bp.t1, 44u);
 }
+
+}  // namespace telebench

@@ -2,6 +2,8 @@
 // and large moves, jumps, and corrupt records in the file.
 #include "LogTestHilfe.h"
 
+namespace telebench {
+
 class LogReaderTest : public LogTest {
  protected:
   std::vector<int32_t> Vorwaerts() {
@@ -225,3 +227,5 @@ TEST_F(LogReaderTest, UnreadableBlockBeingWrittenStartsEmpty) {
   soll.push_back(251);
   EXPECT_EQ(Vorwaerts(), soll);
 }
+
+}  // namespace telebench

@@ -4,6 +4,8 @@
 
 #include <cmath>
 
+namespace telebench {
+
 class LogStoreTest : public LogTest {
  protected:
   // A second station opening a file the first one left behind.
@@ -490,3 +492,5 @@ TEST_F(LogStoreTest, WriteFailureIsReportedOnce) {
   EXPECT_EQ(anzeige.meldungen, QStringList{QStringLiteral("Schreibfehler ") + Pfad("fehl.lg4")});
   EXPECT_FALSE(log->LogFehlerMelden());
 }
+
+}  // namespace telebench

@@ -7,6 +7,8 @@
 
 #include "core/Interfaces.h"
 
+namespace telebench {
+
 class AufzeichnungsLog : public TelegrammLog {
  public:
   std::vector<T_Telegramm> records;
@@ -34,3 +36,5 @@ class AufzeichnungsAnzeige : public Meldungsanzeige {
     return antwort;
   }
 };
+
+}  // namespace telebench

@@ -41,6 +41,8 @@
 #include "ui/TfmFrbSel.h"
 #include "ui/TfmTyp.h"
 
+namespace telebench {
+
 namespace {
 
 QApplication& App() { return WidgetApp(); }
@@ -769,3 +771,5 @@ TEST(DialogCaptions, FocusShowsTheHintAndIsRememberedInTheRecord) {
   d.accept();
   EXPECT_EQ(u.av().afi.ilo, pos);
 }
+
+}  // namespace telebench

@@ -26,6 +26,8 @@
 #include "support/Aufzeichner.h"
 #include "ui/LogAnsicht.h"
 
+namespace telebench {
+
 namespace {
 
 QApplication& App() { return WidgetApp(); }
@@ -505,3 +507,5 @@ TEST_F(Anzeige, OnlineRedrawsWholePageAfterResizeAndOverflow) {
 }
 
 }  // namespace
+
+}  // namespace telebench

@@ -31,6 +31,8 @@
 #include "ui/TfmMain.h"
 #include "ui/Uebersichtsgitter.h"
 
+namespace telebench {
+
 namespace {
 QApplication& App() { return WidgetApp(); }
 
@@ -395,3 +397,5 @@ TEST(TfmMain, ClosingTheWindowShutsTheStationDownAndStoresThePlacement) {
   ASSERT_TRUE(LoadParamFile(BuildFileName(u.av(), kTxtParamFile), gelesen));
   EXPECT_EQ(gelesen.mainPlacement.width, 900);
 }
+
+}  // namespace telebench
