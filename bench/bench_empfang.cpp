@@ -16,7 +16,7 @@ namespace {
 
 using Bytes = std::vector<uint8_t>;
 
-class ZaehlLog : public TelegrammLog {
+class ZaehlLog : public TelegramLog {
  public:
   int64_t anzahl = 0;
   int64_t fehler = 0;
@@ -24,7 +24,7 @@ class ZaehlLog : public TelegrammLog {
     ++anzahl;
     fehler += te.stat != stOk;
   }
-  int32_t Anzahl(uint8_t, bool) const override { return 0; }
+  int32_t Count(uint8_t, bool) const override { return 0; }
 };
 
 void Rahmen(Bytes& s, uint16_t k12, uint16_t k34, const Bytes& asdu = {}) {

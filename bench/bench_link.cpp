@@ -15,7 +15,7 @@
 
 #include "core/Station.h"
 #include "link/Apci.h"
-#include "link/LinkDienste.h"
+#include "link/LinkReceiveServices.h"
 #include "link/QtSockets.h"
 #include "link/Verbindung.h"
 #include "log/LogStore.h"
@@ -26,7 +26,7 @@ namespace {
 
 // Counts what the station logs; stands in for the telegram log.
 // With a store behind it, every telegram also goes into a real log file.
-class ZaehlLog : public TelegrammLog {
+class ZaehlLog : public TelegramLog {
  public:
   int64_t iFrames = 0;
   int64_t fehler = 0;
@@ -41,7 +41,7 @@ class ZaehlLog : public TelegrammLog {
       ++sFrames;
     }
   }
-  int32_t Anzahl(uint8_t, bool) const override { return 0; }
+  int32_t Count(uint8_t, bool) const override { return 0; }
 };
 
 QCoreApplication* App() {
@@ -138,9 +138,9 @@ void BM_EmpfangLoopback(benchmark::State& state) {
   App();
   Station st;
   ZaehlLog log;
-  LinkDienste dienste;
+  LinkReceiveServices dienste;
   st.log = &log;
-  st.dienste = &dienste;
+  st.receive = &dienste;
   // Arg 1 = 1: the telegrams go into a real log file as well.
   QTemporaryDir dir;
   std::unique_ptr<LogStore> speicher;

@@ -20,10 +20,10 @@ namespace telebench {
 
 namespace {
 
-class Stumm : public Meldungsanzeige {
+class Stumm : public MessageDisplay {
  public:
-  void ShowMsg(const QString&, MsgArt) override {}
-  bool AskYes(const QString&) override { return false; }
+  void ShowMsg(const QString&, MsgKind) override {}
+  bool AskYesNo(const QString&) override { return false; }
 };
 
 QString Verzeichnis(QTemporaryDir& tmp) {
@@ -54,9 +54,9 @@ struct Umgebung {
   Stumm stumm;
   std::unique_ptr<LogStore> log;
   explicit Umgebung(const QString& name) {
-    st.meldung = &stumm;
+    st.display = &stumm;
     st.av.ap.MaxLog = 200;  // about 205 MB
-    log = std::make_unique<LogStore>(st, LokaleZeitMs);
+    log = std::make_unique<LogStore>(st, LocalTimeMs);
     st.log = log.get();
     const QString pfad = Verzeichnis(tmp) + u'/' + name;
     QFile::remove(pfad);

@@ -20,10 +20,10 @@ namespace telebench {
 
 namespace {
 
-class Stumm : public Meldungsanzeige {
+class Stumm : public MessageDisplay {
  public:
-  void ShowMsg(const QString&, MsgArt) override {}
-  bool AskYes(const QString&) override { return false; }
+  void ShowMsg(const QString&, MsgKind) override {}
+  bool AskYesNo(const QString&) override { return false; }
 };
 
 // Measured values, normalised with quality (type 9), 10 objects, SQ = 0,

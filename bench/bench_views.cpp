@@ -16,7 +16,7 @@
 #include "config/TextTable.h"
 #include "decode/KurzTyp.h"
 #include "decode/Zeilen.h"
-#include "log/LogDienste.h"
+#include "core/LogServices.h"
 #include "log/LogStore.h"
 
 namespace telebench {
@@ -44,7 +44,7 @@ class Mix {
     T_Telegramm te;
     std::memset(&te, 0, sizeof te);
     te.nr = i + 1;
-    te.dt = MsZuDt(19789LL * 86400000 + (13 * 3600 + 25 * 60) * 1000LL + 20LL * i);
+    te.dt = MsToDt(19789LL * 86400000 + (13 * 3600 + 25 * 60) * 1000LL + 20LL * i);
     const int k = i % 20;
     if (k < 8) {
       I(te, ekE1, 36, 1, 3, Le24(4000 + i % 50) + F(230.0f + float(i % 7)) + Bytes{0} + Zeit(i));

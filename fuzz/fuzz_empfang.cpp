@@ -14,7 +14,7 @@ namespace telebench {
 
 namespace {
 
-class PruefLog : public TelegrammLog {
+class PruefLog : public TelegramLog {
  public:
   uint64_t bytes = 0;
   void LogAppend(T_Telegramm& te) override {
@@ -47,10 +47,10 @@ class PruefLog : public TelegrammLog {
     if (n < 1 || n > kApduMax) std::abort();
     bytes += uint64_t(n);
   }
-  int32_t Anzahl(uint8_t, bool) const override { return 0; }
+  int32_t Count(uint8_t, bool) const override { return 0; }
 };
 
-class Dienste : public EmpfangsDienste {
+class Dienste : public ReceiveServices {
  public:
   bool zeit = true;
   void DateiEmpfangen(T_ComVar&) override {}
@@ -69,7 +69,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   PruefLog log;
   Dienste dienste;
   st.log = &log;
-  st.dienste = &dienste;
+  st.receive = &dienste;
   st.av.TypStr = BaueTypStr();
   st.av.maxpicktyp = int(st.av.TypStr.size());
   st.av.UrsMengen.assign(size_t(st.av.maxpicktyp) + 1, 0x0000F3FFFFF03FFEull);  // 1..13, 20..41, 44..47

@@ -16,10 +16,10 @@
 namespace telebench {
 
 namespace {
-class Stumm : public Meldungsanzeige {
+class Stumm : public MessageDisplay {
  public:
-  void ShowMsg(const QString&, MsgArt) override {}
-  bool AskYes(const QString&) override { return false; }
+  void ShowMsg(const QString&, MsgKind) override {}
+  bool AskYesNo(const QString&) override { return false; }
 };
 
 template <typename T>
@@ -71,7 +71,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
   Station st;
   Stumm stumm;
-  st.meldung = &stumm;
+  st.display = &stumm;
   LogStore log(st, [] { return int64_t(19789) * 86400000; });
   uint32_t summe = 0;
   if (log.LogOpenNurLesen(QString::fromStdString(pfad))) {

@@ -14,11 +14,11 @@
 namespace telebench {
 
 namespace {
-class Recorder : public Meldungsanzeige {
+class Recorder : public MessageDisplay {
  public:
   QStringList shown;
-  void ShowMsg(const QString& text, MsgArt) override { shown.append(text); }
-  bool AskYes(const QString& text) override {
+  void ShowMsg(const QString& text, MsgKind) override { shown.append(text); }
+  bool AskYesNo(const QString& text) override {
     shown.append(text);
     return false;
   }
@@ -52,7 +52,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const uint8_t cfg = data[0];
   Station st;
   Recorder rec;
-  st.meldung = &rec;
+  st.display = &rec;
   T_AllgVar& av = st.av;
   for (int n = 0; n < 1600; ++n) av.TxtList.append(QString());
   av.TxtList[883] = QStringLiteral("STATION");

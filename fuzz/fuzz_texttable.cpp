@@ -25,7 +25,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       (void)TypText(av, t, 4);
     }
     for (int c = 0; c < 64; ++c) (void)UrsText(av, c, 3);
-  } else if (r.meldung.isEmpty() || r.zeile < 1) {
+  } else if (r.message.isEmpty() || r.zeile < 1) {
     std::abort();
   }
   return 0;

@@ -106,7 +106,7 @@ KommandoZeile Kommandozeile(const QStringList& args, const T_AllgVar& av,
       if (QFileInfo::exists(name))
         (HatEndung(a, av.GetText(1223)) ? k.defDatei : k.objDatei) = name;
       else
-        k.meldungen.append({FormatText(av.GetText(882), {name}), MsgArt::Warnung});
+        k.meldungen.append({FormatText(av.GetText(882), {name}), MsgKind::Warning});
     } else if (GleichOhneFall(a, av.GetText(673))) {
       k.online = 0;
     } else if (GleichOhneFall(a, av.GetText(674)) || GleichOhneFall(a, av.GetText(672))) {
@@ -122,11 +122,11 @@ KommandoZeile Kommandozeile(const QStringList& args, const T_AllgVar& av,
       // One that cannot be written is refused in an error box.
       const QFileInfo fi(a);
       if (!fi.isDir()) {
-        k.meldungen.append({av.GetText(1725) + u'\n' + a, MsgArt::Warnung});
+        k.meldungen.append({av.GetText(1725) + u'\n' + a, MsgKind::Warning});
       } else if (position != 1 || !a.startsWith(u'/')) {
-        k.meldungen.append({av.GetText(1726) + u'\n' + a, MsgArt::Warnung});
+        k.meldungen.append({av.GetText(1726) + u'\n' + a, MsgKind::Warning});
       } else if (!schreibbar(a)) {
-        k.meldungen.append({av.GetText(1727) + a + av.GetText(1728) + u'\n' + av.GetText(1729), MsgArt::Fehler});
+        k.meldungen.append({av.GetText(1727) + a + av.GetText(1728) + u'\n' + av.GetText(1729), MsgKind::Error});
       } else {
         dir = QDir::cleanPath(a) + u'/';
         if (dir == QStringLiteral("//")) dir = QStringLiteral("/");

@@ -15,7 +15,7 @@ namespace telebench {
 // A message for the operator about a refused argument, with the kind of box.
 struct KommandoMeldung {
   QString text;
-  MsgArt art = MsgArt::Warnung;
+  MsgKind art = MsgKind::Warning;
 };
 
 struct KommandoZeile {

@@ -18,11 +18,11 @@
 
 namespace telebench {
 
-Stationslauf::Stationslauf(Meldungsanzeige& anzeige, MsUhr uhr) : anzeige_(anzeige), uhr_(std::move(uhr)) {
-  st_.meldung = &anzeige_;
-  st_.dienste = &linkDienste_;
-  st_.quellen = &quellen_;
-  st_.vdienste = this;
+Stationslauf::Stationslauf(MessageDisplay& anzeige, MsUhr uhr) : anzeige_(anzeige), uhr_(std::move(uhr)) {
+  st_.display = &anzeige_;
+  st_.receive = &linkDienste_;
+  st_.sources = &quellen_;
+  st_.connection = this;
   timer_.setTimerType(Qt::PreciseTimer);
   timer_.setInterval(kTickMs);
   connect(&timer_, &QTimer::timeout, this, [this] { Takt(); });
@@ -201,17 +201,17 @@ void Stationslauf::Beenden() {
 
 void Stationslauf::UhrAusrichten() { uhr_.Ausrichten(); }
 
-void Stationslauf::LogNameErneuern() {
+void Stationslauf::RenewLogName() {
   if (LogOnlineStart(*log_) && onlineDarstellung) onlineDarstellung();
 }
 
-void Stationslauf::ZaehlerNullen() { log_->ZaehlerLoeschen(); }
+void Stationslauf::ZeroCounters() { log_->ZaehlerLoeschen(); }
 
-void Stationslauf::OnlineAnzeigen(bool online) {
+void Stationslauf::ShowOnline(bool online) {
   if (onlineAnzeigen) onlineAnzeigen(online);
 }
 
-void Stationslauf::EndeGeaendert(T_ComVar& end) {
+void Stationslauf::EndChanged(T_ComVar& end) {
   if (endeGeaendert) endeGeaendert(end);
 }
 

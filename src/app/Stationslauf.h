@@ -11,8 +11,8 @@
 #include "app/Kommandozeile.h"
 #include "app/Uhr.h"
 #include "core/Station.h"
-#include "link/Dienste.h"
-#include "link/LinkDienste.h"
+#include "core/LinkServices.h"
+#include "link/LinkReceiveServices.h"
 
 namespace telebench {
 
@@ -20,12 +20,12 @@ class LogStore;
 class QtNetz;
 class StationFilters;
 
-class Stationslauf : public QObject, private VerbindungsDienste {
+class Stationslauf : public QObject, private ConnectionServices {
  public:
   static constexpr int kTickMs = 54;
   static constexpr int kExitTexte = 99;
 
-  explicit Stationslauf(Meldungsanzeige& anzeige, MsUhr uhr = MsUhr());
+  explicit Stationslauf(MessageDisplay& anzeige, MsUhr uhr = MsUhr());
   ~Stationslauf() override;
 
   // Before any window: program directory, German text table (exit code 99 on
@@ -59,24 +59,24 @@ class Stationslauf : public QObject, private VerbindungsDienste {
   std::function<void()> taktAnzeige;               // per tick: counters and live view
 
  private:
-  // VerbindungsDienste
+  // ConnectionServices
   void UhrAusrichten() override;
-  void LogNameErneuern() override;
-  void ZaehlerNullen() override;
-  void OnlineAnzeigen(bool online) override;
-  void EndeGeaendert(T_ComVar& end) override;
+  void RenewLogName() override;
+  void ZeroCounters() override;
+  void ShowOnline(bool online) override;
+  void EndChanged(T_ComVar& end) override;
 
   bool SpracheLaden(int sprache);
   void KommandozeileAnwenden(const KommandoZeile& k);
   void StartSchritt();
 
   Station st_;
-  Meldungsanzeige& anzeige_;
+  MessageDisplay& anzeige_;
   MsUhr uhr_;
   TickMessung messung_;
   Instanz instanz_;
-  LinkDienste linkDienste_;
-  SendeQuellen quellen_;  // the send definitions fill these in later
+  LinkReceiveServices linkDienste_;
+  SendSources quellen_;  // the send definitions fill these in later
   std::unique_ptr<StationFilters> filter_;
   std::unique_ptr<LogStore> log_;
   std::unique_ptr<QtNetz> netz_;

@@ -26,7 +26,7 @@ QString DeutscheTaste(const T_AllgVar& av, const QString& standard) {
   return de.isEmpty() ? standard : de;
 }
 
-bool SpracheWechseln(T_AllgVar& av, int sprache, Meldungsanzeige* anzeige) {
+bool SpracheWechseln(T_AllgVar& av, int sprache, MessageDisplay* anzeige) {
   if (!LoadTextTable(av, sprache, anzeige)) return false;
   av.Sprache = sprache;
   return true;

@@ -8,7 +8,7 @@
 
 namespace telebench {
 
-class Meldungsanzeige;
+class MessageDisplay;
 
 // An entry field captioned by text n carries hint n + 1.
 inline int HinweisNr(int n) { return n + 1; }
@@ -31,7 +31,7 @@ inline bool TastenUebersetzen(const T_AllgVar& av, bool nurOk) { return av.Sprac
 // Language switch: loads the table of the chosen language. On success the
 // language index is stored and true returned, and the window relabels itself;
 // a failed load has shown its message and leaves the window as it was.
-bool SpracheWechseln(T_AllgVar& av, int sprache, Meldungsanzeige* anzeige);
+bool SpracheWechseln(T_AllgVar& av, int sprache, MessageDisplay* anzeige);
 
 // Captions of the language menu items (index 0 German, 1 English).
 inline int SprachMenueText(int sprache) { return 927 + sprache; }

@@ -8,7 +8,7 @@
 #include <QString>
 #include <cstdint>
 
-#include "config/ParamRec.h"
+#include "core/ParamRec.h"
 #include "core/AllgVar.h"
 #include "core/Farben.h"
 

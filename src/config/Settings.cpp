@@ -80,9 +80,9 @@ QString AsLine(const QString& s) {
 }
 
 void ReportSaveError(Station& st, const QString& name, const QString& error) {
-  if (!st.meldung) return;
+  if (!st.display) return;
   const QString lead = st.av.GetText(kTxtCannotSave);
-  st.meldung->ShowMsg((lead.isEmpty() ? QString() : lead + u' ') + name + u'\n' + error, MsgArt::Fehler);
+  st.display->ShowMsg((lead.isEmpty() ? QString() : lead + u' ') + name + u'\n' + error, MsgKind::Error);
 }
 
 
@@ -402,7 +402,7 @@ QString DirNotWritableText(const T_AllgVar& av, const QString& dir) {
 bool ChangeDataDir(Station& st, const QString& dir) {
   T_AllgVar& av = st.av;
   if (!DirectoryWritable(dir)) {
-    if (st.meldung) st.meldung->ShowMsg(DirNotWritableText(av, dir), MsgArt::Fehler);
+    if (st.display) st.display->ShowMsg(DirNotWritableText(av, dir), MsgKind::Error);
     return false;
   }
   av.DataDir = WithSlash(QFileInfo(dir).absoluteFilePath());

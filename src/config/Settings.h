@@ -11,7 +11,7 @@
 #include <QString>
 #include <QStringList>
 
-#include "config/ParamRec.h"
+#include "core/ParamRec.h"
 #include "core/AllgVar.h"
 
 namespace telebench {

@@ -5,10 +5,10 @@
 
 namespace telebench {
 
-class StderrAnzeige : public Meldungsanzeige {
+class StderrAnzeige : public MessageDisplay {
  public:
-  void ShowMsg(const QString& text, MsgArt art) override;
-  bool AskYes(const QString& text) override;
+  void ShowMsg(const QString& text, MsgKind art) override;
+  bool AskYesNo(const QString& text) override;
 };
 
 }  // namespace telebench

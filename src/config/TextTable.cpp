@@ -89,7 +89,7 @@ TextLadeErgebnis LeseTextTabelle(const QByteArray& inhalt, bool geoeffnet, const
   return r;
 }
 
-bool LoadTextTable(T_AllgVar& av, int sprache, Meldungsanzeige* anzeige) {
+bool LoadTextTable(T_AllgVar& av, int sprache, MessageDisplay* anzeige) {
   const QString name = TextDateiName(av, sprache);
   QFile f(name);
   const bool geoeffnet = f.open(QIODevice::ReadOnly);
@@ -98,7 +98,7 @@ bool LoadTextTable(T_AllgVar& av, int sprache, Meldungsanzeige* anzeige) {
   QStringList texte;
   const TextLadeErgebnis r = LeseTextTabelle(inhalt, geoeffnet && f.error() == QFile::NoError, name, texte);
   if (r.fehler != 0) {
-    if (anzeige) anzeige->ShowMsg(r.meldung, MsgArt::Fehler);
+    if (anzeige) anzeige->ShowMsg(r.message, MsgKind::Error);
     return false;
   }
   av.TxtList = std::move(texte);

@@ -8,7 +8,7 @@
 
 namespace telebench {
 
-class Meldungsanzeige;
+class MessageDisplay;
 
 constexpr int kTexteMin = 1000;   // a table with fewer texts is refused
 constexpr int kTexteMax = 3000;
@@ -23,7 +23,7 @@ QString TextDateiName(const T_AllgVar& av, int sprache);
 struct TextLadeErgebnis {
   int fehler = 0;     // 0 ok, 1 missing/too short, 2 number wrong, 3 jump, 4 too many
   int zeile = 0;      // 1-based line number of the error
-  QString meldung;    // the complete loader message
+  QString message;    // the complete loader message
 };
 
 // Reads a text table from raw file contents into `texte`; no settings derived.
@@ -32,7 +32,7 @@ TextLadeErgebnis LeseTextTabelle(const QByteArray& inhalt, bool geoeffnet,
 
 // Loads the table of the language; on failure the message is shown, false is
 // returned and the previous table and settings stay in force.
-bool LoadTextTable(T_AllgVar& av, int sprache, Meldungsanzeige* anzeige);
+bool LoadTextTable(T_AllgVar& av, int sprache, MessageDisplay* anzeige);
 
 // Text n read as two-digit (width) decimal groups, each one character code.
 QString DecodeNumberText(const T_AllgVar& av, int n, int width = 2);

@@ -10,11 +10,10 @@
 #include <vector>
 
 #include "core/Farben.h"
-// Header-only record type; core links nothing of the config layer.
-#include "config/ParamRec.h"
-#include "decode/AdrTypes.h"
-#include "config/AllgPar.h"
-#include "log/Filter.h"
+#include "core/ParamRec.h"
+#include "core/AdrTypes.h"
+#include "core/AllgPar.h"
+#include "core/Filter.h"
 
 namespace telebench {
 

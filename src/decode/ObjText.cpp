@@ -138,7 +138,7 @@ bool LoadObjectTexts(Station& st, const QString& fileName) {
   if (!ok) {
     const QString msg = FormatText(st.av.GetText(1519), {fileName});
     MeldeText(st.es1, msg, msFehler);
-    if (st.meldung) st.meldung->ShowMsg(msg, MsgArt::Fehler);
+    if (st.display) st.display->ShowMsg(msg, MsgKind::Error);
     return false;
   }
   LoadObjectTextsFromData(st, data, fileName);
@@ -157,10 +157,10 @@ void LoadObjectTextsFromData(Station& st, const QByteArray& data, const QString&
   av.stationCacheCa = -1;
   av.stationCacheText.clear();
   av.dtOaTxt = fileName;
-  if (c.errors > 0 && st.meldung)
-    st.meldung->ShowMsg(FormatText(av.GetText(1432), {fileName, QString::number(c.lines), QString::number(c.errors),
+  if (c.errors > 0 && st.display)
+    st.display->ShowMsg(FormatText(av.GetText(1432), {fileName, QString::number(c.lines), QString::number(c.errors),
                                                       ObjTextErrorList(av, c.errorLines)}),
-                        MsgArt::Warnung);
+                        MsgKind::Warning);
 }
 
 void ClearObjectTexts(T_AllgVar& av) {

@@ -11,6 +11,7 @@
 
 #include "core/Station.h"
 #include "core/Text.h"
+#include "core/Time.h"
 #include "decode/Adresse.h"
 #include "decode/EinZeile.h"
 #include "decode/Element.h"
@@ -38,7 +39,6 @@ namespace {
 
 constexpr int kZeilenMax = 600;    // a telegram never needs more calls; ends any runaway
 constexpr double kDtGrenze = 1e7;  // time stamps beyond this many days are not dates
-constexpr int64_t kMsProTag = 86400000;
 const QString kCrLf = QStringLiteral("\r\n");
 
 const T_AllgVar& Av(const T_TeleAusgabe& c) {
@@ -453,9 +453,9 @@ ZeitTeile ZerlegeZeit(double dt) {
   const double tag = std::floor(dt);
   ZeitTeile z;
   z.tag = int64_t(tag);
-  int64_t ms = std::llround((dt - tag) * double(kMsProTag));
-  if (ms >= kMsProTag) {
-    ms -= kMsProTag;
+  int64_t ms = std::llround((dt - tag) * double(kMsPerDay));
+  if (ms >= kMsPerDay) {
+    ms -= kMsPerDay;
     ++z.tag;
   }
   z.ms = int(ms < 0 ? 0 : ms);

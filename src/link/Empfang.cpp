@@ -129,12 +129,12 @@ void EmpfangFertig(T_ComVar& end) {
   EmpfangReset(end);
 
   Station* st = end.st;
-  TelegrammLog* log = st ? st->log : nullptr;
+  TelegramLog* log = st ? st->log : nullptr;
   if (!end.istClientOderServer()) {
     if (log) log->LogAppend(te);
     return;
   }
-  EmpfangsDienste* dienste = st ? st->dienste : nullptr;
+  ReceiveServices* dienste = st ? st->receive : nullptr;
   if (dienste && te.ta == taI) {
     if (te.stat == stOk && te.typ >= 120 && te.typ <= 127) dienste->DateiEmpfangen(end);
     if (end.bp.btest && IstBefehlMitZeit(te) && !dienste->BefehlZeitPruefen(end)) te.stat = stBefehlZeit;

@@ -26,8 +26,8 @@ QStringList UebersichtZeile(const Station& st, const T_ComVar& end) {
   QStringList z;
   z.append(av.GetText(es2 ? 1281 : 1280));
 
-  const TelegrammLog* log = st.log;
-  auto anzahl = [&](uint8_t ek, bool fehler) { return log ? log->Anzahl(ek, fehler) : 0; };
+  const TelegramLog* log = st.log;
+  auto anzahl = [&](uint8_t ek, bool fehler) { return log ? log->Count(ek, fehler) : 0; };
   z.append(Zahl(anzahl(end.em.enr, false)));
   z.append(Zahl(anzahl(end.em.enr, true)));
   z.append(Zahl(anzahl(end.se.snr, false)));

@@ -7,7 +7,7 @@
 #include "core/Meldung.h"
 #include "core/Station.h"
 #include "link/Apci.h"
-#include "link/Dienste.h"
+#include "core/LinkServices.h"
 #include "link/Empfang.h"
 #include "link/Sequenz.h"
 #include "link/Zeit.h"
@@ -19,7 +19,7 @@ namespace {
 uint32_t Jetzt(const T_ComVar& end) { return end.st->av.Tick; }
 
 void Geaendert(T_ComVar& end) {
-  if (end.st->vdienste) end.st->vdienste->EndeGeaendert(end);
+  if (end.st->connection) end.st->connection->EndChanged(end);
 }
 
 // Sequence state of a new connection.
@@ -133,7 +133,7 @@ void EndeVorbereiten(T_ComVar& end) {
   end.se.stopdt = false;
   end.fte = T_FileTransfer{};
   end.fts = T_FileTransfer{};
-  if (end.st->quellen) end.st->quellen->EndeZuruecksetzen(end);
+  if (end.st->sources) end.st->sources->PrepareEnd(end);
 }
 
 void EndeOeffnen(T_ComVar& end) {
@@ -196,7 +196,7 @@ void EndeStarten(T_ComVar& end) {
 
 void OnlineSetzen(Station& st, bool online) {
   T_AllgVar& av = st.av;
-  VerbindungsDienste* vd = st.vdienste;
+  ConnectionServices* vd = st.connection;
   T_ComVar* enden[2] = {&st.es1, &st.es2};
   auto timerAus = [&] {
     for (T_ComVar* e : enden) {
@@ -213,18 +213,18 @@ void OnlineSetzen(Station& st, bool online) {
     if (vd) vd->UhrAusrichten();
     flagSetzen(true);
     timerAus();
-    if (vd) vd->LogNameErneuern();
-    if (vd) vd->ZaehlerNullen();
+    if (vd) vd->RenewLogName();
+    if (vd) vd->ZeroCounters();
     if (KannNichtOeffnen(st.es1) && KannNichtOeffnen(st.es2)) {
       flagSetzen(false);
-      if (st.meldung) st.meldung->ShowMsg(av.GetText(1137), MsgArt::Warnung);
+      if (st.display) st.display->ShowMsg(av.GetText(1137), MsgKind::Warning);
     } else {
       EndeStarten(st.es1);
       EndeStarten(st.es2);
       if (!st.es1.open && !st.es2.open) flagSetzen(false);
     }
-    if (vd) vd->OnlineAnzeigen(av.online);
-    if (vd) vd->DateiVerzeichnisAufbauen();
+    if (vd) vd->ShowOnline(av.online);
+    if (vd) vd->BuildTransferDirectory();
     return;
   }
 
@@ -240,8 +240,8 @@ void OnlineSetzen(Station& st, bool online) {
   EndeSchliessen(st.es1);
   EndeSchliessen(st.es2);
   if (st.es1.pss) st.es1.pss->Schliessen();
-  if (vd) vd->DateiTransferSchliessen();
-  if (vd) vd->OnlineAnzeigen(false);
+  if (vd) vd->DateiSchliessen();
+  if (vd) vd->ShowOnline(false);
 }
 
 void ClientVerbunden(T_ComVar& end, const VerbindungsDaten& d) {

@@ -6,7 +6,7 @@
 #include <QStringList>
 
 #include "core/AllgVar.h"
-#include "log/Filter.h"
+#include "core/Filter.h"
 
 namespace telebench {
 

@@ -6,8 +6,8 @@
 
 #include "core/AllgVar.h"
 #include "core/Telegramm.h"
-#include "log/Filter.h"
-#include "log/LogDienste.h"
+#include "core/Filter.h"
+#include "core/LogServices.h"
 
 namespace telebench {
 
@@ -87,7 +87,7 @@ bool OutputFilterToggle(T_AllgVar& av);
 // Both filters as the log uses them. The display options are those of the
 // parameter record (logView, link column flag); the telegram number counts
 // from the oldest telegram of the attached log.
-class StationFilters : public TelegrammFilter {
+class StationFilters : public TelegramFilter {
  public:
   explicit StationFilters(const T_AllgVar& av, const LogStore* log = nullptr) : av_(av), log_(log) {}
   void SetLog(const LogStore* log) { log_ = log; }

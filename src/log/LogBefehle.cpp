@@ -115,7 +115,7 @@ bool LogDelete(LogStore& log) {
   Station& st = log.station();
   T_AllgVar& av = st.av;
   const QString frage = Einsetzen(av.GetText(kTxtLogLoeschenFrage), QFileInfo(av.dtlog).fileName());
-  if (!st.meldung || !st.meldung->AskYes(frage)) return false;
+  if (!st.display || !st.display->AskYesNo(frage)) return false;
   log.LogReaderClose();
   log.LogNew();
   log.letzte().Loeschen();
@@ -127,7 +127,7 @@ bool LogDelete(LogStore& log) {
 
 bool LogOeffnenBefehl(LogStore& log, const QString& pfad) {
   Station& st = log.station();
-  if (st.av.online && (!st.meldung || !st.meldung->AskYes(st.av.GetText(kTxtLogOnlineFrage))))
+  if (st.av.online && (!st.display || !st.display->AskYesNo(st.av.GetText(kTxtLogOnlineFrage))))
     return false;
   log.LogClose();
   log.letzte().Loeschen();
@@ -144,8 +144,8 @@ LogMruErgebnis LogMruOeffnen(LogStore& log, const QString& pfad) {
                          pfad.endsWith(QLatin1String(".pcap"));
   if (!logEndung) return LogMruErgebnis::KeinLog;
   if (!QFileInfo::exists(pfad)) {
-    if (st.meldung)
-      st.meldung->ShowMsg(Einsetzen(st.av.GetText(kTxtLogDateiFehlt), pfad), MsgArt::Warnung);
+    if (st.display)
+      st.display->ShowMsg(Einsetzen(st.av.GetText(kTxtLogDateiFehlt), pfad), MsgKind::Warning);
     return LogMruErgebnis::Fehlt;
   }
   return LogOeffnenBefehl(log, pfad) ? LogMruErgebnis::Geoeffnet : LogMruErgebnis::Abgelehnt;
@@ -175,9 +175,9 @@ bool LogSpeichernUnter(LogStore& log, const QString& ziel) {
   av.afi.ein = afiEin;
   av.lfi.ein = lfiEin;
   if (leser) log.LogReaderOpen(true);
-  if (!ok && st.meldung)
-    st.meldung->ShowMsg(av.GetText(kTxtCannotSave) + u' ' + ziel + QStringLiteral(": ") + fehler,
-                        MsgArt::Fehler);
+  if (!ok && st.display)
+    st.display->ShowMsg(av.GetText(kTxtCannotSave) + u' ' + ziel + QStringLiteral(": ") + fehler,
+                        MsgKind::Error);
   return ok;
 }
 

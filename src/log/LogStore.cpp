@@ -13,7 +13,7 @@
 
 namespace telebench {
 
-int64_t LokaleZeitMs() {
+int64_t LocalTimeMs() {
   timespec ts{};
   clock_gettime(CLOCK_REALTIME, &ts);
   const time_t s = ts.tv_sec;
@@ -58,7 +58,7 @@ void LetzteTelegramme::Loeschen() {
 // ---------------------------------------------------------------------------
 // Store
 
-LogStore::LogStore(Station& st, LogUhr uhr)
+LogStore::LogStore(Station& st, LogClock uhr)
     : st_(st), uhr_(std::move(uhr)), rb_(std::make_unique<uint8_t[]>(kBlockLaenge + sizeof(T_Telegramm))) {
   std::memset(&leer_, 0, sizeof leer_);
 }
@@ -66,13 +66,13 @@ LogStore::LogStore(Station& st, LogUhr uhr)
 LogStore::~LogStore() { LogClose(); }
 
 void LogStore::Melden(int text, const QString& pfad) {
-  if (!st_.meldung) return;
+  if (!st_.display) return;
   QString t = st_.av.GetText(text);
   if (t.contains(QLatin1String("%s")))
     t.replace(t.indexOf(QLatin1String("%s")), 2, pfad);
   else
     t += (t.isEmpty() || t.endsWith(u' ') ? QString() : QStringLiteral(" ")) + pfad;
-  st_.meldung->ShowMsg(t, MsgArt::Fehler);
+  st_.display->ShowMsg(t, MsgKind::Error);
 }
 
 void LogStore::NeuBeginnen(const QString& pfad) {
@@ -125,7 +125,7 @@ void LogStore::LogOpen(const QString& pfad, bool datumPruefen) {
   T_DateiKopf kopf;
   const auto b = sp_.Oeffnen(pfad, true, kopf);
   if (b == LogSpeicher::Befund::Log) {
-    const double heute = std::floor(MsZuDt(uhr_()));
+    const double heute = std::floor(MsToDt(uhr_()));
     if (datumPruefen && sp_.ring.dtalt != 0 && std::fabs(sp_.ring.dtalt - heute) > 1.0) {
       sp_.Schliessen();
       NeuBeginnen(pfad);
@@ -169,8 +169,8 @@ void LogStore::LogNewUnter(const QString& pfad) {
 
 void LogStore::AnsichtenLoeschen(bool nurAktive) {
   if (!abnehmer_) return;
-  if (!nurAktive || abnehmer_->StatistikAktiv()) abnehmer_->StatistikLoeschen();
-  if (!nurAktive || abnehmer_->AbbildAktiv()) abnehmer_->AbbildLoeschen();
+  if (!nurAktive || abnehmer_->StatsActive()) abnehmer_->VbClear();
+  if (!nurAktive || abnehmer_->ImageActive()) abnehmer_->ObjClear();
 }
 
 void LogStore::LogFinalize() {
@@ -200,7 +200,7 @@ bool LogStore::Anhaengen(T_Telegramm& te) {
     if (StatFehler(te.stat)) ++zaehler_[te.ek - 1][1];
   }
   const int64_t jetzt = uhr_();
-  te.dt = st_.es1.bp.fkt == fktMonitor && te.ta != taMeldung ? av.dt : MsZuDt(jetzt);
+  te.dt = st_.es1.bp.fkt == fktMonitor && te.ta != taMeldung ? av.dt : MsToDt(jetzt);
   te.nr = NrNach(sp_.ring.nrneu);
   if (av.lfi.ein && filter_ && !filter_->LogFilterTest(te)) return false;
 
@@ -224,8 +224,8 @@ bool LogStore::Anhaengen(T_Telegramm& te) {
     verlustGemeldet_ = true;
   }
   if (abnehmer_) {
-    abnehmer_->StatistikNeu(te);
-    abnehmer_->AbbildNeu(te);
+    abnehmer_->VbUpdate(te);
+    abnehmer_->ObjUpdate(te);
   }
   if (Zeigen(te)) letzte_.Ablegen(te);
   if (!speichern) return false;
@@ -237,7 +237,7 @@ bool LogStore::Anhaengen(T_Telegramm& te) {
   return true;
 }
 
-int32_t LogStore::Anzahl(uint8_t ek, bool fehlerhaft) const {
+int32_t LogStore::Count(uint8_t ek, bool fehlerhaft) const {
   return ek >= 1 && ek <= 4 ? zaehler_[ek - 1][fehlerhaft ? 1 : 0] : 0;
 }
 
@@ -464,15 +464,15 @@ void LogStore::LogRebuildViews() {
   const uint32_t pos = rk_.pos.empty() ? kBlockKopfLaenge : rk_.pos[size_t(rpos_)];
   if (!warOffen) LogReaderOpen(false);
   LogAnfang();
-  const bool abbild = abnehmer_->AbbildAktiv();
-  const bool statistik = abnehmer_->StatistikAktiv();
+  const bool abbild = abnehmer_->ImageActive();
+  const bool statistik = abnehmer_->StatsActive();
   do {
     const T_Telegramm& te = LogSatz();
     if (te.lga == 0) break;
-    if (abbild && te.ta == taI) abnehmer_->AbbildNeu(te);
+    if (abbild && te.ta == taI) abnehmer_->ObjUpdate(te);
     if (statistik && ((te.ta >= taI && te.ta <= taU) || te.ta == taCapture3 ||
                       (te.ta == taCapture1 && te.stat == 51)))
-      abnehmer_->StatistikNeu(te);
+      abnehmer_->VbUpdate(te);
   } while (LogStepForward());
   if (warOffen) {
     LeserLaden(blk);

@@ -11,13 +11,17 @@
 #include <set>
 
 #include "core/Interfaces.h"
-#include "log/LogDienste.h"
+#include "core/LogServices.h"
+#include "core/Time.h"
 #include "log/LogFormat.h"
 #include "log/LogSpeicher.h"
 
 namespace telebench {
 
 struct Station;
+
+// The log's own clock: local wall-clock time in ms since 1970-01-01 00:00 local time.
+int64_t LocalTimeMs();
 
 // Texts the log shows.
 constexpr int kTxtKeinLog = 1201;        // "%s" is not a log file
@@ -44,21 +48,21 @@ class LetzteTelegramme {
   int schwanz_ = 0;
 };
 
-class LogStore : public TelegrammLog {
+class LogStore : public TelegramLog {
  public:
   // Pending records and the ring header reach the disk at least this often.
   static constexpr int64_t kSicherungMs = 1000;
   static constexpr int64_t kGrosserSprung = 5000;  // larger moves skip the output filter
 
-  explicit LogStore(Station& st, LogUhr uhr = LokaleZeitMs);
+  explicit LogStore(Station& st, LogClock uhr = LocalTimeMs);
   ~LogStore() override;  // finalises and closes
 
   Station& station() { return st_; }
   int64_t JetztMs() const { return uhr_(); }
 
   // --- Wiring ---
-  void SetFilter(TelegrammFilter* f) { filter_ = f; }
-  void SetAbnehmer(LogAbnehmer* a) { abnehmer_ = a; }
+  void SetFilter(TelegramFilter* f) { filter_ = f; }
+  void SetAbnehmer(LogConsumer* a) { abnehmer_ = a; }
   // Runs after every open: normalise the loaded settings, prepare the filters.
   void SetNachOeffnen(std::function<void()> f) { nachOeffnen_ = std::move(f); }
   // The log display (rather than the online display) is shown.
@@ -91,7 +95,7 @@ class LogStore : public TelegrammLog {
   // (then it still reaches the views).
   bool Anhaengen(T_Telegramm& te);
   void LogAppend(T_Telegramm& te) override { Anhaengen(te); }
-  int32_t Anzahl(uint8_t ek, bool fehlerhaft) const override;
+  int32_t Count(uint8_t ek, bool fehlerhaft) const override;
   void ZaehlerLoeschen();
   // Called by the main tick: saves pending records that have waited long enough.
   void LogTakt(int64_t jetztMs);
@@ -146,9 +150,9 @@ class LogStore : public TelegrammLog {
   void GesamtNeu();
 
   Station& st_;
-  LogUhr uhr_;
-  TelegrammFilter* filter_ = nullptr;
-  LogAbnehmer* abnehmer_ = nullptr;
+  LogClock uhr_;
+  TelegramFilter* filter_ = nullptr;
+  LogConsumer* abnehmer_ = nullptr;
   std::function<void()> nachOeffnen_;
   bool logAnzeige_ = false;
 

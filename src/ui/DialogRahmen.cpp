@@ -113,7 +113,7 @@ void DialogRahmen::KnoepfeBeschriften() {
 void DialogRahmen::HilfeZeigen() {
   const QString datei = st_.av.HelpFile;
   if (datei.isEmpty() || !QFileInfo(datei).isFile()) {
-    if (st_.meldung) st_.meldung->ShowMsg(FormatText(st_.av.GetText(kTxtHilfeFehlt), {datei}), MsgArt::Fehler);
+    if (st_.display) st_.display->ShowMsg(FormatText(st_.av.GetText(kTxtHilfeFehlt), {datei}), MsgKind::Error);
     return;
   }
   QUrl url = QUrl::fromLocalFile(datei);

@@ -31,11 +31,11 @@ QPoint MeldungsBox::Ort() const {
   return {rahmen.left() + fenster_->width() / 5, unten + 30};
 }
 
-std::unique_ptr<QMessageBox> MeldungsBox::Erstellen(const QString& text, MsgArt art, bool frage) const {
+std::unique_ptr<QMessageBox> MeldungsBox::Erstellen(const QString& text, MsgKind art, bool frage) const {
   QMessageBox::Icon icon = QMessageBox::Question;
   if (!frage)
-    icon = art == MsgArt::Fehler ? QMessageBox::Critical
-           : art == MsgArt::Warnung ? QMessageBox::Warning
+    icon = art == MsgKind::Error ? QMessageBox::Critical
+           : art == MsgKind::Warning ? QMessageBox::Warning
                                     : QMessageBox::Information;
   const QMessageBox::StandardButtons tasten = frage ? QMessageBox::Yes | QMessageBox::No : QMessageBox::Ok;
   QString titel;
@@ -56,16 +56,16 @@ void MeldungsBox::FensterHerholen() const {
   fenster_->activateWindow();
 }
 
-void MeldungsBox::ShowMsg(const QString& text, MsgArt art) {
+void MeldungsBox::ShowMsg(const QString& text, MsgKind art) {
   if (ohneBedienung_) return StderrAnzeige().ShowMsg(text, art);
   FensterHerholen();
   Erstellen(text, art, false)->exec();
 }
 
-bool MeldungsBox::AskYes(const QString& text) {
-  if (ohneBedienung_) return StderrAnzeige().AskYes(text);
+bool MeldungsBox::AskYesNo(const QString& text) {
+  if (ohneBedienung_) return StderrAnzeige().AskYesNo(text);
   FensterHerholen();
-  return Erstellen(text, MsgArt::Info, true)->exec() == QMessageBox::Yes;
+  return Erstellen(text, MsgKind::Info, true)->exec() == QMessageBox::Yes;
 }
 
 }  // namespace telebench

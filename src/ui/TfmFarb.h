@@ -5,7 +5,7 @@
 // of the colours and size block; OK writes it to av.paramRec and applies it.
 #include <array>
 
-#include "config/ParamRec.h"
+#include "core/ParamRec.h"
 #include "ui/DialogRahmen.h"
 
 class QComboBox;

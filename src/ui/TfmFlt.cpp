@@ -560,7 +560,7 @@ void TfmFlt::NamenFuellen(const QString& waehlen) {
 bool TfmFlt::Laden(const QString& pfad) {
   T_FilterEx neu = kopie_;
   if (pfad.isEmpty() || FilterFileLoad(pfad, neu) != FilterLoadResult::Ok) {
-    if (st_.meldung) st_.meldung->ShowMsg(FormatText(st_.av.GetText(kTxtFltKeineDatei), {pfad}), MsgArt::Warnung);
+    if (st_.display) st_.display->ShowMsg(FormatText(st_.av.GetText(kTxtFltKeineDatei), {pfad}), MsgKind::Warning);
     return false;
   }
   kopie_ = neu;
@@ -592,8 +592,8 @@ bool TfmFlt::Schreiben(const QString& pfad) {
   kopie_.fltInd = int8_t(index > 0 && index <= 127 ? index : -1);
   QString fehler;
   if (!FilterFileSave(pfad, kopie_, &fehler)) {
-    if (st_.meldung)
-      st_.meldung->ShowMsg(st_.av.GetText(kTxtCannotSave) + u' ' + pfad + QStringLiteral(": ") + fehler, MsgArt::Fehler);
+    if (st_.display)
+      st_.display->ShowMsg(st_.av.GetText(kTxtCannotSave) + u' ' + pfad + QStringLiteral(": ") + fehler, MsgKind::Error);
     return false;
   }
   NamenFuellen(name);
@@ -633,8 +633,8 @@ void TfmFlt::Zuruecksetzen() {
 
 void TfmFlt::Loeschen() {
   const QString name = Name();
-  if (name.isEmpty() || !st_.meldung) return;
-  if (!st_.meldung->AskYes(FormatText(st_.av.GetText(kTxtFltLoeschFrage), {name}))) return;
+  if (name.isEmpty() || !st_.display) return;
+  if (!st_.display->AskYesNo(FormatText(st_.av.GetText(kTxtFltLoeschFrage), {name}))) return;
   const int i = NamensIndex(name);
   const bool gewaehlt = i > 0 && cbName_->currentIndex() == i;
   FilterFileDelete(st_.av, name);

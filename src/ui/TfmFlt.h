@@ -7,7 +7,7 @@
 #include <QDateTime>
 #include <vector>
 
-#include "log/Filter.h"
+#include "core/Filter.h"
 #include "ui/DialogRahmen.h"
 #include "ui/TfmTyp.h"
 

@@ -182,13 +182,13 @@ TfmMain::TfmMain(Stationslauf& lauf, QWidget* parent) : QMainWindow(parent), lau
   ansicht_->anzeigeGewechselt = [this](bool online) { AnzeigeGewechselt(online); };
 
   // What the station reports to its window.
-  lauf_.onlineAnzeigen = [this](bool online) { OnlineAnzeigen(online); };
+  lauf_.onlineAnzeigen = [this](bool online) { ShowOnline(online); };
   lauf_.endeGeaendert = [this](T_ComVar& end) { gitter_->EndeAktualisieren(end); };
   lauf_.onlineDarstellung = [this] { ansicht_->SetOnlineDisplay(); };
   lauf_.neuZeichnen = [this] { Redraw(1); };
   lauf_.taktAnzeige = [this] { TaktAnzeige(); };
 
-  if (auto* box = dynamic_cast<MeldungsBox*>(s.meldung)) box->SetFenster(this, gitter_);
+  if (auto* box = dynamic_cast<MeldungsBox*>(s.display)) box->SetFenster(this, gitter_);
 
   Beschriften();
   Zustand();
@@ -556,7 +556,7 @@ void TfmMain::FilterZustand() {
   panels_->Aktualisieren(ansicht_->istOnline());
 }
 
-void TfmMain::OnlineAnzeigen(bool online) {
+void TfmMain::ShowOnline(bool online) {
   // Going online shows the live telegrams, going offline the log.
   if (online)
     ansicht_->SetOnlineDisplay();
@@ -698,7 +698,7 @@ void TfmMain::FilterBearbeiten(bool logFilter) {
 
 void TfmMain::FilterUmschalten() {
   if (!OutputFilterToggle(st().av)) {
-    if (st().meldung) st().meldung->ShowMsg(st().av.GetText(kTxtFilterNothingSet), MsgArt::Info);
+    if (st().display) st().display->ShowMsg(st().av.GetText(kTxtFilterNothingSet), MsgKind::Info);
   } else {
     Redraw(1);
   }
@@ -720,8 +720,8 @@ void TfmMain::Farben(int welche) {
 void TfmMain::Hilfe(int kontext) {
   const QString datei = st().av.HelpFile;
   if (datei.isEmpty() || !QFileInfo::exists(datei)) {
-    if (st().meldung)
-      st().meldung->ShowMsg(FormatText(st().av.GetText(kTxtDateiFehlt), {datei}), MsgArt::Warnung);
+    if (st().display)
+      st().display->ShowMsg(FormatText(st().av.GetText(kTxtDateiFehlt), {datei}), MsgKind::Warning);
     return;
   }
   const QUrl url = HilfeUrl(datei, kontext);
@@ -733,10 +733,10 @@ void TfmMain::Hilfe(int kontext) {
 
 void TfmMain::VersionZeigen() {
   const T_AllgVar& av = st().av;
-  if (!st().meldung) return;
-  st().meldung->ShowMsg(av.GetText(kTxtTitel).trimmed() + u'\n' + OhnePunkte(av.GetText(kTxtHilfe + 2)) + u' ' +
+  if (!st().display) return;
+  st().display->ShowMsg(av.GetText(kTxtTitel).trimmed() + u'\n' + OhnePunkte(av.GetText(kTxtHilfe + 2)) + u' ' +
                             QStringLiteral(TELEBENCH_VERSION),
-                        MsgArt::Info);
+                        MsgKind::Info);
 }
 
 // ---------------------------------------------------------------- language
@@ -751,7 +751,7 @@ void TfmMain::SpracheNeuLaden() {
   T_AllgVar& av = st().av;
   const int sprache = av.paramRec.language;
   if (sprache == av.Sprache) return;
-  if (!SpracheWechseln(av, sprache, st().meldung)) {
+  if (!SpracheWechseln(av, sprache, st().display)) {
     // The old table is still in force: so is the old choice.
     av.paramRec.language = av.Sprache;
     Zustand();

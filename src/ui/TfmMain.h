@@ -96,7 +96,7 @@ class TfmMain : public QMainWindow {
   void Abkoppeln();
   void PlatzierungAnwenden();
 
-  void OnlineAnzeigen(bool online);
+  void ShowOnline(bool online);
   void AnzeigeGewechselt(bool online);
   void AnsichtZustand();
   void FilterZustand();

@@ -103,14 +103,14 @@ void Uebersichtsgitter::AllesAktualisieren() {
 }
 
 int Uebersichtsgitter::ZaehlerAktualisieren() {
-  const TelegrammLog* log = st_.log;
+  const TelegramLog* log = st_.log;
   int geschrieben = 0;
   const T_ComVar* enden[2] = {&st_.es1, &st_.es2};
   for (int r = 0; r < 2; ++r) {
     const T_ComVar& e = *enden[r];
     const uint8_t codes[4] = {e.em.enr, e.em.enr, e.se.snr, e.se.snr};
     for (int k = 0; k < 4; ++k) {
-      const int64_t n = log ? log->Anzahl(codes[k], k % 2 == 1) : 0;
+      const int64_t n = log ? log->Count(codes[k], k % 2 == 1) : 0;
       if (n == gezeigt_[size_t(r)][size_t(k)]) continue;
       gezeigt_[size_t(r)][size_t(k)] = n;
       Setzen(r + 1, k + 1, QLocale::system().toString(qlonglong(n)));

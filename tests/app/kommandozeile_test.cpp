@@ -40,7 +40,7 @@ TEST(Kommandozeile, FilesWordsFlagsAndOptions) {
   EXPECT_EQ(k.defDatei, d + "defs.sdf");
   ASSERT_EQ(k.meldungen.size(), 1);
   EXPECT_TRUE(k.meldungen[0].text.contains(d + "missing.sdf"));
-  EXPECT_EQ(k.meldungen[0].art, MsgArt::Warnung);
+  EXPECT_EQ(k.meldungen[0].art, MsgKind::Warning);
   EXPECT_EQ(k.online, 1);
   EXPECT_TRUE(k.t2);
   EXPECT_TRUE(k.test);
@@ -80,7 +80,7 @@ TEST(Kommandozeile, DataDirectoryRules) {
   k = Kommandozeile({abs}, av, [](const QString&) { return false; });
   ASSERT_EQ(k.meldungen.size(), 1);
   EXPECT_EQ(k.meldungen[0].text, av.GetText(1727) + abs + av.GetText(1728) + "\n" + av.GetText(1729));
-  EXPECT_EQ(k.meldungen[0].art, MsgArt::Fehler);
+  EXPECT_EQ(k.meldungen[0].art, MsgKind::Error);
   EXPECT_TRUE(k.datenVerzeichnis.isEmpty());
 }
 

@@ -38,7 +38,7 @@ int FreierPort() {
 std::vector<T_Telegramm> LiesLog(const QString& pfad) {
   Station st;
   AufzeichnungsAnzeige anzeige;
-  st.meldung = &anzeige;
+  st.display = &anzeige;
   LogStore log(st);
   std::vector<T_Telegramm> out;
   if (!log.LogOpenNurLesen(pfad)) return out;
@@ -252,7 +252,7 @@ TEST(Stationslauf, DataDirectoryOnTheCommandLineBringsItsOwnSettings) {
   {
     Station s;
     AufzeichnungsAnzeige a;
-    s.meldung = &a;
+    s.display = &a;
     LogStore l(s);
     l.LogOpen(neu + "eigen.log", false);
     l.LogClose();

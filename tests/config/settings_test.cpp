@@ -84,7 +84,7 @@ class Settings : public ::testing::Test {
     av.PutText(1960, QStringLiteral("Cannot save"));
     av.ProgDir = Dir(QStringLiteral("prog"));
     av.DataDir = Dir(QStringLiteral("data"));
-    st.meldung = &anzeige;
+    st.display = &anzeige;
   }
   void TearDown() override { qputenv("HOME", oldHome); }
 };

@@ -28,7 +28,7 @@ TextLadeErgebnis Lies(const QByteArray& inhalt, QStringList& texte) {
 TEST(TextTable, WellFormedFileLoads) {
   QStringList t;
   const auto r = Lies(Datei(1199), t);
-  EXPECT_EQ(r.fehler, 0) << r.meldung.toStdString();
+  EXPECT_EQ(r.fehler, 0) << r.message.toStdString();
   ASSERT_EQ(t.size(), 1200);
   EXPECT_EQ(t[0], "T0");
   EXPECT_EQ(t[1199], "T1199");
@@ -40,7 +40,7 @@ TEST(TextTable, LoaderErrorsCarryTheirLineAndMessage) {
     QByteArray inhalt;
     int fehler;
     int zeile;
-    QString meldung;
+    QString message;
   };
   QByteArray jump = Datei(5) + "0007  x;\n";
   QByteArray notNumber = Datei(2) + "00x3  x;\n";
@@ -65,7 +65,7 @@ TEST(TextTable, LoaderErrorsCarryTheirLineAndMessage) {
     const auto r = Lies(f.inhalt, t);
     EXPECT_EQ(r.fehler, f.fehler) << f.name;
     EXPECT_EQ(r.zeile, f.zeile) << f.name;
-    EXPECT_EQ(r.meldung, f.meldung) << f.name;
+    EXPECT_EQ(r.message, f.message) << f.name;
   }
 }
 
@@ -73,7 +73,7 @@ TEST(TextTable, MissingFileIsErrorOneAtLineOne) {
   QStringList t;
   const auto r = LeseTextTabelle({}, false, QStringLiteral("/nowhere/QorxText.usa"), t);
   EXPECT_EQ(r.fehler, 1);
-  EXPECT_EQ(r.meldung, QStringLiteral("Program text file missing/wrong    1\n/nowhere/QorxText.usa"));
+  EXPECT_EQ(r.message, QStringLiteral("Program text file missing/wrong    1\n/nowhere/QorxText.usa"));
 }
 
 TEST(TextTable, TextRulesJumpTo18AndUnnumberedLines) {
@@ -90,7 +90,7 @@ TEST(TextTable, TextRulesJumpTo18AndUnnumberedLines) {
   for (int n = 26; n < 1000; ++n) b += (Nr(n) + "  ;\n").toUtf8();
   QStringList t;
   const auto r = Lies(b, t);
-  ASSERT_EQ(r.fehler, 0) << r.meldung.toStdString();
+  ASSERT_EQ(r.fehler, 0) << r.message.toStdString();
   for (int n = 6; n < 18; ++n) EXPECT_TRUE(t[n].isEmpty()) << n;
   EXPECT_EQ(t[18], "eighteen");
   EXPECT_EQ(t[19], "free line");
@@ -107,7 +107,7 @@ TEST(TextTable, JumpTo18WhenAlreadyPastItStoresTheNextText) {
   QByteArray b = Datei(19) + "0018  late;\n" + Datei(1100, 21);
   QStringList t;
   const auto r = Lies(b, t);
-  ASSERT_EQ(r.fehler, 0) << r.meldung.toStdString();
+  ASSERT_EQ(r.fehler, 0) << r.message.toStdString();
   EXPECT_EQ(t[20], "late");
   EXPECT_EQ(t[21], "T21");
 }

@@ -77,7 +77,7 @@ TEST(Records, EndsStartWithTheirCodes) {
   EXPECT_EQ(st.es2.bp.t1, 15u);
   EXPECT_EQ(st.es1.st, &st);
   EXPECT_EQ(st.es2.st, &st);
-  EXPECT_EQ(&st.andereEnde(st.es1), &st.es2);
+  EXPECT_EQ(&st.otherEnd(st.es1), &st.es2);
 }
 
 TEST(Records, IndicatorCycle) {

@@ -32,7 +32,7 @@ struct ObjTextStation {
     st.av.TxtList[1433] = QStringLiteral("Zeilen: ");
     st.av.TxtList[1519] = QStringLiteral("Kann %s nicht lesen");
     st.log = &log;
-    st.meldung = &anzeige;
+    st.display = &anzeige;
   }
   void load(const QByteArray& data) { LoadObjectTextsFromData(st, data, QStringLiteral("test.otx")); }
   QString name(uint32_t oa, uint16_t ca) const {
@@ -288,7 +288,7 @@ TEST(ObjText, LanguageFilesWordTheTexts) {
     if (!f.open(QIODevice::ReadOnly)) GTEST_SKIP() << "no language file yet";
     QStringList texte;
     const TextLadeErgebnis r = LeseTextTabelle(f.readAll(), true, f.fileName(), texte);
-    ASSERT_EQ(r.fehler, 0) << r.meldung.toStdString();
+    ASSERT_EQ(r.fehler, 0) << r.message.toStdString();
     T_AllgVar av;
     av.TxtList = texte;
     SCOPED_TRACE(ext);

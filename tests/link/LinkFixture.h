@@ -11,9 +11,9 @@
 
 #include "core/Station.h"
 #include "link/Apci.h"
-#include "link/Dienste.h"
+#include "core/LinkServices.h"
 #include "link/Empfang.h"
-#include "link/LinkDienste.h"
+#include "link/LinkReceiveServices.h"
 #include "link/Sockets.h"
 #include "link/Verbindung.h"
 #include "link/Zeit.h"
@@ -122,14 +122,14 @@ class FakeServer : public ServerSocket {
 };
 
 // A send source that has `anzahl` I frames (M_SP_NA_1) due.
-class IQuelle : public SendeQuellen {
+class IQuelle : public SendSources {
  public:
   int anzahl = 0;
   int gebaut = 0;
   int trigger = 0;
   int befehle = 0;
   const T_ComVar* nur = nullptr;  // only this end has them, when set
-  bool FaelligeDefinition(T_ComVar& end) override {
+  bool DueDefinition(T_ComVar& end) override {
     if (anzahl <= 0 || (nur && nur != &end)) return false;
     --anzahl;
     ++gebaut;
@@ -198,7 +198,7 @@ class LinkFixture : public ::testing::Test {
   Station st;
   AufzeichnungsLog log;
   AufzeichnungsAnzeige anzeige;
-  LinkDienste dienste;
+  LinkReceiveServices dienste;
   IQuelle quelle;
   FakeServer server{ablauf};
   FakeClient c1{ablauf, "ES1"};
@@ -206,9 +206,9 @@ class LinkFixture : public ::testing::Test {
 
   void SetUp() override {
     st.log = &log;
-    st.meldung = &anzeige;
-    st.dienste = &dienste;
-    st.quellen = &quelle;
+    st.display = &anzeige;
+    st.receive = &dienste;
+    st.sources = &quelle;
     server.st = &st;
     st.es1.pss = st.es2.pss = &server;
     st.es1.pcs = &c1;

@@ -20,7 +20,7 @@ namespace {
 using Bytes = std::vector<uint8_t>;
 
 // Everything the assembler hands on, and in which order.
-class RecLog : public TelegrammLog {
+class RecLog : public TelegramLog {
  public:
   std::vector<T_Telegramm> records;
   std::string* ablauf = nullptr;
@@ -28,10 +28,10 @@ class RecLog : public TelegrammLog {
     records.push_back(te);
     if (ablauf) *ablauf += 'L';
   }
-  int32_t Anzahl(uint8_t, bool) const override { return 0; }
+  int32_t Count(uint8_t, bool) const override { return 0; }
 };
 
-class RecDienste : public EmpfangsDienste {
+class RecDienste : public ReceiveServices {
  public:
   std::string ablauf;     // D file transfer, Z time-tag test, R reaction (L from the log)
   bool zeitOk = true;
@@ -135,7 +135,7 @@ class Empfang : public ::testing::Test {
     st.av.online = true;
     st.av.Tick = 1000;
     st.log = &log;
-    st.dienste = &dienste;
+    st.receive = &dienste;
     log.ablauf = &dienste.ablauf;
     e.bp.fkt = fktClient;
     e.se.startdt = true;
@@ -646,7 +646,7 @@ TEST_F(Empfang, ServicesInOrderWithBareApduForTheReaction) {
 
 TEST_F(Empfang, WithoutLogOrServicesNothingBreaks) {
   st.log = nullptr;
-  st.dienste = nullptr;
+  st.receive = nullptr;
   Feed(I(0, 0, MessFloat(1)) + S(0) + Bytes{1, 2, 3});
   Schliessen();
   EXPECT_EQ(e.ctl.vr, 1);

@@ -47,7 +47,7 @@ class Loopback : public ::testing::Test {
  protected:
   Station st;
   TickLog log;
-  LinkDienste dienste;
+  LinkReceiveServices dienste;
   IQuelle quelle;
   std::unique_ptr<QtNetz> netz;
 
@@ -55,8 +55,8 @@ class Loopback : public ::testing::Test {
     App();
     log.av = &st.av;
     st.log = &log;
-    st.dienste = &dienste;
-    st.quellen = &quelle;
+    st.receive = &dienste;
+    st.sources = &quelle;
     st.av.Tick = 1000;
     st.av.msjetick = 50;
     st.av.ips = {QStringLiteral("127.0.0.1")};

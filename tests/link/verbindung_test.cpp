@@ -310,7 +310,7 @@ TEST_F(Verbindung, OverviewCellTexts) {
   EXPECT_EQ(kopf.size(), kUebersichtSpalten);
   EXPECT_EQ(kopf[6], QStringLiteral("address"));
   // ES2 as server while ES1 is one shows ES1's port, the port of the shared socket.
-  auto n = [&](uint8_t ek, bool f) { return QString::number(log.Anzahl(ek, f)); };
+  auto n = [&](uint8_t ek, bool f) { return QString::number(log.Count(ek, f)); };
   EXPECT_EQ(UebersichtZeile(st, st.es1), (QStringList{"ES1", n(ekE1, false), n(ekE1, true), n(ekS1, false),
                                                       n(ekS1, true), "connected", "127.0.0.1", "50000,2404", "server"}));
   EXPECT_EQ(UebersichtZeile(st, st.es2), (QStringList{"ES2", n(ekE2, false), n(ekE2, true), n(ekS2, false),

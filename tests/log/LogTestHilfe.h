@@ -18,7 +18,7 @@ namespace telebench {
 // 2024-03-07 13:25:00.000 local time, in ms since 1970 local.
 constexpr int64_t kT0 = 19789LL * 86400000 + (13 * 3600 + 25 * 60) * 1000LL;
 
-class TestFilter : public TelegrammFilter {
+class TestFilter : public TelegramFilter {
  public:
   bool logDurch = true;   // log filter result
   int versteckTa = -1;    // kind hidden by the output filter
@@ -28,16 +28,16 @@ class TestFilter : public TelegrammFilter {
   bool MitLink() const override { return mitLink; }
 };
 
-class TestAbnehmer : public LogAbnehmer {
+class TestAbnehmer : public LogConsumer {
  public:
   int abbild = 0, statistik = 0, abbildWeg = 0, statistikWeg = 0;
   bool aktiv = true;
-  void AbbildNeu(const T_Telegramm&) override { ++abbild; }
-  void StatistikNeu(const T_Telegramm&) override { ++statistik; }
-  bool AbbildAktiv() const override { return aktiv; }
-  bool StatistikAktiv() const override { return aktiv; }
-  void AbbildLoeschen() override { ++abbildWeg; }
-  void StatistikLoeschen() override { ++statistikWeg; }
+  void ObjUpdate(const T_Telegramm&) override { ++abbild; }
+  void VbUpdate(const T_Telegramm&) override { ++statistik; }
+  bool ImageActive() const override { return aktiv; }
+  bool StatsActive() const override { return aktiv; }
+  void ObjClear() override { ++abbildWeg; }
+  void VbClear() override { ++statistikWeg; }
 };
 
 inline T_Telegramm Leer() {
@@ -99,7 +99,7 @@ class LogTest : public ::testing::Test {
     av.PutText(1205, QStringLiteral("Log %s löschen?"));
     av.DataDir = dir.path() + u'/';
     av.ap.MaxLog = 1;  // 32 blocks
-    st.meldung = &anzeige;
+    st.display = &anzeige;
     NeuerStore();
   }
 

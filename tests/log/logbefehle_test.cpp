@@ -1,7 +1,7 @@
 // Log file naming, the hourly change, online start and the log commands.
 #include "LogTestHilfe.h"
 
-#include "config/ParamRec.h"
+#include "core/ParamRec.h"
 #include "log/LogBefehle.h"
 
 namespace telebench {
@@ -122,7 +122,7 @@ TEST_F(LogBefehleTest, OnlineStart) {
   EXPECT_TRUE(LogOnlineStart(*log));
   EXPECT_TRUE(st.av.dtStartLog.isEmpty());
   EXPECT_EQ(st.av.dtlog, Pfad("QorxLog0712.lg4"));
-  EXPECT_EQ(log->Anzahl(ekE1, false), 0);
+  EXPECT_EQ(log->Count(ekE1, false), 0);
   EXPECT_EQ(LiesBei<uint32_t>(DateiInhalt(Pfad("fest.lg4")), 8), 2000u);
 
   // Same name again: finalised and reopened, numbering goes on.
@@ -130,7 +130,7 @@ TEST_F(LogBefehleTest, OnlineStart) {
   EXPECT_FALSE(LogOnlineStart(*log));
   EXPECT_EQ(LiesBei<uint32_t>(DateiInhalt(st.av.dtlog), 8), 2000u);
   EXPECT_EQ(log->ring().nrneu, 3);
-  EXPECT_EQ(log->Anzahl(ekE1, false), 0);
+  EXPECT_EQ(log->Count(ekE1, false), 0);
   Fuellen(1);
   EXPECT_EQ(log->ring().nrneu, 4);
 
@@ -158,7 +158,7 @@ TEST_F(LogBefehleTest, DeleteAsksAndEmptiesTheLog) {
   EXPECT_EQ(st.av.dtlog, Pfad("QorxLog.lg4"));
   EXPECT_EQ(DateiInhalt(st.av.dtlog).size(), 2128);
   EXPECT_EQ(log->ring().nrneu, 0);
-  EXPECT_EQ(log->Anzahl(ekE1, false), 0);
+  EXPECT_EQ(log->Count(ekE1, false), 0);
   EXPECT_TRUE(st.av.LogAusg);
   EXPECT_EQ(ab.abbildWeg, 1);
   Fuellen(1);

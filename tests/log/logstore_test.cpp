@@ -19,7 +19,7 @@ class LogStoreTest : public LogTest {
       st.av.TxtList = av.TxtList;
       st.av.DataDir = av.DataDir;
       st.av.ap.MaxLog = av.ap.MaxLog;
-      st.meldung = &anzeige;
+      st.display = &anzeige;
       log = std::make_unique<LogStore>(st, [this] { return uhr; });
       st.log = log.get();
     }
@@ -292,11 +292,11 @@ TEST_F(LogStoreTest, CountersAndLogFilter) {
     int32_t alle, fehler;
   } erwartet[] = {{1, 2, 1}, {2, 1, 1}, {3, 1, 1}, {4, 2, 0}};
   for (const auto& z : erwartet) {
-    EXPECT_EQ(log->Anzahl(z.ek, false), z.alle) << int(z.ek);
-    EXPECT_EQ(log->Anzahl(z.ek, true), z.fehler) << int(z.ek);
+    EXPECT_EQ(log->Count(z.ek, false), z.alle) << int(z.ek);
+    EXPECT_EQ(log->Count(z.ek, true), z.fehler) << int(z.ek);
   }
   log->ZaehlerLoeschen();
-  EXPECT_EQ(log->Anzahl(1, false), 0);
+  EXPECT_EQ(log->Count(1, false), 0);
 }
 
 TEST_F(LogStoreTest, ImpossibleLengthIsStoredWithinBounds) {
@@ -330,7 +330,7 @@ TEST_F(LogStoreTest, MonitorModeTakesCallersTime) {
   m.lg = 8;
   log->LogAppend(m);
   EXPECT_EQ(i.dt, 45000.25);
-  EXPECT_EQ(m.dt, MsZuDt(uhr));
+  EXPECT_EQ(m.dt, MsToDt(uhr));
 }
 
 TEST_F(LogStoreTest, RecentRingDropsOldestSixteenWhenFull) {

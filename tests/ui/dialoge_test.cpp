@@ -61,7 +61,7 @@ struct Umgebung {
 
   explicit Umgebung(int sprache = 0) {
     App();
-    st.meldung = &anzeige;
+    st.display = &anzeige;
     st.av.ProgDir = QStringLiteral(TELEBENCH_RESOURCES) + u'/';
     geladen = LoadTextTable(st.av, sprache, &anzeige);
     st.av.Sprache = sprache;
@@ -483,17 +483,17 @@ TEST(FilterDialog, UnusedNumberRowAndTimeBoundsShowTheWholeLog) {
     TfmFlt d(u.st, false);
     EXPECT_EQ(Kind<QSpinBox>(d, "sfW1_1")->value(), 1);
     EXPECT_EQ(Kind<QSpinBox>(d, "sfW2_1")->value(), 3);
-    EXPECT_EQ(Kind<QDateTimeEdit>(d, "edVon")->dateTime(), DatumZeitAusDt(MsZuDt(kT0)));
-    EXPECT_EQ(Kind<QDateTimeEdit>(d, "edBis")->dateTime(), DatumZeitAusDt(MsZuDt(kT0 + 3000)));
+    EXPECT_EQ(Kind<QDateTimeEdit>(d, "edVon")->dateTime(), DatumZeitAusDt(MsToDt(kT0)));
+    EXPECT_EQ(Kind<QDateTimeEdit>(d, "edBis")->dateTime(), DatumZeitAusDt(MsToDt(kT0 + 3000)));
   }
   // Rows and bounds in use show their own values.
   u.av().afi.vg[0] = T_VonBisVar{fcNumber, 1, 2, 0, 0};
   u.av().afi.bis = true;
-  u.av().afi.dtbis = MsZuDt(kT0 + 1000);
+  u.av().afi.dtbis = MsToDt(kT0 + 1000);
   TfmFlt d(u.st, false);
   EXPECT_EQ(Kind<QSpinBox>(d, "sfW1_1")->value(), 2);
   EXPECT_EQ(Kind<QSpinBox>(d, "sfW2_1")->value(), 0);
-  EXPECT_EQ(Kind<QDateTimeEdit>(d, "edBis")->dateTime(), DatumZeitAusDt(MsZuDt(kT0 + 1000)));
+  EXPECT_EQ(Kind<QDateTimeEdit>(d, "edBis")->dateTime(), DatumZeitAusDt(MsToDt(kT0 + 1000)));
   u.st.log = nullptr;
 }
 

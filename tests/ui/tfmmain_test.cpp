@@ -325,10 +325,10 @@ TEST(TfmMain, GridShowsCountersOfTwoEndsOverLoopbackOnlyInTheOnlineDisplay) {
   EXPECT_TRUE(geleuchtet);
   // Every counter of both rows is what the log counted.
   const Station& st = u.lauf->station();
-  EXPECT_EQ(g.zelle(1, 1), QLocale::system().toString(st.log->Anzahl(ekE1, false)));
-  EXPECT_EQ(g.zelle(1, 3), QLocale::system().toString(st.log->Anzahl(ekS1, false)));
-  EXPECT_EQ(g.zelle(2, 1), QLocale::system().toString(st.log->Anzahl(ekE2, false)));
-  EXPECT_EQ(g.zelle(2, 3), QLocale::system().toString(st.log->Anzahl(ekS2, false)));
+  EXPECT_EQ(g.zelle(1, 1), QLocale::system().toString(st.log->Count(ekE1, false)));
+  EXPECT_EQ(g.zelle(1, 3), QLocale::system().toString(st.log->Count(ekS1, false)));
+  EXPECT_EQ(g.zelle(2, 1), QLocale::system().toString(st.log->Count(ekE2, false)));
+  EXPECT_EQ(g.zelle(2, 3), QLocale::system().toString(st.log->Count(ekS2, false)));
   EXPECT_NE(g.zelle(2, 3), "0");
   EXPECT_EQ(g.zelle(1, 5), u.av().GetText(1184));  // connected
   EXPECT_EQ(g.zelle(2, 7).section(u',', 1), QString::number(port));
@@ -358,17 +358,17 @@ TEST(TfmMain, MessageBoxesAreTranslatedForGermanOnlyAndPlacedBelowTheGrid) {
     return t;
   };
   u.Sprache(0);
-  auto frage = box.Erstellen("Frage?", MsgArt::Info, true);
+  auto frage = box.Erstellen("Frage?", MsgKind::Info, true);
   EXPECT_EQ(tasten(*frage), (QStringList{"&Ja", "&Nein"}));
   EXPECT_EQ(frage->windowTitle(), u.w->windowTitle());
   EXPECT_EQ(frage->icon(), QMessageBox::Question);
   // OK alone keeps the standard box.
-  auto info = box.Erstellen("Info", MsgArt::Fehler, false);
+  auto info = box.Erstellen("Info", MsgKind::Error, false);
   EXPECT_EQ(info->buttons().size(), 1);
   EXPECT_EQ(info->icon(), QMessageBox::Critical);
 
   u.Sprache(1);
-  frage = box.Erstellen("Question?", MsgArt::Info, true);
+  frage = box.Erstellen("Question?", MsgKind::Info, true);
   EXPECT_EQ(tasten(*frage), (QStringList{"&No", "&Yes"}));
 
   // Left: a fifth of the window's width in; top: 30 pixels below the grid.
@@ -376,7 +376,7 @@ TEST(TfmMain, MessageBoxesAreTranslatedForGermanOnlyAndPlacedBelowTheGrid) {
   QCoreApplication::processEvents();
   Uebersichtsgitter& g = u.w->gitter();
   ASSERT_TRUE(g.isVisible());
-  frage = box.Erstellen("Question?", MsgArt::Info, true);
+  frage = box.Erstellen("Question?", MsgKind::Info, true);
   EXPECT_EQ(frage->pos().x(), u.w->frameGeometry().left() + u.w->width() / 5);
   EXPECT_EQ(frage->pos().y(), g.mapToGlobal(QPoint(0, g.height())).y() + 30);
 }

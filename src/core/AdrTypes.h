@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "config/AllgPar.h"
+#include "core/AllgPar.h"
 
 namespace telebench {
 

@@ -6,7 +6,7 @@
 
 namespace telebench {
 
-class LinkDienste : public EmpfangsDienste {
+class LinkReceiveServices : public ReceiveServices {
  public:
   void DateiEmpfangen(T_ComVar&) override {}
   bool BefehlZeitPruefen(T_ComVar&) override { return true; }
