@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include "core/Text.h"
+#include "core/TextIds.h"
 #include "decode/Adresse.h"
 #include "decode/Zeilen.h"
 #include "log/FilterTest.h"
@@ -18,16 +19,6 @@ namespace telebench {
 
 namespace {
 
-constexpr int kTxtModusLog = 421;
-constexpr int kTxtFilterAus = 1212;
-constexpr int kTxtFilterEin = 1213;
-constexpr int kTxtFormat = 406;      // + view
-constexpr int kTxtOhneZeit = 407;    // 408 with time
-constexpr int kTxtOhneLink = 423;    // 424 with link
-constexpr int kTxtSeiteDatum = 428;
-constexpr int kTxtSeite = 429;
-constexpr int kTxtAusgabeEnde = 1170;
-constexpr int kTxtCsvKopf = 1173;
 
 // Lines collected and written in large pieces.
 class Ausgabe {
@@ -51,18 +42,18 @@ class Ausgabe {
 };
 
 QString ModusZeile(const T_AllgVar& av, int view) {
-  QString s = av.GetText(kTxtModusLog) + av.GetText(av.afi.ein ? kTxtFilterEin : kTxtFilterAus) +
-              av.GetText(kTxtFormat + view) + av.GetText(MitZeit(av) ? kTxtOhneZeit + 1 : kTxtOhneZeit) +
-              av.GetText(MitLink(av) ? kTxtOhneLink + 1 : kTxtOhneLink);
+  QString s = av.GetText(kTxtLogDisplay) + av.GetText(av.afi.ein ? kTxtFilterOn : kTxtFilterOff) +
+              av.GetText(kTxtViewNameFirst + view - viewLogisch) + av.GetText(MitZeit(av) ? kTxtWithTime : kTxtWithoutTime) +
+              av.GetText(MitLink(av) ? kTxtWithLink : kTxtWithoutLink);
   return s.leftJustified(80);
 }
 
 void Seitenkopf(Ausgabe& a, const T_AllgVar& av, const QString& name, int view, int64_t tag) {
   if (view == viewExport) {
-    a.Zeile(av.GetText(kTxtCsvKopf));
+    a.Zeile(av.GetText(kTxtCsvHeader));
     return;
   }
-  a.Zeile(name.leftJustified(32) + av.GetText(kTxtSeiteDatum) + DatumText(av, tag) + u' ' + av.GetText(kTxtSeite) +
+  a.Zeile(name.leftJustified(32) + av.GetText(kTxtPageDate) + DatumText(av, tag) + u' ' + av.GetText(kTxtPage) +
           QString::number(1).rightJustified(3));
   a.Zeile(ModusZeile(av, view).rightJustified(60));
   a.Zeile(QString());
@@ -92,7 +83,7 @@ int DumpLog(const QString& datei, int view, Station& st, FILE* aus, FILE* fehler
   T_DateiKopf kopf;
   const LogSpeicher::Befund befund = sp.Oeffnen(datei, false, kopf);
   if (befund != LogSpeicher::Befund::Log) {
-    const int n = befund == LogSpeicher::Befund::Fehlt ? kTxtDateiFehlt : kTxtKeinLogDatei;
+    const int n = befund == LogSpeicher::Befund::Fehlt ? kTxtFileMissing : kTxtDumpNotALog;
     Melden(fehler, FormatText(av.GetText(n), {datei}));
     return 2;
   }
@@ -137,7 +128,7 @@ int DumpLog(const QString& datei, int view, Station& st, FILE* aus, FILE* fehler
     } else if (fd < 0 || !DateiLesen(fd, blk.get(), sizeof(T_LogBlock), BlockOffset(k))) {
       if (!lesefehler) {
         kopfZeilen();
-        a.Zeile(FormatText(av.GetText(kTxtDumpBlockFehlt), {QString::number(k)}));
+        a.Zeile(FormatText(av.GetText(kTxtDumpBlockUnreadable), {QString::number(k)}));
       }
       lesefehler = true;
       continue;
@@ -153,7 +144,7 @@ int DumpLog(const QString& datei, int view, Station& st, FILE* aus, FILE* fehler
       if (!OutputFilterTest(te, fc)) continue;
       if (!SatzGueltig(te)) {
         kopfZeilen();
-        a.Zeile(FormatText(av.GetText(kTxtDumpSatzArt),
+        a.Zeile(FormatText(av.GetText(kTxtDumpRecordKind),
                            {QString::number((uint32_t(te.nr) - uint32_t(ring.nralt) + 1u) & 0x7FFFFFFFu), QString::number(te.ta),
                             QString::number(te.idm)}));
         continue;
@@ -176,11 +167,11 @@ int DumpLog(const QString& datei, int view, Station& st, FILE* aus, FILE* fehler
     }
     if (kette.fehler) {
       kopfZeilen();
-      a.Zeile(FormatText(av.GetText(kTxtDumpSatzDefekt), {QString::number(k)}));
+      a.Zeile(FormatText(av.GetText(kTxtDumpCorruptRecord), {QString::number(k)}));
     }
   }
   kopfZeilen();
-  a.Zeile(av.GetText(kTxtAusgabeEnde));
+  a.Zeile(av.GetText(kTxtEndOfOutput));
   a.Leeren();
   if (fd >= 0) ::close(fd);
   return 0;

@@ -8,12 +8,6 @@
 
 namespace telebench {
 
-// Texts of the dump.
-constexpr int kTxtDumpSatzDefekt = 1402;   // a corrupt record ends the walk of its block ("%s" block)
-constexpr int kTxtDumpBlockFehlt = 1403;   // a block could not be read ("%s" block)
-constexpr int kTxtDumpSatzArt = 1404;      // a record of unknown kind or identity length
-constexpr int kTxtDateiFehlt = 882;        // "%s" does not exist
-constexpr int kTxtKeinLogDatei = 1405;     // "%s" is not a log file (and stays as it is)
 
 // Writes every record of the log `datei` that passes the output filter in
 // view 3..7 to `aus` (UTF-8, lines ended by CR LF): page header, date lines,

@@ -3,7 +3,9 @@
 #include <QDir>
 #include <QFileInfo>
 
+#include "config/Settings.h"
 #include "config/TextTable.h"
+#include "core/TextIds.h"
 
 namespace telebench {
 
@@ -94,22 +96,22 @@ KommandoZeile Kommandozeile(const QStringList& args, const T_AllgVar& av,
     }
 
     ++position;
-    if (HatEndung(a, av.GetText(1200))) {
+    if (HatEndung(a, av.GetText(kTxtLogExt))) {
       QString name = a;
       if (name.startsWith(u'-')) {
         name.remove(0, 1);
         k.logFest = true;
       }
       k.logDatei = ImDatenverzeichnis(name, dir);
-    } else if (HatEndung(a, av.GetText(1223)) || HatEndung(a, av.GetText(1430))) {
+    } else if (HatEndung(a, av.GetText(kTxtSendDefExt)) || HatEndung(a, av.GetText(kTxtObjectTextExt))) {
       const QString name = ImDatenverzeichnis(a, dir);
       if (QFileInfo::exists(name))
-        (HatEndung(a, av.GetText(1223)) ? k.defDatei : k.objDatei) = name;
+        (HatEndung(a, av.GetText(kTxtSendDefExt)) ? k.defDatei : k.objDatei) = name;
       else
-        k.meldungen.append({FormatText(av.GetText(882), {name}), MsgKind::Warning});
-    } else if (GleichOhneFall(a, av.GetText(673))) {
+        k.meldungen.append({FormatText(av.GetText(kTxtFileMissing), {name}), MsgKind::Warning});
+    } else if (GleichOhneFall(a, av.GetText(kTxtOffline))) {
       k.online = 0;
-    } else if (GleichOhneFall(a, av.GetText(674)) || GleichOhneFall(a, av.GetText(672))) {
+    } else if (GleichOhneFall(a, av.GetText(kTxtOnline)) || GleichOhneFall(a, av.GetText(kTxtWordOn))) {
       k.online = 1;
     } else if (a == QStringLiteral("-t1")) {
       k.t1 = true;
@@ -122,11 +124,11 @@ KommandoZeile Kommandozeile(const QStringList& args, const T_AllgVar& av,
       // One that cannot be written is refused in an error box.
       const QFileInfo fi(a);
       if (!fi.isDir()) {
-        k.meldungen.append({av.GetText(1725) + u'\n' + a, MsgKind::Warning});
+        k.meldungen.append({av.GetText(kTxtDataDirMissing) + u'\n' + a, MsgKind::Warning});
       } else if (position != 1 || !a.startsWith(u'/')) {
-        k.meldungen.append({av.GetText(1726) + u'\n' + a, MsgKind::Warning});
+        k.meldungen.append({av.GetText(kTxtDataDirNotFirst) + u'\n' + a, MsgKind::Warning});
       } else if (!schreibbar(a)) {
-        k.meldungen.append({av.GetText(1727) + a + av.GetText(1728) + u'\n' + av.GetText(1729), MsgKind::Error});
+        k.meldungen.append({DirNotWritableText(av, a), MsgKind::Error});
       } else {
         dir = QDir::cleanPath(a) + u'/';
         if (dir == QStringLiteral("//")) dir = QStringLiteral("/");

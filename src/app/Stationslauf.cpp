@@ -6,6 +6,7 @@
 #include "app/Dump.h"
 #include "config/Settings.h"
 #include "config/TextTable.h"
+#include "core/TextIds.h"
 #include "decode/Adresse.h"
 #include "decode/KurzTyp.h"
 #include "decode/ObjText.h"
@@ -140,7 +141,7 @@ void Stationslauf::KommandozeileAnwenden(const KommandoZeile& k) {
   if (!k.objDatei.isEmpty()) {
     av.dtOaTxt = k.objDatei;
   } else {
-    const QString name = av.GetText(1431);
+    const QString name = av.GetText(kTxtObjectTextFile);
     av.dtOaTxt = QFileInfo::exists(av.DataDir + name) ? av.DataDir + name : av.ProgDir + name;
   }
 }

@@ -5,6 +5,7 @@
 #include <QStringList>
 
 #include "core/AllgVar.h"
+#include "core/TextIds.h"
 
 namespace telebench {
 
@@ -34,6 +35,6 @@ inline bool TastenUebersetzen(const T_AllgVar& av, bool nurOk) { return av.Sprac
 bool SpracheWechseln(T_AllgVar& av, int sprache, MessageDisplay* anzeige);
 
 // Captions of the language menu items (index 0 German, 1 English).
-inline int SprachMenueText(int sprache) { return 927 + sprache; }
+inline int SprachMenueText(int sprache) { return kTxtLanguageName + sprache; }
 
 }  // namespace telebench

@@ -1,4 +1,5 @@
 #include "config/Farbpalette.h"
+#include "core/TextIds.h"
 
 #include <QGuiApplication>
 #include <QPalette>
@@ -43,7 +44,7 @@ QColor PaletteColour(int index) {
 
 QString PaletteName(const T_AllgVar& av, int index) {
   if (index < 0 || index >= kPaletteAnzahl) return QString();
-  return av.GetText(kTxtFarbName + index);
+  return av.GetText(kTxtPaletteName + index);
 }
 
 T_FarbIndex TabellenAnzeige(T_FarbIndex p) {

@@ -40,9 +40,6 @@ enum PaletteIndex : int {
   pfTitelInaktiv = 19,
 };
 
-// Texts of the colour settings.
-constexpr int kTxtFarbName = 1467;     // name of palette colour i: 1467 + i
-constexpr int kTxtRollenName = 1457;   // name of role r (1..8): 1457 + r
 
 // Font sizes the log view accepts; a stored size outside them is replaced.
 constexpr int kLogFontMin = 8;

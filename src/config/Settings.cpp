@@ -14,6 +14,7 @@
 #include "config/Farbpalette.h"
 #include "core/Interfaces.h"
 #include "core/Station.h"
+#include "core/TextIds.h"
 
 namespace telebench {
 
@@ -348,7 +349,7 @@ bool DirectoryWritable(const QString& dir) {
 
 void ChooseDataDir(T_AllgVar& av, QLocale::Language localeLanguage) {
   if (localeLanguage != QLocale::German) av.paramRec.language = 1;
-  av.dtOaTxt = av.ProgDir + av.GetText(kTxtObjectTexts);
+  av.dtOaTxt = av.ProgDir + av.GetText(kTxtObjectTextFile);
 
   const QString reg = ReadRegistryDataDir(av);
   if (reg.startsWith(u'/') && DirectoryWritable(reg)) {

@@ -18,16 +18,6 @@ namespace telebench {
 
 struct Station;
 
-// Text numbers used here.
-constexpr int kTxtParamFile = 1131;     // parameter file base name; 1132 its extension
-constexpr int kTxtSendDefFile = 1222;   // send-definition file base name; 1223 its extension
-constexpr int kTxtLogBase = 1199;       // log file base name
-constexpr int kTxtLogExt = 1200;        // log file extension
-constexpr int kTxtObjectTexts = 1431;   // object text file
-constexpr int kTxtDirNotWritable1 = 1727;  // unwritable data directory: 1727 dir 1728 \n 1729
-constexpr int kTxtDirNotWritable2 = 1728;
-constexpr int kTxtDirNotWritable3 = 1729;
-constexpr int kTxtCannotSave = 1960;    // lead of a save error message
 
 // Limits kept in the memory file and their accepted ranges.
 constexpr int32_t kAbbMaxDefault = 100000, kAbbMaxMin = 5000, kAbbMaxMax = 200000;

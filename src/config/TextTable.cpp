@@ -4,6 +4,7 @@
 
 #include "core/Interfaces.h"
 #include "core/Text.h"
+#include "core/TextIds.h"
 #include "decode/Katalog.h"
 
 namespace telebench {
@@ -16,6 +17,9 @@ const char* const kFehlerText[5] = {"", "Program text file missing/wrong", "Text
 QString Meldung(int fehler, int zeile, const QString& rest) {
   return QString::fromLatin1(kFehlerText[fehler]) + QStringLiteral("%1").arg(zeile, 5) + u'\n' + rest;
 }
+
+// The first number field may jump to this number; the texts before it stay empty.
+constexpr int kFirstNumbered = 18;
 
 // The number field: read as a decimal integer; anything that is not one counts
 // as 3001. A negative number is a number: it cannot match the count (a jump).
@@ -62,11 +66,11 @@ TextLadeErgebnis LeseTextTabelle(const QByteArray& inhalt, bool geoeffnet, const
         return r;
       }
       if (nr != count) {
-        if (nr != 18) {
+        if (nr != kFirstNumbered) {
           r = {3, line + 1, Meldung(3, line + 1, z.toString())};
           return r;
         }
-        while (count < 18) {
+        while (count < kFirstNumbered) {
           texte.append(QString());
           ++count;
         }
@@ -125,7 +129,7 @@ QString DecodeNumberText(const T_AllgVar& av, int n, int width) {
 
 void ApplyTextSettings(T_AllgVar& av) {
   av.UrsMengen.clear();
-  for (int n = kUrsTexte; n < av.TxtList.size(); ++n) {
+  for (int n = kTxtAdmissibleCauses; n < av.TxtList.size(); ++n) {
     const QString d = DecodeNumberText(av, n, 2);
     av.PutText(n, d);
     if (d.isEmpty()) break;
@@ -134,16 +138,16 @@ void ApplyTextSettings(T_AllgVar& av) {
       if (c.unicode() < 64) menge |= uint64_t(1) << c.unicode();
     av.UrsMengen.push_back(menge);
   }
-  const QString hex = av.GetText(25);
+  const QString hex = av.GetText(kTxtHexMarker);
   if (!hex.isEmpty()) av.khex = hex[0];
-  const QString bits = av.GetText(27);
+  const QString bits = av.GetText(kTxtBitChars);
   if (bits.size() >= 2) av.bitz = bits.left(2);
   av.TypStr = BaueTypStr();
   av.maxpicktyp = int(av.TypStr.size());
-  const QString sep = av.GetText(1172);
+  const QString sep = av.GetText(kTxtSeparator);
   if (!sep.isEmpty()) av.tz = sep[0];
-  av.EmGleichSe = av.GetText(20) == QStringLiteral("0");
-  av.HelpFile = av.ProgDir + av.GetText(1163);
+  av.EmGleichSe = av.GetText(kTxtOwnEndTriggers) == QStringLiteral("0");
+  av.HelpFile = av.ProgDir + av.GetText(kTxtHelpFile);
 }
 
 }  // namespace telebench

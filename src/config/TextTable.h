@@ -12,7 +12,6 @@ class MessageDisplay;
 
 constexpr int kTexteMin = 1000;   // a table with fewer texts is refused
 constexpr int kTexteMax = 3000;
-constexpr int kUrsTexte = 1009;   // first admissible-cause text (pick position 0)
 
 // File extension of language index i: "ger", "usa", else empty.
 QString SprachEndung(int sprache);

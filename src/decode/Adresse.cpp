@@ -1,4 +1,5 @@
 #include "decode/Adresse.h"
+#include "core/TextIds.h"
 
 #include <algorithm>
 
@@ -238,7 +239,7 @@ bool StructParse(QStringView text, QChar khex, int total, T_AdrStruktur& out) {
 }
 
 QString StructText(const T_AllgVar& av, const T_AdrStruktur& s) {
-  QString sep = av.GetText(26);
+  QString sep = av.GetText(kTxtAddressSeparator);
   if (sep.isEmpty()) sep = QStringLiteral("-");
   QString t;
   const int n = ClampFields(s.anz);

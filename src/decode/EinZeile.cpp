@@ -7,6 +7,7 @@
 #include <cstdio>
 
 #include "core/Text.h"
+#include "core/TextIds.h"
 #include "decode/Adresse.h"
 #include "decode/Element.h"
 #include "decode/Katalog.h"
@@ -62,11 +63,11 @@ QString UrsachenFeld(const T_TeleAusgabe& ctx) {
   const T_AllgVar& av = Av(ctx);
   const uint8_t u = ctx.te.urs;
   QString s;
-  if (u & 0x80) s += av.GetText(kTxtUrsTBit);
-  if (u & 0x40) s += av.GetText(kTxtUrsPnBit);
+  if (u & 0x80) s += av.GetText(kTxtLogNeuTestBit);
+  if (u & 0x40) s += av.GetText(kTxtLogNeuPnBit);
   const QString name = UrsText(av, u & 0x3F, viewLogNeu);
-  s += name == av.GetText(202) ? av.GetText(kTxtUrsNummer) + QString::number(u & 0x3F) : name;
-  return Spalte(s, 6) + Spalte(av.GetText(kTxtUrsHerkunft) + QString::number(ctx.te.ori), 5);
+  s += name == av.GetText(kTxtCauseName) ? av.GetText(kTxtLogNeuCauseNumber) + QString::number(u & 0x3F) : name;
+  return Spalte(s, 6) + Spalte(av.GetText(kTxtLogNeuOriginator) + QString::number(ctx.te.ori), 5);
 }
 
 QString LogNeuErste(T_TeleAusgabe& ctx) {
@@ -83,7 +84,7 @@ QString LogNeuErste(T_TeleAusgabe& ctx) {
     return s;
   }
   if (MitLink(av))
-    s += AdrPaar(ctx) + QLatin1String("  ") + av.GetText(30 + std::min<int>(te.ta, 9)) + ApciText(ctx) +
+    s += AdrPaar(ctx) + QLatin1String("  ") + av.GetText(kTxtKindName + std::min<int>(te.ta, taCapture3)) + ApciText(ctx) +
          QLatin1String("  ");
   if (!su) {
     if (!NaechstesObjekt(ctx)) return {};

@@ -9,14 +9,6 @@
 
 namespace telebench {
 
-// Texts of the one-line views.
-enum EinZeileText : int {
-  kTxtUrsNummer = 1446,   // before the number of a cause without a name
-  kTxtUrsTBit = 1447,
-  kTxtUrsPnBit = 1448,
-  kTxtUrsHerkunft = 1449,
-};
-
 // Called by NextLine with znr already counted; empty when the telegram is done.
 QString LogNeuLine(T_TeleAusgabe& ctx);
 QString ExportLine(T_TeleAusgabe& ctx);

@@ -1,4 +1,5 @@
 #include "decode/Katalog.h"
+#include "core/TextIds.h"
 
 #include <algorithm>
 
@@ -44,13 +45,13 @@ bool CauseAllowed(const T_AllgVar& av, int p, int c) {
 }
 
 QString TypText(const T_AllgVar& av, int t, int v) {
-  if (!TypValid(t)) return av.GetText(70) + QString::number(t);
-  return NamensTeil(av.GetText(70 + t), v);
+  if (!TypValid(t)) return av.GetText(kTxtTypeName) + QString::number(t);
+  return NamensTeil(av.GetText(kTxtTypeName + t), v);
 }
 
 QString UrsText(const T_AllgVar& av, int c, int v) {
   if (c < 0 || c > 63) return QString();
-  return NamensTeil(av.GetText(202 + c), v);
+  return NamensTeil(av.GetText(kTxtCauseName + c), v);
 }
 
 namespace {

@@ -3,6 +3,7 @@
 #include <QFile>
 
 #include "core/Text.h"
+#include "core/TextIds.h"
 
 namespace telebench {
 
@@ -33,7 +34,7 @@ void ReadShortTypNames(QStringView text, QChar tz, std::array<QString, 256>& nam
 }
 
 void LoadShortTypNames(T_AllgVar& av) {
-  const QString datei = av.GetText(kTxtKurzTypDatei);
+  const QString datei = av.GetText(kTxtShortTypeFile);
   QByteArray inhalt;
   if (!datei.isEmpty()) {
     QFile f(av.ProgDir + datei);
@@ -44,7 +45,7 @@ void LoadShortTypNames(T_AllgVar& av) {
 
 QString ShortTypName(const T_AllgVar& av, int t) {
   if (t >= 0 && t <= 255 && !av.KurzTyp[size_t(t)].isEmpty()) return av.KurzTyp[size_t(t)];
-  return av.GetText(70) + QString::number(t) + QStringLiteral("  ");
+  return av.GetText(kTxtTypeName) + QString::number(t) + QStringLiteral("  ");
 }
 
 }  // namespace telebench

@@ -10,7 +10,6 @@
 
 namespace telebench {
 
-constexpr int kTxtKurzTypDatei = 298;  // file name of the short type names
 constexpr int kKurzTypZeilenMax = 256;  // only this many lines are read
 constexpr int kKurzTypNameMax = 255;    // longer names are cut
 

@@ -8,6 +8,7 @@
 #include "core/Text.h"
 #include "core/ShortString.h"
 #include "core/Station.h"
+#include "core/TextIds.h"
 #include "decode/Adresse.h"
 
 namespace telebench {
@@ -106,7 +107,7 @@ ObjTextContent ReadObjectTexts(const T_AllgVar& av, QStringView text) {
   Reserve(c.objTexts, lines.size());
   Reserve(c.stationTexts, kTableStep);
   Reserve(c.ipTexts, kTableStep);
-  const QString keyStation = av.GetText(883).trimmed();
+  const QString keyStation = av.GetText(kTxtStationKeyword).trimmed();
 
   for (qsizetype i = 0; i < lines.size(); ++i) {
     QStringView z = lines[i];
@@ -136,7 +137,7 @@ bool LoadObjectTexts(Station& st, const QString& fileName) {
     ok = f.error() == QFileDevice::NoError;
   }
   if (!ok) {
-    const QString msg = FormatText(st.av.GetText(1519), {fileName});
+    const QString msg = FormatText(st.av.GetText(kTxtObjectTextUnreadable), {fileName});
     MeldeText(st.es1, msg, msFehler);
     if (st.display) st.display->ShowMsg(msg, MsgKind::Error);
     return false;
@@ -158,7 +159,7 @@ void LoadObjectTextsFromData(Station& st, const QByteArray& data, const QString&
   av.stationCacheText.clear();
   av.dtOaTxt = fileName;
   if (c.errors > 0 && st.display)
-    st.display->ShowMsg(FormatText(av.GetText(1432), {fileName, QString::number(c.lines), QString::number(c.errors),
+    st.display->ShowMsg(FormatText(av.GetText(kTxtObjectTextErrors), {fileName, QString::number(c.lines), QString::number(c.errors),
                                                       ObjTextErrorList(av, c.errorLines)}),
                         MsgKind::Warning);
 }
@@ -245,7 +246,7 @@ bool ParseColourSpec(QStringView angabe, QChar khex, uint16_t& cl) {
 }
 
 QString ObjTextErrorList(const T_AllgVar& av, const std::vector<int>& lines) {
-  const QString head = QStringLiteral("\n") + QString(12, u' ') + av.GetText(1433);
+  const QString head = QStringLiteral("\n") + QString(12, u' ') + av.GetText(kTxtObjectTextErrorLines);
   QString s;
   for (size_t i = 0; i < lines.size(); ++i) {
     if (i > 0) s += QStringLiteral(",  ");

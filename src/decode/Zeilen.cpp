@@ -11,6 +11,7 @@
 
 #include "core/Station.h"
 #include "core/Text.h"
+#include "core/TextIds.h"
 #include "core/Time.h"
 #include "decode/Adresse.h"
 #include "decode/EinZeile.h"
@@ -146,7 +147,7 @@ QString KopfZeile(const T_TeleAusgabe& ctx) {
   QString s = Tausender(av, ctx.te.nr, 2).leftJustified(12);
   s.reserve(96);
   s += QuellenText(ctx);
-  s += T(av, kTxtNachQuelle);
+  s += T(av, kTxtAfterSource);
   s += ZeitMitMs(av, ctx.te.dt);
   s += QLatin1String("  ");
   s += Delta(ctx);
@@ -166,8 +167,8 @@ QString Verbindung(const T_TeleAusgabe& ctx, uint32_t ipQ, int portQ, uint32_t i
   const T_AllgVar& av = Av(ctx);
   const QString q = AdrPort(av, ipQ, uint16_t(portQ));
   const QString z = AdrPort(av, ipZ, uint16_t(portZ));
-  if (portQ == PortEnde1(ctx)) return T(av, kTxtVerbindung) + FormatText(T(av, kTxtRichtungServer), {z, q});
-  return T(av, kTxtVerbindung) + FormatText(T(av, kTxtRichtung), {q, z});
+  if (portQ == PortEnde1(ctx)) return T(av, kTxtConnection) + FormatText(T(av, kTxtDirectionServer), {z, q});
+  return T(av, kTxtConnection) + FormatText(T(av, kTxtDirection), {q, z});
 }
 
 // ---- lines of the views Logisch and Kompakt ----
@@ -185,7 +186,7 @@ QString LinkZeile(const T_TeleAusgabe& ctx) {
 QString TypZeile(const T_TeleAusgabe& ctx) {
   const T_AllgVar& av = Av(ctx);
   const T_Telegramm& te = ctx.te;
-  QString s = Label(av, kTxtLabelTyp);
+  QString s = Label(av, kTxtLabelType);
   if (ctx.v == viewKompakt) {
     s += ShortTypName(av, te.typ).trimmed() + u'=' + QString::number(te.typ);
     // Cause and common address only as far as the ASDU holds them.
@@ -204,14 +205,14 @@ QString TypZeile(const T_TeleAusgabe& ctx) {
 QString Mac(const T_TeleAusgabe& ctx, int o) {
   QStringList o6;
   for (int i = 0; i < 6; ++i) o6 << Hex2(B(ctx.te, o + i));
-  return FormatText(T(Av(ctx), kTxtMacAdresse), o6);
+  return FormatText(T(Av(ctx), kTxtMacAddress), o6);
 }
 
 QString MacZeile(const T_TeleAusgabe& ctx) {
   const T_Telegramm& te = ctx.te;
   QString q = Mac(ctx, 6), z = Mac(ctx, 0);
   if ((te.ta == taCapture3 || te.stat == 51) && EkEmpfangen(te.ek)) std::swap(q, z);
-  return FormatText(T(Av(ctx), kTxtMac), {q, z, Av(ctx).khex + Hex4(Be16(te, 12))});
+  return FormatText(T(Av(ctx), kTxtMacLine), {q, z, Av(ctx).khex + Hex4(Be16(te, 12))});
 }
 
 // Payload length of the IPv4 packet (without the TCP header for kinds 5 and 7).
@@ -238,7 +239,7 @@ QString TcpZeile(const T_TeleAusgabe& ctx) {
   QString a = FormatText(T(av, kTxtTcpSeq), {Folgenummer(Be32(te, t + 4))});
   QString b = (B(te, t + 13) & 0x10) ? FormatText(T(av, kTxtTcpAck), {Folgenummer(Be32(te, t + 8))}) : QString();
   if (EkEmpfangen(te.ek)) std::swap(a, b);
-  return s + QLatin1String("  ") + FormatText(T(av, kTxtTcpZeile), {a, b, QString::number(Be16(te, t + 14))});
+  return s + QLatin1String("  ") + FormatText(T(av, kTxtTcpLine), {a, b, QString::number(Be16(te, t + 14))});
 }
 
 QString IpZeile(const T_TeleAusgabe& ctx) {
@@ -248,7 +249,7 @@ QString IpZeile(const T_TeleAusgabe& ctx) {
   const int dlg = Nutzlaenge(ctx);
   const uint16_t fl = Be16(te, p + 6);
   return QString(9, u' ') +
-         FormatText(T(av, kTxtIpZeile),
+         FormatText(T(av, kTxtIpLine),
                     {Tausender(av, Be16(te, p + 4), 0), QString::number(dlg + te.lg), QString::number(dlg),
                      QString::number(B(te, p + 9)), QString::number(B(te, p + 1)), QString::number(B(te, p + 8)),
                      QString::number((fl >> 14) & 1), QString::number((fl >> 13) & 1),
@@ -261,11 +262,11 @@ QString ArpZeile(const T_TeleAusgabe& ctx, int zeile) {
   const int p = ctx.pfrd;
   switch (zeile) {
     case 3:
-      return T(av, 1393) + QString::number(Be16(te, p)) + T(av, 1394) + Hex4(Be16(te, p + 2)) +
-             T(av, 1395) + QString::number(B(te, p + 4)) + T(av, 1396) + QString::number(B(te, p + 5)) +
-             T(av, 1397) + QString::number(Be16(te, p + 6));
-    case 4: return T(av, 1398) + Mac(ctx, p + 8) + T(av, 1399) + Punkte(te, p + 14);
-    case 5: return T(av, 1400) + Mac(ctx, p + 18) + T(av, 1401) + Punkte(te, p + 24);
+      return T(av, kTxtArpHardware) + QString::number(Be16(te, p)) + T(av, kTxtArpProtocol) + Hex4(Be16(te, p + 2)) +
+             T(av, kTxtArpHlen) + QString::number(B(te, p + 4)) + T(av, kTxtArpPlen) + QString::number(B(te, p + 5)) +
+             T(av, kTxtArpOperation) + QString::number(Be16(te, p + 6));
+    case 4: return T(av, kTxtArpSender) + Mac(ctx, p + 8) + T(av, kTxtArpSenderIp) + Punkte(te, p + 14);
+    case 5: return T(av, kTxtArpTarget) + Mac(ctx, p + 18) + T(av, kTxtArpTargetIp) + Punkte(te, p + 24);
     default: return {};
   }
 }
@@ -302,7 +303,7 @@ QString RahmenZeile(T_TeleAusgabe& ctx, int n) {
       if (!MitLink(av) && ctx.znr > 3) return {};
       return DumpZeile(ctx, ctx.znr - 3, te.lg);
     default:
-      if (ctx.znr == 3) return FormatText(T(av, kTxtIpPaar), {Punkte(te, ctx.pfrd + 12), Punkte(te, ctx.pfrd + 16)});
+      if (ctx.znr == 3) return FormatText(T(av, kTxtIpPair), {Punkte(te, ctx.pfrd + 12), Punkte(te, ctx.pfrd + 16)});
       if (!MitLink(av)) return {};
       if (ctx.znr == 4) return IpZeile(ctx);
       return DumpZeile(ctx, ctx.znr - 5, te.lg);
@@ -328,8 +329,8 @@ QString StatusText(const T_AllgVar& av, int stat) {
 
 QString QuellenText(const T_TeleAusgabe& ctx) {
   const T_AllgVar& av = Av(ctx);
-  if (ctx.te.ta == taMeldung) return av.GetText(kTxtQuelle);
-  return ctx.te.ek <= 6 ? av.GetText(kTxtQuelle + ctx.te.ek) : QString();
+  if (ctx.te.ta == taMeldung) return av.GetText(kTxtSource);
+  return ctx.te.ek <= 6 ? av.GetText(kTxtSource + ctx.te.ek) : QString();
 }
 
 QString MeldungsText(const T_TeleAusgabe& ctx) {
@@ -341,7 +342,7 @@ QString MeldungsText(const T_TeleAusgabe& ctx) {
     case 13: case 17:
       return StatusText(av, stat) + QString::number(wert);
     case 16: {
-      const int n = wert >= 10035 && wert <= 10071 ? wert - kSocketFehlerText : 0;
+      const int n = wert >= kSocketErrorFirst && wert <= kSocketErrorLast ? kTxtSocketErrorFirst + (wert - kSocketErrorFirst) : 0;
       return av.GetText(n) + QLatin1String("  ") + StatusText(av, stat) + QString::number(wert);
     }
     case 30: case 50: case 60: {
@@ -355,18 +356,18 @@ QString MeldungsText(const T_TeleAusgabe& ctx) {
       QString s = StatusText(av, stat);
       if (te.lg >= 20) {
         const int32_t k = Le32(te, 16);
-        if (k >= fktAus && k <= fktMonitor) s += QLatin1String("  ") + av.GetText(kTxtFunktion + k);
+        if (k >= fktAus && k <= fktMonitor) s += QLatin1String("  ") + av.GetText(kTxtFunctionName + k);
         if ((k == fktClient || k == fktServer) && te.lg >= 40) {
           QStringList p;
           for (int i = 0; i < 5; ++i) p << QString::number(Le32(te, 20 + 4 * i));
-          s += FormatText(av.GetText(kTxtParameter), p);
+          s += FormatText(av.GetText(kTxtEndParameters), p);
         }
       }
       if (te.lg >= 16) {
         for (int i = 0; i < 2; ++i) {
           const int q = te.ek + i;
-          s += FormatText(av.GetText(kTxtZaehler),
-                          {q >= 1 && q <= 6 ? av.GetText(kTxtQuelle + q) : QString(),
+          s += FormatText(av.GetText(kTxtCounters),
+                          {q >= 1 && q <= 6 ? av.GetText(kTxtSource + q) : QString(),
                            Tausender(av, Le32(te, 8 * i), 0), Tausender(av, Le32(te, 8 * i + 4), 0)});
         }
       }
@@ -388,9 +389,9 @@ QString ApciText(const T_TeleAusgabe& ctx) {
       return FormatText(av.GetText(kTxtApciS), {QString::number(te.rnr >> 1).leftJustified(5)});
     case taU: {
       const unsigned f = te.snr >> 2;
-      if (f == 0) return av.GetText(kTxtApciU);
+      if (f == 0) return av.GetText(kTxtUFormatNone);
       const int i = std::countr_zero(f);
-      return av.GetText(i <= 5 ? kTxtApciU + 1 + i : kTxtApciU);
+      return av.GetText(i <= 5 ? kTxtUFunctionFirst + i : kTxtUFormatNone);
     }
     default:
       return {};
@@ -425,9 +426,9 @@ QString UrsachenText(const T_TeleAusgabe& ctx) {
   const T_AllgVar& av = Av(ctx);
   const uint8_t u = ctx.te.urs;
   QString s;
-  if (u & 0x80) s += av.GetText(kTxtTBit);
+  if (u & 0x80) s += av.GetText(kTxtTestBit);
   if (u & 0x40) s += av.GetText(kTxtPnBit);
-  s += UrsText(av, u & 0x3F, ctx.v) + u'=' + QString::number(u & 0x3F) + av.GetText(kTxtHerkunft) +
+  s += UrsText(av, u & 0x3F, ctx.v) + u'=' + QString::number(u & 0x3F) + av.GetText(kTxtOriginator) +
        QString::number(ctx.te.ori);
   return s;
 }
@@ -442,7 +443,7 @@ QString TcpFlagTexte(const T_TeleAusgabe& ctx) {
   const T_AllgVar& av = Av(ctx);
   const uint8_t f = B(ctx.te, ctx.ptcp + 13);
   QString s;
-  for (int i = 0; i < 6; ++i) s = av.GetText(kTxtTcpFlag + 2 * i + ((f >> i) & 1)) + s;
+  for (int i = 0; i < 6; ++i) s = av.GetText(kTxtTcpFlagFirst + 2 * i + ((f >> i) & 1)) + s;
   return s;
 }
 
@@ -567,7 +568,7 @@ QString ObjektInhalt(T_TeleAusgabe& ctx) {
 }
 
 QString ObjektZeile(T_TeleAusgabe& ctx) {
-  return Label(Av(ctx), kTxtLabelObjekt, ctx.objanz > 1 ? ctx.objnr : -1) + ObjektInhalt(ctx);
+  return Label(Av(ctx), kTxtLabelObject, ctx.objanz > 1 ? ctx.objnr : -1) + ObjektInhalt(ctx);
 }
 
 QString RestDumpZeile(T_TeleAusgabe& ctx) {
@@ -716,7 +717,7 @@ QString NextLine(T_TeleAusgabe& ctx) {
   switch (ctx.znr) {
     case 2: return LinkZeile(ctx);
     case 3: return ende > 7 ? TypZeile(ctx) : QString();
-    case 4: return ende > 9 ? Label(av, kTxtLabelUrsache) + UrsachenText(ctx) : QString();
+    case 4: return ende > 9 ? Label(av, kTxtLabelCause) + UrsachenText(ctx) : QString();
     case 5: return ende > 11 ? Label(av, kTxtLabelStation) + StationsText(ctx) : QString();
     default:
       if (ctx.znr >= 7 && (te.typ == 125 || !TypValid(te.typ))) return RestDumpZeile(ctx);

@@ -8,49 +8,17 @@
 #include <cstdint>
 
 #include "core/AllgVar.h"
+#include "core/TextIds.h"
 #include "decode/Ausgabe.h"
 
 namespace telebench {
 
 struct Station;
 
-// Texts of the line generator.
-enum ZeilenText : int {
-  kTxtArt = 30,           // + kind: kind name in the LogNeu link part
-  kTxtApciI = 38,         // "N(S)=%s N(R)=%s"
-  kTxtApciS = 39,         // "N(R)=%s"
-  kTxtApciU = 40,         // U format without function bit; 41..46 STARTDT act .. TESTFR con
-  kTxtTBit = 199,
-  kTxtPnBit = 201,
-  kTxtHerkunft = 267,
-  kTxtNachQuelle = 390,
-  kTxtLabelUrsache = 402,
-  kTxtLabelTyp = 403,
-  kTxtLabelStation = 404,
-  kTxtLabelObjekt = 405,
-  kTxtLabelLink = 406,
-  kTxtParameter = 420,    // "t1=%s t2=%s t3=%s k=%s w=%s"
-  kTxtSq1 = 430,
-  kTxtSq0 = 431,
-  kTxtStatus = 432,       // + status
-  kTxtZaehler = 521,      // "%s: %s telegrams, %s faulty"
-  kTxtFunktion = 562,     // + function of an end 0..3
-  kTxtQuelle = 1175,      // + source code; alone: internal message
-  kTxtVerbindung = 1335,
-  kTxtRichtung = 1336,    // "%s -> %s"
-  kTxtRichtungServer = 1337,
-  kTxtMac = 1333,         // "%s -> %s  type %s"
-  kTxtIpPaar = 1334,      // "%s -> %s"
-  kTxtMacAdresse = 1338,  // six octets
-  kTxtIpZeile = 1339,     // IPv4 header fields
-  kTxtTcpZeile = 1350,    // "%s %s window=%s"
-  kTxtTcpAck = 1351,
-  kTxtTcpFlag = 1352,     // 1352 + 2i clear, 1353 + 2i set, i = FIN .. URG
-  kTxtTcpSeq = 1364,
-  kTxtArp = 1393,         // 1393..1401 ARP fields
-};
 constexpr int kStatusTextMax = 60;  // statuses with a text of their own
-constexpr int kSocketFehlerText = 9150;  // socket error e (10035..10071) has text e - 9150
+// Socket errors with a text of their own (kTxtSocketErrorFirst on).
+constexpr int kSocketErrorFirst = 10035;
+constexpr int kSocketErrorLast = 10071;
 
 // Octets of b read without ever leaving its 270 octets (0 outside).
 inline uint8_t TeOktett(const T_Telegramm& te, int o) { return o >= 0 && o < kTeBytes ? te.b[o] : 0; }

@@ -3,6 +3,7 @@
 #include <QLocale>
 
 #include "core/Station.h"
+#include "core/TextIds.h"
 #include "link/Verbindung.h"
 
 namespace telebench {
@@ -14,8 +15,8 @@ QString PortOderStrich(int p) { return p ? QString::number(p) : QStringLiteral("
 
 QStringList UebersichtKopf(const Station& st) {
   QStringList z;
-  for (int i = 0; i < kUebersichtSpalten; ++i) z.append(st.av.GetText(1282 + i));
-  z[6] = st.av.GetText(st.es1.bp.fkt == fktMonitor ? 625 : 626);
+  for (int i = 0; i < kUebersichtSpalten; ++i) z.append(st.av.GetText(kTxtOverviewColumnFirst + i));
+  z[6] = st.av.GetText(st.es1.bp.fkt == fktMonitor ? kTxtColumnMonitored : kTxtColumnPeer);
   return z;
 }
 
@@ -24,7 +25,7 @@ QStringList UebersichtZeile(const Station& st, const T_ComVar& end) {
   const bool es2 = &end == &st.es2;
   const T_ComVar& es1 = st.es1;
   QStringList z;
-  z.append(av.GetText(es2 ? 1281 : 1280));
+  z.append(av.GetText(es2 ? kTxtRowEs2 : kTxtRowEs1));
 
   const TelegramLog* log = st.log;
   auto anzahl = [&](uint8_t ek, bool fehler) { return log ? log->Count(ek, fehler) : 0; };
@@ -33,7 +34,7 @@ QStringList UebersichtZeile(const Station& st, const T_ComVar& end) {
   z.append(Zahl(anzahl(end.se.snr, false)));
   z.append(Zahl(anzahl(end.se.snr, true)));
 
-  z.append(av.GetText(1182 + end.se.lnk));
+  z.append(av.GetText(kTxtLinkState + end.se.lnk));
 
   if (es2 && es1.bp.fkt == fktMonitor) {
     // The second address that ES1 monitors is shown in the ES2 row.
@@ -47,8 +48,8 @@ QStringList UebersichtZeile(const Station& st, const T_ComVar& end) {
   const T_BetriebsPar& portPar = es2 && end.bp.fkt == fktServer && es1.bp.fkt == fktServer ? es1.bp : end.bp;
   z.append(PortOderStrich(port) + u',' + QString::number(EffektiverPort(portPar)));
 
-  QString fkt = av.GetText(562 + end.bp.fkt);
-  if (end.bp.fkt == fktMonitor) fkt += av.GetText(383 + end.bp.frtyp);
+  QString fkt = av.GetText(kTxtFunctionName + end.bp.fkt);
+  if (end.bp.fkt == fktMonitor) fkt += av.GetText(kTxtFrameTypeName + end.bp.frtyp);
   z.append(fkt);
   return z;
 }

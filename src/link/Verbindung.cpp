@@ -6,6 +6,7 @@
 #include "config/TextTable.h"
 #include "core/Meldung.h"
 #include "core/Station.h"
+#include "core/TextIds.h"
 #include "link/Apci.h"
 #include "core/LinkServices.h"
 #include "link/Empfang.h"
@@ -158,7 +159,7 @@ void EndeOeffnen(T_ComVar& end) {
       if (end.bp.anr >= st.av.ips.size()) end.bp.anr = 0;
       const QString lokal = st.av.ips[end.bp.anr];
       if (const int fehler = end.pcs->Binden(lokal))
-        MeldeText(end, lokal + st.av.GetText(1579) + QStringLiteral("%1").arg(uint32_t(fehler), 8, 16, QChar(u'0')).toUpper(),
+        MeldeText(end, lokal + st.av.GetText(kTxtBindFailed) + QStringLiteral("%1").arg(uint32_t(fehler), 8, 16, QChar(u'0')).toUpper(),
                   msFehler);
     }
     end.pcs->Verbinden(IpText(FernAdresse(end.bp)), EffektiverPort(end.bp));
@@ -217,7 +218,7 @@ void OnlineSetzen(Station& st, bool online) {
     if (vd) vd->ZeroCounters();
     if (KannNichtOeffnen(st.es1) && KannNichtOeffnen(st.es2)) {
       flagSetzen(false);
-      if (st.display) st.display->ShowMsg(av.GetText(1137), MsgKind::Warning);
+      if (st.display) st.display->ShowMsg(av.GetText(kTxtNoEndCanOpen), MsgKind::Warning);
     } else {
       EndeStarten(st.es1);
       EndeStarten(st.es2);
@@ -253,7 +254,7 @@ void ClientVerbunden(T_ComVar& end, const VerbindungsDaten& d) {
   end.se.uhrstrtdt = Jetzt(end) + kStartdtTicks;
   end.se.lnk = lnkVerbunden;
   Geaendert(end);
-  VerbindungsText(end, 607, d);
+  VerbindungsText(end, kTxtConnected, d);
 }
 
 void ClientGetrennt(T_ComVar& end) {
@@ -291,7 +292,7 @@ T_ComVar* ServerAnnehmen(Station& st, const VerbindungsDaten& d) {
   end.bp.anr = int32_t(st.av.ips.indexOf(IpText(d.lokalIp)));
   end.se.lnk = lnkVerbunden;
   Geaendert(end);
-  VerbindungsText(end, 608, d);
+  VerbindungsText(end, kTxtConnectionAccepted, d);
   return nimmt;
 }
 

@@ -8,6 +8,7 @@
 #include <cstddef>
 #include <cstring>
 
+#include "core/TextIds.h"
 #include "log/FilterTest.h"
 
 namespace telebench {

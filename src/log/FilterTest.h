@@ -40,9 +40,6 @@ constexpr uint16_t kFilterAllSources = 15;
 // Quality bits of `qua1` / `qua0`.
 enum FilterQualityBit : uint8_t { fqIV = 0x80, fqNT = 0x40, fqSB = 0x20, fqBL = 0x10, fqEI = 0x08, fqOV = 0x01 };
 
-// Texts the filter commands use.
-constexpr int kTxtFilterExtension = 799;  // extension of named filter files
-constexpr int kTxtFilterNothingSet = 1215;  // the output filter restricts nothing
 
 // What a filter test needs beyond the filter and the telegram.
 struct FilterContext {

@@ -10,6 +10,7 @@
 
 #include "config/Settings.h"
 #include "core/Station.h"
+#include "core/TextIds.h"
 #include "log/LogStore.h"
 
 namespace telebench {
@@ -114,7 +115,7 @@ bool LogOnlineStart(LogStore& log) {
 bool LogDelete(LogStore& log) {
   Station& st = log.station();
   T_AllgVar& av = st.av;
-  const QString frage = Einsetzen(av.GetText(kTxtLogLoeschenFrage), QFileInfo(av.dtlog).fileName());
+  const QString frage = Einsetzen(av.GetText(kTxtDeleteLogQuestion), QFileInfo(av.dtlog).fileName());
   if (!st.display || !st.display->AskYesNo(frage)) return false;
   log.LogReaderClose();
   log.LogNew();
@@ -127,7 +128,7 @@ bool LogDelete(LogStore& log) {
 
 bool LogOeffnenBefehl(LogStore& log, const QString& pfad) {
   Station& st = log.station();
-  if (st.av.online && (!st.display || !st.display->AskYesNo(st.av.GetText(kTxtLogOnlineFrage))))
+  if (st.av.online && (!st.display || !st.display->AskYesNo(st.av.GetText(kTxtOpenLogWhileOnline))))
     return false;
   log.LogClose();
   log.letzte().Loeschen();
@@ -145,7 +146,7 @@ LogMruErgebnis LogMruOeffnen(LogStore& log, const QString& pfad) {
   if (!logEndung) return LogMruErgebnis::KeinLog;
   if (!QFileInfo::exists(pfad)) {
     if (st.display)
-      st.display->ShowMsg(Einsetzen(st.av.GetText(kTxtLogDateiFehlt), pfad), MsgKind::Warning);
+      st.display->ShowMsg(Einsetzen(st.av.GetText(kTxtFileMissing), pfad), MsgKind::Warning);
     return LogMruErgebnis::Fehlt;
   }
   return LogOeffnenBefehl(log, pfad) ? LogMruErgebnis::Geoeffnet : LogMruErgebnis::Abgelehnt;

@@ -11,9 +11,6 @@ namespace telebench {
 
 class LogStore;
 
-constexpr int kTxtLogDateiFehlt = 882;     // a recent file no longer exists ("%s")
-constexpr int kTxtLogOnlineFrage = 1204;   // open another log while online?
-constexpr int kTxtLogLoeschenFrage = 1205; // delete the log "%s"?
 
 // The live log's name: data directory, base name (text 1199), instance
 // suffix, a date/hour stamp when a new file starts every N hours, extension

@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include "core/Station.h"
+#include "core/TextIds.h"
 #include "log/LogBefehle.h"
 
 namespace telebench {
@@ -87,7 +88,7 @@ void LogStore::Geoeffnet(const T_DateiKopf& kopf, bool laden) {
   st_.av.logsave = false;
   st_.av.dtlog = sp_.datei();
   if (laden) DateiKopfLaden(st_, kopf);
-  if (sp_.blockLesefehler()) Melden(kTxtLogLesefehler, st_.av.dtlog);
+  if (sp_.blockLesefehler()) Melden(kTxtLogReadError, st_.av.dtlog);
   if (sp_.fehler) {
     st_.av.logerr = true;
     sp_.fehler = false;
@@ -133,7 +134,7 @@ void LogStore::LogOpen(const QString& pfad, bool datumPruefen) {
       Geoeffnet(kopf, true);
     }
   } else if (b == LogSpeicher::Befund::KeinLog) {
-    Melden(kTxtKeinLog, pfad);
+    Melden(kTxtNotALog, pfad);
     Ersatzlog(pfad);
   } else {
     NeuBeginnen(pfad);
@@ -158,7 +159,7 @@ void LogStore::LogNew() { NeuBeginnen(st_.av.dtlog); }
 void LogStore::LogNewUnter(const QString& pfad) {
   QString name = pfad;
   if (LogSpeicher::Pruefen(pfad) == LogSpeicher::Befund::KeinLog) {
-    Melden(kTxtKeinLog, pfad);
+    Melden(kTxtNotALog, pfad);
     for (int i = 1; i < 1000; ++i) {
       name = NummerierterName(pfad, i);
       if (!QFileInfo::exists(name)) break;
@@ -262,7 +263,7 @@ void LogStore::LogSichern() {
 bool LogStore::LogFehlerMelden() {
   if (!st_.av.logerr) return false;
   st_.av.logerr = false;
-  Melden(kTxtLogSchreibfehler, st_.av.dtlog);
+  Melden(kTxtLogWriteError, st_.av.dtlog);
   return true;
 }
 
@@ -275,7 +276,7 @@ bool LogStore::Zeigen(const T_Telegramm& te) const {
 // Reader
 
 void LogStore::LeserFehler(int32_t k) {
-  if (gemeldet_.insert(k).second) Melden(kTxtLogLesefehler, st_.av.dtlog);
+  if (gemeldet_.insert(k).second) Melden(kTxtLogReadError, st_.av.dtlog);
 }
 
 void LogStore::GesamtNeu() { gesamt_ = NrNach(NrAbstand(sp_.ring.nrneu, sp_.ring.nralt)); }
@@ -307,7 +308,7 @@ void LogStore::LogReaderOpen(bool amEnde) {
   av.LogAusg = true;
   gemeldet_.clear();
   rfd_ = av.dtlog.isEmpty() ? -1 : ::open(QFile::encodeName(av.dtlog).constData(), O_RDONLY | O_CLOEXEC);
-  if (rfd_ < 0) Melden(kTxtLogLesefehler, av.dtlog);
+  if (rfd_ < 0) Melden(kTxtLogReadError, av.dtlog);
   rpos_ = 0;
   if (sp_.ring.anz <= 0) {
     rk_.pos.clear();

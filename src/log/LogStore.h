@@ -23,10 +23,6 @@ struct Station;
 // The log's own clock: local wall-clock time in ms since 1970-01-01 00:00 local time.
 int64_t LocalTimeMs();
 
-// Texts the log shows.
-constexpr int kTxtKeinLog = 1201;        // "%s" is not a log file
-constexpr int kTxtLogSchreibfehler = 1202;  // followed by the log path
-constexpr int kTxtLogLesefehler = 1203;     // followed by the log path
 
 // The hand-off to the live view: the newest telegrams not yet drawn.
 class LetzteTelegramme {

@@ -14,6 +14,7 @@
 
 #include "core/Station.h"
 #include "core/Text.h"
+#include "core/TextIds.h"
 
 namespace telebench {
 
@@ -105,15 +106,15 @@ QHBoxLayout* DialogRahmen::KnopfLeiste() {
 }
 
 void DialogRahmen::KnoepfeBeschriften() {
-  if (btnOk_) btnOk_->setText(st_.av.GetText(kTxtKnopfOk));
-  if (btnAbbr_) btnAbbr_->setText(st_.av.GetText(kTxtKnopfAbbrechen));
-  if (btnHilfe_) btnHilfe_->setText(st_.av.GetText(kTxtKnopfHilfe));
+  if (btnOk_) btnOk_->setText(st_.av.GetText(kTxtButtonOk));
+  if (btnAbbr_) btnAbbr_->setText(st_.av.GetText(kTxtButtonCancel));
+  if (btnHilfe_) btnHilfe_->setText(st_.av.GetText(kTxtButtonHelp));
 }
 
 void DialogRahmen::HilfeZeigen() {
   const QString datei = st_.av.HelpFile;
   if (datei.isEmpty() || !QFileInfo(datei).isFile()) {
-    if (st_.display) st_.display->ShowMsg(FormatText(st_.av.GetText(kTxtHilfeFehlt), {datei}), MsgKind::Error);
+    if (st_.display) st_.display->ShowMsg(FormatText(st_.av.GetText(kTxtFileMissing), {datei}), MsgKind::Error);
     return;
   }
   QUrl url = QUrl::fromLocalFile(datei);

@@ -41,10 +41,6 @@ class PruefListe : public QFrame {
   std::vector<QCheckBox*> boxen_;
 };
 
-constexpr int kTxtKnopfOk = 676;
-constexpr int kTxtKnopfAbbrechen = 677;
-constexpr int kTxtKnopfHilfe = 678;
-constexpr int kTxtHilfeFehlt = 882;  // "%s" not found: the help file
 
 class DialogRahmen : public QDialog {
   Q_OBJECT

@@ -17,6 +17,7 @@
 #include "app/Stationslauf.h"
 #include "config/Farbpalette.h"
 #include "core/Station.h"
+#include "core/TextIds.h"
 #include "decode/Katalog.h"
 #include "decode/ObjText.h"
 #include "decode/Zeilen.h"
@@ -26,22 +27,6 @@
 namespace telebench {
 
 namespace {
-
-// Texts of the telegram area.
-enum AnsichtText : int {
-  kTxtView = 406,          // + view 3..7
-  kTxtOhneZeit = 407,
-  kTxtMitZeit = 408,
-  kTxtLogAnzeige = 421,
-  kTxtOnlineAnzeige = 422,
-  kTxtOhneLink = 423,
-  kTxtMitLink = 424,
-  kTxtTelegramm = 425,     // date header: before the number of the first telegram
-  kTxtVon = 427,           // date header: before the number of telegrams in the log
-  kTxtLogEnde = 1191,
-  kTxtFilterAus = 1212,
-  kTxtFilterEin = 1213,
-};
 
 // Colour pairs of the colours and size block.
 enum Rolle : int { rolleKopf = 4, rolleFehler = 5, rolleMeldung = 6, rolleQualitaet = 7 };
@@ -383,11 +368,11 @@ void LogAnsicht::ZeileZeichnen(QPainter& p, QStringView s, int y) {
 QString LogAnsicht::ModusZeile() const {
   const T_AllgVar& av = st().av;
   const bool filter = av.afi.ein || (online_ && av.lfi.ein);
-  QString s = av.GetText(online_ ? kTxtOnlineAnzeige : kTxtLogAnzeige);
-  s += av.GetText(filter ? kTxtFilterEin : kTxtFilterAus);
-  s += av.GetText(kTxtView + view());
-  s += av.GetText(MitZeit(av) ? kTxtMitZeit : kTxtOhneZeit);
-  s += av.GetText(MitLink(av) ? kTxtMitLink : kTxtOhneLink);
+  QString s = av.GetText(online_ ? kTxtOnlineDisplay : kTxtLogDisplay);
+  s += av.GetText(filter ? kTxtFilterOn : kTxtFilterOff);
+  s += av.GetText(kTxtViewNameFirst + view() - viewLogisch);
+  s += av.GetText(MitZeit(av) ? kTxtWithTime : kTxtWithoutTime);
+  s += av.GetText(MitLink(av) ? kTxtWithLink : kTxtWithoutLink);
   return s.leftJustified(kModusBreite);
 }
 
@@ -756,7 +741,7 @@ int LogAnsicht::DrawLog(int cmd, int64_t pos) {
     if (anzahl == 0) {
       Farbe(p, kopfFarbe_);
       const QString kopf = ort.toString(QDate(1899, 12, 30).addDays(tag), QLocale::LongFormat) +
-                           av.GetText(kTxtTelegramm) + ort.toString(qlonglong(start + 1)) + av.GetText(kTxtVon) +
+                           av.GetText(kTxtDateHeaderTelegram) + ort.toString(qlonglong(start + 1)) + av.GetText(kTxtDateHeaderOf) +
                            ort.toString(qlonglong(log.LogGesamt()));
       FettZeichnen(p, kopf, y);
       y += hFett_ + kKopfAbstand;
@@ -792,7 +777,7 @@ int LogAnsicht::DrawLog(int cmd, int64_t pos) {
   }
   if (!voll) {
     Farbe(p, kopfFarbe_);
-    ZeileZeichnen(p, av.GetText(kTxtLogEnde), y);
+    ZeileZeichnen(p, av.GetText(kTxtEndOfLog), y);
   }
   while (schritte-- > 0) log.LogStepBack();
 

@@ -7,6 +7,7 @@
 #include "config/Beschriftung.h"
 #include "config/StderrAnzeige.h"
 #include "core/AllgVar.h"
+#include "core/TextIds.h"
 
 namespace telebench {
 
@@ -40,7 +41,7 @@ std::unique_ptr<QMessageBox> MeldungsBox::Erstellen(const QString& text, MsgKind
   const QMessageBox::StandardButtons tasten = frage ? QMessageBox::Yes | QMessageBox::No : QMessageBox::Ok;
   QString titel;
   if (fenster_) titel = fenster_->windowTitle();
-  else if (av_) titel = av_->GetText(499).trimmed();
+  else if (av_) titel = av_->GetText(kTxtTitle).trimmed();
   auto box = std::make_unique<QMessageBox>(icon, titel, text, tasten, fenster_.data());
   // German captions only where there is more than OK alone.
   if (av_ && TastenUebersetzen(*av_, !frage))

@@ -10,6 +10,7 @@
 #include "config/Beschriftung.h"
 #include "config/Farbpalette.h"
 #include "core/Station.h"
+#include "core/TextIds.h"
 
 namespace telebench {
 
@@ -98,7 +99,7 @@ TfmFarb::TfmFarb(Station& st, QWidget* parent)
 
   // The dialog's list of controls, in the order the focus position counts them.
   Anmelden(cbGroesse_, 0);
-  Anmelden(sfAbstand_, HinweisNr(kTxtFarbAbstand));
+  Anmelden(sfAbstand_, HinweisNr(kTxtColoursGap));
   Anmelden(chlbQual_, 0);
   for (int r = 0; r < 8; ++r) {
     Anmelden(cbVg_[size_t(r)], 0);
@@ -116,23 +117,23 @@ TfmFarb::TfmFarb(Station& st, QWidget* parent)
 
 void TfmFarb::Beschriften() {
   const T_AllgVar& av = st_.av;
-  setWindowTitle(av.GetText(kTxtFarbTitel));
-  lblGroesse_->setText(av.GetText(kTxtFarbGroesse));
-  lblAbstand_->setText(av.GetText(kTxtFarbAbstand));
-  lblQual_->setText(av.GetText(kTxtFarbQualLabel));
-  lblMuster_->setText(av.GetText(kTxtFarbMuster));
-  lblText_->setText(av.GetText(kTxtFarbText));
-  lblHinter_->setText(av.GetText(kTxtFarbHinter));
+  setWindowTitle(av.GetText(kTxtColoursTitle));
+  lblGroesse_->setText(av.GetText(kTxtColoursSize));
+  lblAbstand_->setText(av.GetText(kTxtColoursGap));
+  lblQual_->setText(av.GetText(kTxtColoursQualityLabel));
+  lblMuster_->setText(av.GetText(kTxtColoursSample));
+  lblText_->setText(av.GetText(kTxtColoursText));
+  lblHinter_->setText(av.GetText(kTxtColoursBackground));
   cbGroesse_->clear();
-  for (const QString& s : av.GetText(kTxtFarbGroessen).split(u',', Qt::SkipEmptyParts))
+  for (const QString& s : av.GetText(kTxtColoursSizes).split(u',', Qt::SkipEmptyParts))
     if (!s.trimmed().isEmpty()) cbGroesse_->addItem(s.trimmed());
-  QStringList qual = CheckListEintraege(av, kTxtFarbQualItems);
+  QStringList qual = CheckListEintraege(av, kTxtColoursQualities);
   while (qual.size() < 8) qual.append(QString());
   chlbQual_->Eintraege(qual.mid(0, 8));
   for (int r = 0; r < 8; ++r) {
     PaletteEintraege(cbVg_[size_t(r)], av);
     PaletteEintraege(cbHg_[size_t(r)], av);
-    muster_[size_t(r)]->setText(av.GetText(kTxtRollenName + r + 1));
+    muster_[size_t(r)]->setText(av.GetText(kTxtRoleNameFirst + r));
   }
   int breite = 220;
   for (QLabel* m : muster_) breite = std::max(breite, m->fontMetrics().horizontalAdvance(m->text()) + 12);
@@ -141,7 +142,7 @@ void TfmFarb::Beschriften() {
 }
 
 void TfmFarb::Anzeigen() {
-  const QString groessen = st_.av.GetText(kTxtFarbGroessen);
+  const QString groessen = st_.av.GetText(kTxtColoursSizes);
   int e = GroessenEintrag(groessen, kopie_.LogFontSize);
   if (e < 0 || e >= cbGroesse_->count()) e = GroessenEintrag(groessen, kLogFontErsatz);
   cbGroesse_->setCurrentIndex(e < cbGroesse_->count() ? e : -1);

@@ -14,16 +14,6 @@ class QSpinBox;
 
 namespace telebench {
 
-// Texts of the dialog.
-constexpr int kTxtFarbTitel = 1450;
-constexpr int kTxtFarbGroesse = 1451;     // size label
-constexpr int kTxtFarbGroessen = 1452;    // the sizes, a comma list of 6-character entries
-constexpr int kTxtFarbMuster = 1453;      // sample column
-constexpr int kTxtFarbText = 1454;        // text colour column
-constexpr int kTxtFarbHinter = 1455;      // background column
-constexpr int kTxtFarbAbstand = 1456;     // gap label; its hint is 1457
-constexpr int kTxtFarbQualItems = 1466;   // the eight quality flags, a comma list
-constexpr int kTxtFarbQualLabel = 1487;   // label of the quality flags
 
 // Entry of the size list that a stored size selects: the position of its
 // digits in the list text, div 6. -1 when the text does not hold them.

@@ -23,6 +23,7 @@
 #include "config/Settings.h"
 #include "core/Station.h"
 #include "core/Text.h"
+#include "core/TextIds.h"
 #include "decode/Adresse.h"
 #include "decode/ObjText.h"
 #include "log/FilterDatei.h"
@@ -272,11 +273,11 @@ void TfmFlt::Aufbauen() {
     while (l.size() < anzahl) l.append(QString());
     return l.mid(0, anzahl);
   };
-  chlbKen_->Eintraege(liste(kTxtFltQuellen, 4));
-  chlbStat_->Eintraege(liste(kTxtFltStatus, 2));
-  chlbTa_->Eintraege(liste(kTxtFltArten, 6));
-  chlbQua1_->Eintraege(liste(kTxtFltQualItems, 6));
-  chlbQua0_->Eintraege(liste(kTxtFltQualItems, 6));
+  chlbKen_->Eintraege(liste(kTxtFilterSources, 4));
+  chlbStat_->Eintraege(liste(kTxtFilterStatus, 2));
+  chlbTa_->Eintraege(liste(kTxtFilterKinds, 6));
+  chlbQua1_->Eintraege(liste(kTxtFilterQualities, 6));
+  chlbQua0_->Eintraege(liste(kTxtFilterQualities, 6));
 
   oben->addWidget(chlbKen_, 0, 0, 1, 2);
   oben->addWidget(chlbStat_, 0, 2, 1, 2);
@@ -400,56 +401,56 @@ void TfmFlt::Aufbauen() {
   Anmelden(chlbKen_, 0);
   Anmelden(chlbStat_, 0);
   Anmelden(chlbTa_, 0);
-  Anmelden(chlbQua1_, kTxtFltQua1);
-  Anmelden(chlbQua0_, kTxtFltQua0);
-  Anmelden(cbVon_, kTxtFltVon);
-  Anmelden(edVon_, kTxtFltVon);
-  Anmelden(cbBis_, kTxtFltBisZeit);
-  Anmelden(edBis_, kTxtFltBisZeit);
+  Anmelden(chlbQua1_, kTxtFilterQua1);
+  Anmelden(chlbQua0_, kTxtFilterQua0);
+  Anmelden(cbVon_, kTxtFilterFrom);
+  Anmelden(edVon_, kTxtFilterFrom);
+  Anmelden(cbBis_, kTxtFilterTo);
+  Anmelden(edBis_, kTxtFilterTo);
   for (const Zeile& z : zeilen_)
     for (QWidget* w : {static_cast<QWidget*>(z.ae), static_cast<QWidget*>(z.w1), static_cast<QWidget*>(z.bis),
                        static_cast<QWidget*>(z.w2)})
-      Anmelden(w, z.id + kTxtFltZeile);
+      Anmelden(w, z.id + kTxtFilterCriterion);
   for (QWidget* w : {static_cast<QWidget*>(cbAeIp_), static_cast<QWidget*>(edIp1_), static_cast<QWidget*>(cbBisIp_),
                      static_cast<QWidget*>(edIp2_)})
-    Anmelden(w, kTxtFltIp);
+    Anmelden(w, kTxtFilterIp);
   for (QWidget* w : {static_cast<QWidget*>(cbAePrt_), static_cast<QWidget*>(sfPrt1_),
                      static_cast<QWidget*>(cbBisPrt_), static_cast<QWidget*>(sfPrt2_)})
-    Anmelden(w, kTxtFltPort);
-  Anmelden(cbName_, HinweisNr(kTxtFltName));
+    Anmelden(w, kTxtFilterPort);
+  Anmelden(cbName_, HinweisNr(kTxtFilterSetName));
 }
 
 void TfmFlt::Beschriften() {
   const T_AllgVar& av = st_.av;
-  setWindowTitle(av.GetText(logFilter_ ? kTxtFltTitelLog : kTxtFltTitelAusgabe));
+  setWindowTitle(av.GetText(logFilter_ ? kTxtFilterTitleLog : kTxtFilterTitleOutput));
   auto liste = [&av](int n) { return CheckListEintraege(av, n); };
-  chlbKen_->Eintraege(liste(kTxtFltQuellen));
-  chlbStat_->Eintraege(liste(kTxtFltStatus));
-  chlbTa_->Eintraege(liste(kTxtFltArten));
-  chlbQua1_->Eintraege(liste(kTxtFltQualItems));
-  chlbQua0_->Eintraege(liste(kTxtFltQualItems));
-  lblQua1_->setText(av.GetText(kTxtFltQua1));
-  lblQua0_->setText(av.GetText(kTxtFltQua0));
-  cbVon_->setText(av.GetText(kTxtFltVon));
-  cbBis_->setText(av.GetText(kTxtFltBisZeit));
-  lblAe_->setText(av.GetText(kTxtFltAe));
-  lblBis_->setText(av.GetText(kTxtFltBis));
+  chlbKen_->Eintraege(liste(kTxtFilterSources));
+  chlbStat_->Eintraege(liste(kTxtFilterStatus));
+  chlbTa_->Eintraege(liste(kTxtFilterKinds));
+  chlbQua1_->Eintraege(liste(kTxtFilterQualities));
+  chlbQua0_->Eintraege(liste(kTxtFilterQualities));
+  lblQua1_->setText(av.GetText(kTxtFilterQua1));
+  lblQua0_->setText(av.GetText(kTxtFilterQua0));
+  cbVon_->setText(av.GetText(kTxtFilterFrom));
+  cbBis_->setText(av.GetText(kTxtFilterTo));
+  lblAe_->setText(av.GetText(kTxtFilterCondition));
+  lblBis_->setText(av.GetText(kTxtFilterCompare));
   for (Zeile& z : zeilen_) {
-    z.lbl->setText(av.GetText(z.id + kTxtFltZeile));
-    AuswahlFuellen(z.ae, av, kTxtFltAe);
-    AuswahlFuellen(z.bis, av, kTxtFltBis);
+    z.lbl->setText(av.GetText(z.id + kTxtFilterCriterion));
+    AuswahlFuellen(z.ae, av, kTxtFilterCondition);
+    AuswahlFuellen(z.bis, av, kTxtFilterCompare);
   }
-  lblIp_->setText(av.GetText(kTxtFltIp));
-  lblPrt_->setText(av.GetText(kTxtFltPort));
-  for (QComboBox* cb : {cbAeIp_, cbAePrt_}) AuswahlFuellen(cb, av, kTxtFltAe);
-  for (QComboBox* cb : {cbBisIp_, cbBisPrt_}) AuswahlFuellen(cb, av, kTxtFltBis);
-  lblName_->setText(av.GetText(kTxtFltName));
-  btnLadSp_->setText(av.GetText(kTxtFltLadSp));
+  lblIp_->setText(av.GetText(kTxtFilterIp));
+  lblPrt_->setText(av.GetText(kTxtFilterPort));
+  for (QComboBox* cb : {cbAeIp_, cbAePrt_}) AuswahlFuellen(cb, av, kTxtFilterCondition);
+  for (QComboBox* cb : {cbBisIp_, cbBisPrt_}) AuswahlFuellen(cb, av, kTxtFilterCompare);
+  lblName_->setText(av.GetText(kTxtFilterSetName));
+  btnLadSp_->setText(av.GetText(kTxtFilterLoadSave));
   const QList<QAction*> aktionen = btnLadSp_->menu()->actions();
-  aktionen[0]->setText(av.GetText(kTxtFltLaden));
-  aktionen[1]->setText(av.GetText(kTxtFltSpeichern));
-  btnLoe_->setText(av.GetText(kTxtFltLoeschen));
-  btnReset_->setText(av.GetText(kTxtFltReset));
+  aktionen[0]->setText(av.GetText(kTxtFilterLoad));
+  aktionen[1]->setText(av.GetText(kTxtFilterSave));
+  btnLoe_->setText(av.GetText(kTxtFilterDelete));
+  btnReset_->setText(av.GetText(kTxtFilterReset));
   KnoepfeBeschriften();
 }
 
@@ -534,7 +535,7 @@ bool TfmFlt::Pruefen() {
     if (IpFeldLesen(st_.av, feld->text(), w)) continue;
     feld->Markieren(true);
     feld->setFocus(Qt::OtherFocusReason);
-    StatusZeigen(st_.av.GetText(kTxtFltIp) + QStringLiteral(": ") + feld->text());
+    StatusZeigen(st_.av.GetText(kTxtFilterIp) + QStringLiteral(": ") + feld->text());
     return false;
   }
   return true;
@@ -560,7 +561,7 @@ void TfmFlt::NamenFuellen(const QString& waehlen) {
 bool TfmFlt::Laden(const QString& pfad) {
   T_FilterEx neu = kopie_;
   if (pfad.isEmpty() || FilterFileLoad(pfad, neu) != FilterLoadResult::Ok) {
-    if (st_.display) st_.display->ShowMsg(FormatText(st_.av.GetText(kTxtFltKeineDatei), {pfad}), MsgKind::Warning);
+    if (st_.display) st_.display->ShowMsg(FormatText(st_.av.GetText(kTxtFilterNotAFile), {pfad}), MsgKind::Warning);
     return false;
   }
   kopie_ = neu;
@@ -608,17 +609,17 @@ bool TfmFlt::DateiSpeichern(const QString& pfad) {
 }
 
 void TfmFlt::LadenMenue() {
-  const QString pfad = QFileDialog::getOpenFileName(this, st_.av.GetText(kTxtFltLaden), st_.av.DataDir,
-                                                    st_.av.GetText(kTxtFltDateiFilter));
+  const QString pfad = QFileDialog::getOpenFileName(this, st_.av.GetText(kTxtFilterLoad), st_.av.DataDir,
+                                                    st_.av.GetText(kTxtFilterFileDialog));
   if (!pfad.isEmpty()) Laden(pfad);
 }
 
 void TfmFlt::SpeichernMenue() {
   const QString ext = st_.av.GetText(kTxtFilterExtension).trimmed();
   const QString vorschlag = Name().isEmpty() ? QStringLiteral("Filter") : Name();
-  QString pfad = QFileDialog::getSaveFileName(this, st_.av.GetText(kTxtFltSpeichern),
+  QString pfad = QFileDialog::getSaveFileName(this, st_.av.GetText(kTxtFilterSave),
                                               st_.av.DataDir + vorschlag + u'.' + ext,
-                                              st_.av.GetText(kTxtFltDateiFilter));
+                                              st_.av.GetText(kTxtFilterFileDialog));
   if (pfad.isEmpty()) return;
   if (QFileInfo(pfad).suffix().isEmpty() && !ext.isEmpty()) pfad += u'.' + ext;
   DateiSpeichern(pfad);
@@ -634,7 +635,7 @@ void TfmFlt::Zuruecksetzen() {
 void TfmFlt::Loeschen() {
   const QString name = Name();
   if (name.isEmpty() || !st_.display) return;
-  if (!st_.display->AskYesNo(FormatText(st_.av.GetText(kTxtFltLoeschFrage), {name}))) return;
+  if (!st_.display->AskYesNo(FormatText(st_.av.GetText(kTxtFilterDeleteQuestion), {name}))) return;
   const int i = NamensIndex(name);
   const bool gewaehlt = i > 0 && cbName_->currentIndex() == i;
   FilterFileDelete(st_.av, name);
@@ -743,7 +744,7 @@ void TfmFlt::accept() {
     if (pfad.isEmpty()) {
       // Not a name a file in the data directory can have.
       cbName_->setFocus(Qt::OtherFocusReason);
-      StatusZeigen(st_.av.GetText(kTxtFltName) + QStringLiteral(": ") + name);
+      StatusZeigen(st_.av.GetText(kTxtFilterSetName) + QStringLiteral(": ") + name);
       return;
     }
   }

@@ -24,31 +24,7 @@ class WertFeld;
 class IpFeld;
 struct T_AllgVar;
 
-// Texts of the dialog.
-constexpr int kTxtFltTitelAusgabe = 692;
-constexpr int kTxtFltTitelLog = 693;
-constexpr int kTxtFltAe = 694;          // selector of `ae`: label; count 695; items from 696
-constexpr int kTxtFltBis = 699;         // selector of `bis`: label; count 700; items from 701
-constexpr int kTxtFltZeile = 703;       // row label of criterion id: id + 703
-constexpr int kTxtFltQuellen = 704;     // check list of the sources E1, S1, E2, S2
-constexpr int kTxtFltStatus = 705;      // check list: without fault, faulty
-constexpr int kTxtFltQualItems = 706;   // check list of the quality bits IV, NT, SB, BL, EI, OV
-constexpr int kTxtFltQua1 = 707;        // "Quali = 1"
-constexpr int kTxtFltQua0 = 708;        // "Quali = 0"
-constexpr int kTxtFltIp = 723;          // row label of the IPv4 address
-constexpr int kTxtFltPort = 724;        // row label of the TCP port
-constexpr int kTxtFltVon = 725;         // lower time bound
-constexpr int kTxtFltBisZeit = 726;     // upper time bound
-constexpr int kTxtFltName = 790;        // filter set name label; hint 791
-constexpr int kTxtFltReset = 792;
-constexpr int kTxtFltLoeschen = 793;
-constexpr int kTxtFltLadSp = 794;       // button of the load/save menu
-constexpr int kTxtFltKeineDatei = 795;  // "%s" is not a filter file
-constexpr int kTxtFltLaden = 796;
-constexpr int kTxtFltSpeichern = 797;
-constexpr int kTxtFltDateiFilter = 798; // file dialog filter
-constexpr int kTxtFltArten = 880;       // check list of the kinds
-constexpr int kTxtFltLoeschFrage = 1633;
+// Help contexts of the dialog.
 constexpr int kHilfeAusgabeFilter = 6100;
 constexpr int kHilfeLogFilter = 6300;
 

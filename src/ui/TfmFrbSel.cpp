@@ -9,6 +9,7 @@
 
 #include "config/Farbpalette.h"
 #include "core/Station.h"
+#include "core/TextIds.h"
 #include "decode/Katalog.h"
 
 namespace telebench {
@@ -98,10 +99,10 @@ TfmFrbSel::TfmFrbSel(Station& st, bool proUrsache, QWidget* parent)
 
 void TfmFrbSel::Beschriften() {
   const T_AllgVar& av = st_.av;
-  setWindowTitle(av.GetText(proUrsache_ ? kTxtFrbSelTitelUrs : kTxtFrbSelTitelTyp));
-  lblListe_->setText(av.GetText(proUrsache_ ? kTxtFrbSelListeUrs : kTxtFrbSelListeTyp));
-  lblVg_->setText(av.GetText(kTxtFrbSelVg));
-  lblHg_->setText(av.GetText(kTxtFrbSelHg));
+  setWindowTitle(av.GetText(proUrsache_ ? kTxtCauseColoursTitle : kTxtTypeColoursTitle));
+  lblListe_->setText(av.GetText(proUrsache_ ? kTxtCauseColoursList : kTxtTypeColoursList));
+  lblVg_->setText(av.GetText(kTxtTableColoursText));
+  lblHg_->setText(av.GetText(kTxtTableColoursBackground));
   zeigt_ = true;
   PaletteEintraege(cbVg_, av);
   PaletteEintraege(cbHg_, av);

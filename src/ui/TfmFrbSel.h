@@ -14,15 +14,6 @@ namespace telebench {
 
 struct T_AllgVar;
 
-// Texts of the dialog.
-constexpr int kTxtFrbSelTitelUrs = 1507;
-constexpr int kTxtFrbSelTitelTyp = 1508;
-constexpr int kTxtFrbSelListeUrs = 1509;
-constexpr int kTxtFrbSelListeTyp = 1510;
-constexpr int kTxtFrbSelVg = 1511;
-constexpr int kTxtFrbSelHg = 1512;
-constexpr int kTxtTestBit = 199;   // before a cause with the test bit
-constexpr int kTxtPnBit = 201;     // before a cause with the P/N bit
 
 // The text of line i: i right-aligned in 4 characters, four blanks, then the
 // type's short name, or the test text, the P/N text and the cause's name.

@@ -21,6 +21,7 @@
 #include "config/Settings.h"
 #include "core/Station.h"
 #include "core/Text.h"
+#include "core/TextIds.h"
 #include "decode/KurzTyp.h"
 #include "decode/ObjText.h"
 #include "link/Verbindung.h"
@@ -38,25 +39,6 @@
 namespace telebench {
 
 namespace {
-// Texts of the window.
-constexpr int kTxtTitel = 499;
-constexpr int kTxtMenueKnopf = 504;  // File, Mode, Send, View, Parameters, Filter, Help
-constexpr int kTxtDatei = 1410;
-constexpr int kTxtModus = 523;
-constexpr int kTxtSenden = 528;
-constexpr int kTxtAnsicht = 532;
-constexpr int kTxtParameter = 1490;
-constexpr int kTxtFilter = 683;
-constexpr int kTxtHilfe = 689;
-constexpr int kTxtHinweisOffline = 1148;  // 1149 online
-constexpr int kTxtHinweisLogAnz = 1151;   // 1152 online display
-constexpr int kTxtHinweisLed = 1154;      // R1, T1, R2, T2
-constexpr int kTxtDateiFehlt = 882;
-constexpr int kTxtLogOeffnenTitel = 1195;
-constexpr int kTxtLogSpeichernTitel = 1196;
-constexpr int kTxtLogEndung = 1197;
-constexpr int kTxtLogFilter = 1198;
-constexpr int kTxtObjEndung = 1430;
 constexpr int kHinweisMs = 6000;
 
 // Tags of the view actions: they are the redraw commands as well.
@@ -143,7 +125,7 @@ QString FensterTitel(const Station& st) {
   const QString def = av.dtSeTeLi.isEmpty() ? BuildFileName(av, kTxtSendDefFile) : av.dtSeTeLi;
   const QFileInfo fi(def);
   const bool imDatenVz = !av.DataDir.isEmpty() && GleicheDatei(fi.absolutePath() + u'/', av.DataDir);
-  return InstanceSuffix(av) + av.GetText(kTxtTitel) + (imDatenVz ? fi.fileName() : def) + QStringLiteral("    ") +
+  return InstanceSuffix(av) + av.GetText(kTxtTitle) + (imDatenVz ? fi.fileName() : def) + QStringLiteral("    ") +
          av.DataDir;
 }
 
@@ -239,39 +221,39 @@ void TfmMain::MenuesBauen() {
 
   // File
   QMenu* mDatei = menue("mDatei");
-  QAction* a = Neu("aLogDel", kTxtDatei, mDatei);
+  QAction* a = Neu("aLogDel", kTxtMenuFile, mDatei);
   a->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_D));
   connect(a, &QAction::triggered, this, [this] { LogLoeschen(); });
-  connect(Neu("miLogOp", kTxtDatei + 1, mDatei), &QAction::triggered, this, [this] { LogOeffnen(); });
-  connect(Neu("miLogSav", kTxtDatei + 2, mDatei), &QAction::triggered, this, [this] { LogSpeichern(); });
-  Neu("miLogDrucken", kTxtDatei + 3, mDatei);
+  connect(Neu("miLogOp", kTxtMenuFile + 1, mDatei), &QAction::triggered, this, [this] { LogOeffnen(); });
+  connect(Neu("miLogSav", kTxtMenuFile + 2, mDatei), &QAction::triggered, this, [this] { LogSpeichern(); });
+  Neu("miLogDrucken", kTxtMenuFile + 3, mDatei);
   mDatei->addSeparator();
-  Neu("miSeTeLoad", kTxtDatei + 4, mDatei);
-  Neu("miSeTeSav", kTxtDatei + 5, mDatei);
+  Neu("miSeTeLoad", kTxtMenuFile + 4, mDatei);
+  Neu("miSeTeSav", kTxtMenuFile + 5, mDatei);
   mDatei->addSeparator();
-  connect(Neu("aTextLoad", kTxtDatei + 6, mDatei), &QAction::triggered, this, [this] { TexteLaden(); });
-  connect(Neu("miTxtClr", kTxtDatei + 7, mDatei), &QAction::triggered, this, [this] { TexteVergessen(); });
-  Neu("niTxtZeig", kTxtDatei + 8, mDatei);
+  connect(Neu("aTextLoad", kTxtMenuFile + 6, mDatei), &QAction::triggered, this, [this] { TexteLaden(); });
+  connect(Neu("miTxtClr", kTxtMenuFile + 7, mDatei), &QAction::triggered, this, [this] { TexteVergessen(); });
+  Neu("niTxtZeig", kTxtMenuFile + 8, mDatei);
   mDatei->addSeparator();
-  mMru_ = Untermenue("mruFile", kTxtDatei + 9, mDatei);
+  mMru_ = Untermenue("mruFile", kTxtMenuFile + 9, mDatei);
   mDatei->addSeparator();
-  connect(Neu("miExit", kTxtDatei + 10, mDatei), &QAction::triggered, this, [this] { close(); });
+  connect(Neu("miExit", kTxtMenuFile + 10, mDatei), &QAction::triggered, this, [this] { close(); });
 
   // Mode
   QMenu* mModus = menue("mModus");
-  a = Neu("aGoOnl", kTxtModus, mModus);
+  a = Neu("aGoOnl", kTxtMenuMode, mModus);
   a->setCheckable(true);
   connect(a, &QAction::triggered, this, [this] {
     OnlineSetzen(st(), !st().av.online);
     Zustand();
   });
-  connect(Neu("aGoOffl", kTxtModus + 1, mModus), &QAction::triggered, this, [this] {
+  connect(Neu("aGoOffl", kTxtMenuMode + 1, mModus), &QAction::triggered, this, [this] {
     OnlineSetzen(st(), false);
     Zustand();
   });
   mModus->addSeparator();
-  Neu("miLinkT1", kTxtModus + 2, mModus);
-  Neu("miLinkT2", kTxtModus + 3, mModus);
+  Neu("miLinkT1", kTxtMenuMode + 2, mModus);
+  Neu("miLinkT2", kTxtMenuMode + 3, mModus);
 
   // The twelve actions of a send or parameter list carry their number as tag.
   auto Zwoelf = [&](const char* name, QMenu* menu) {
@@ -283,19 +265,19 @@ void TfmMain::MenuesBauen() {
 
   // Send: the sets and lists are labelled by SendeBeschriften.
   QMenu* mSenden = menue("mSenden");
-  QMenu* mSeTe = Untermenue("mSeTe", kTxtSenden, mSenden);
-  QMenu* mSeLi = Untermenue("mSeLi", kTxtSenden + 1, mSenden);
+  QMenu* mSeTe = Untermenue("mSeTe", kTxtMenuSend, mSenden);
+  QMenu* mSeLi = Untermenue("mSeLi", kTxtMenuSend + 1, mSenden);
   Zwoelf("aSeTe", mSeTe);
   Zwoelf("aSeLi", mSeLi);
   mSenden->addSeparator();
-  Neu("miSeStop", kTxtSenden + 2, mSenden);
+  Neu("miSeStop", kTxtMenuSend + 2, mSenden);
 
   // View
   QMenu* mAnsicht = menue("mAnsicht");
   gruppeView_ = new QActionGroup(this);
   static const char* const kView[] = {"aZeit", "aLink", "aFLog", "aFKomp", "aFLogN", "aFByte", "aCsv"};
   for (int tag = 1; tag <= 7; ++tag) {
-    a = Neu(kView[tag - 1], kTxtAnsicht + tag - 1, mAnsicht);
+    a = Neu(kView[tag - 1], kTxtMenuView + tag - 1, mAnsicht);
     a->setData(tag);
     a->setCheckable(true);
     a->setShortcut(QKeySequence(Qt::Key_0 + tag));
@@ -305,7 +287,7 @@ void TfmMain::MenuesBauen() {
     if (tag == kTagLink) mAnsicht->addSeparator();
   }
   mAnsicht->addSeparator();
-  a = Neu("aAusgLog", kTxtAnsicht + 7, mAnsicht);
+  a = Neu("aAusgLog", kTxtMenuView + 7, mAnsicht);
   connect(a, &QAction::triggered, this, [this] {
     if (ansicht_->istOnline())
       ansicht_->SetLogDisplay();
@@ -314,25 +296,25 @@ void TfmMain::MenuesBauen() {
     AnsichtZustand();
   });
   ansichtAktionen_.push_back(a);
-  a = Neu("aAusgOnl", kTxtAnsicht + 8, mAnsicht);
+  a = Neu("aAusgOnl", kTxtMenuView + 8, mAnsicht);
   connect(a, &QAction::triggered, this, [this] {
     ansicht_->SetOnlineDisplay();
     AnsichtZustand();
   });
   ansichtAktionen_.push_back(a);
   mAnsicht->addSeparator();
-  Neu("aAbbild", kTxtAnsicht + 9, mAnsicht);
-  Neu("aVerbg", kTxtAnsicht + 10, mAnsicht);
+  Neu("aAbbild", kTxtMenuView + 9, mAnsicht);
+  Neu("aVerbg", kTxtMenuView + 10, mAnsicht);
 
   // Parameters
   QMenu* mParam = menue("mParameter");
-  QMenu* mPaTe = Untermenue("mPaTe", kTxtParameter, mParam);
-  QMenu* mPaLi = Untermenue("mPaLi", kTxtParameter + 1, mParam);
+  QMenu* mPaTe = Untermenue("mPaTe", kTxtMenuParameters, mParam);
+  QMenu* mPaLi = Untermenue("mPaLi", kTxtMenuParameters + 1, mParam);
   Zwoelf("aPaTe", mPaTe);
   Zwoelf("aPaLi", mPaLi);
-  Neu("miBRm", kTxtParameter + 2, mParam);
+  Neu("miBRm", kTxtMenuParameters + 2, mParam);
   mParam->addSeparator();
-  QMenu* mSprache = Untermenue("mSprache", kTxtParameter + 3, mParam);
+  QMenu* mSprache = Untermenue("mSprache", kTxtMenuParameters + 3, mParam);
   gruppeSprache_ = new QActionGroup(this);
   static const char* const kSprache[] = {"miGer", "miUsa"};
   for (int i = 0; i < 2; ++i) {
@@ -343,31 +325,31 @@ void TfmMain::MenuesBauen() {
     connect(a, &QAction::triggered, this, [this, i] { SpracheGewaehlt(i); });
   }
   mParam->addSeparator();
-  connect(Neu("miTelSize", kTxtParameter + 4, mParam), &QAction::triggered, this, [this] { Farben(0); });
-  connect(Neu("miFrbTyp", kTxtParameter + 5, mParam), &QAction::triggered, this, [this] { Farben(1); });
-  connect(Neu("miFrbUrs", kTxtParameter + 6, mParam), &QAction::triggered, this, [this] { Farben(2); });
+  connect(Neu("miTelSize", kTxtMenuParameters + 4, mParam), &QAction::triggered, this, [this] { Farben(0); });
+  connect(Neu("miFrbTyp", kTxtMenuParameters + 5, mParam), &QAction::triggered, this, [this] { Farben(1); });
+  connect(Neu("miFrbUrs", kTxtMenuParameters + 6, mParam), &QAction::triggered, this, [this] { Farben(2); });
   mParam->addSeparator();
-  Neu("miEmSe1", kTxtParameter + 7, mParam);
-  Neu("miEmSe2", kTxtParameter + 8, mParam);
-  Neu("miAllg", kTxtParameter + 9, mParam);
-  Neu("miOpt", kTxtParameter + 10, mParam);
+  Neu("miEmSe1", kTxtMenuParameters + 7, mParam);
+  Neu("miEmSe2", kTxtMenuParameters + 8, mParam);
+  Neu("miAllg", kTxtMenuParameters + 9, mParam);
+  Neu("miOpt", kTxtMenuParameters + 10, mParam);
 
   // Filter
   QMenu* mFilter = menue("mFilter");
-  connect(Neu("aAFilter", kTxtFilter, mFilter), &QAction::triggered, this, [this] { FilterBearbeiten(false); });
-  connect(Neu("miLFilter", kTxtFilter + 1, mFilter), &QAction::triggered, this, [this] { FilterBearbeiten(true); });
-  a = Neu("aAFiltAE", kTxtFilter + 2, mFilter);
+  connect(Neu("aAFilter", kTxtMenuFilter, mFilter), &QAction::triggered, this, [this] { FilterBearbeiten(false); });
+  connect(Neu("miLFilter", kTxtMenuFilter + 1, mFilter), &QAction::triggered, this, [this] { FilterBearbeiten(true); });
+  a = Neu("aAFiltAE", kTxtMenuFilter + 2, mFilter);
   a->setCheckable(true);
   connect(a, &QAction::triggered, this, [this] { FilterUmschalten(); });
 
   // Help
   QMenu* mHilfe = menue("mHilfe");
-  connect(Neu("miHelp2", kTxtHilfe, mHilfe), &QAction::triggered, this, [this] { Hilfe(kHilfeInhalt); });
-  a = Neu("aHelpF1", kTxtHilfe + 1, mHilfe);
+  connect(Neu("miHelp2", kTxtMenuHelp, mHilfe), &QAction::triggered, this, [this] { Hilfe(kHilfeInhalt); });
+  a = Neu("aHelpF1", kTxtMenuHelp + 1, mHilfe);
   a->setShortcut(QKeySequence(Qt::Key_F1));
   connect(a, &QAction::triggered, this, [this] { Hilfe(kHilfeHauptfenster); });
   mHilfe->addSeparator();
-  connect(Neu("miVersion", kTxtHilfe + 2, mHilfe), &QAction::triggered, this, [this] { VersionZeigen(); });
+  connect(Neu("miVersion", kTxtMenuHelp + 2, mHilfe), &QAction::triggered, this, [this] { VersionZeigen(); });
 
   for (const char* name : kNichtGebaut) findChild<QAction*>(QString::fromLatin1(name))->setEnabled(false);
   for (QAction* s : sendeAktionen_) s->setEnabled(false);
@@ -389,7 +371,7 @@ void TfmMain::MenuesBauen() {
     k->setAutoRaise(true);
     tbrMenu_->addWidget(k);
     menueKnoepfe_.push_back(k);
-    beschriftet_.push_back({k, kTxtMenueKnopf + int(i)});
+    beschriftet_.push_back({k, kTxtMenuButtonFirst + int(i)});
   }
   addToolBar(Qt::TopToolBarArea, tbrMenu_);
 }
@@ -478,7 +460,7 @@ void TfmMain::Beschriften() {
     else if (auto* k = qobject_cast<QToolButton*>(b.ziel))
       k->setText(t);
   }
-  for (int i = 0; i < 4; ++i) leds_[size_t(i)]->setToolTip(av.GetText(kTxtHinweisLed + i));
+  for (int i = 0; i < 4; ++i) leds_[size_t(i)]->setToolTip(av.GetText(kTxtHintIndicatorFirst + i));
   SendeBeschriften();
   gitter_->Beschriften();
   LoadShortTypNames(st().av);
@@ -529,7 +511,7 @@ void TfmMain::Zustand() {
   QAction* onl = findChild<QAction*>(QStringLiteral("aGoOnl"));
   onl->setChecked(av.online);
   onl->setIcon(OnlineIcon(av.online));
-  onl->setToolTip(av.GetText(av.online ? kTxtHinweisOffline + 1 : kTxtHinweisOffline));
+  onl->setToolTip(av.GetText(av.online ? kTxtHintOffline + 1 : kTxtHintOffline));
   if (QAction* s = gruppeSprache_->actions().value(av.Sprache)) s->setChecked(true);
   AnsichtZustand();
   FilterZustand();
@@ -541,7 +523,7 @@ void TfmMain::AnsichtZustand() {
   gitter_->setVisible(online);
   btnAusg_->setChecked(online);
   btnAusg_->setIcon(AnzeigeIcon(online));
-  btnAusg_->setToolTip(av.GetText(online ? kTxtHinweisLogAnz + 1 : kTxtHinweisLogAnz));
+  btnAusg_->setToolTip(av.GetText(online ? kTxtHintLogDisplay + 1 : kTxtHintLogDisplay));
   for (QAction* a : ansichtAktionen_) {
     const int tag = a->data().toInt();
     if (tag == kTagZeit) a->setChecked(av.paramRec.flag(kFlagTimeColumn) != 0);
@@ -623,8 +605,8 @@ QString TfmMain::DateiDialog(bool speichern, const QString& titel, const QString
 
 void TfmMain::LogOeffnen() {
   T_AllgVar& av = st().av;
-  const QString pfad = DateiDialog(false, av.GetText(kTxtLogOeffnenTitel), av.dtlog, av.GetText(kTxtLogFilter),
-                                   av.GetText(kTxtLogEndung));
+  const QString pfad = DateiDialog(false, av.GetText(kTxtOpenLogTitle), av.dtlog, av.GetText(kTxtLogFileDialog),
+                                   av.GetText(kTxtLogSuffix));
   if (pfad.isEmpty()) return;
   AddRecentFile(av, pfad);
   MruBauen();
@@ -636,8 +618,8 @@ void TfmMain::LogOeffnen() {
 
 void TfmMain::LogSpeichern() {
   T_AllgVar& av = st().av;
-  const QString pfad = DateiDialog(true, av.GetText(kTxtLogSpeichernTitel), av.dtlog, av.GetText(kTxtLogFilter),
-                                   av.GetText(kTxtLogEndung));
+  const QString pfad = DateiDialog(true, av.GetText(kTxtSaveLogTitle), av.dtlog, av.GetText(kTxtLogFileDialog),
+                                   av.GetText(kTxtLogSuffix));
   if (pfad.isEmpty()) return;
   LogSpeichernUnter(lauf_.log(), pfad);
   AddRecentFile(av, pfad);
@@ -670,9 +652,9 @@ void TfmMain::MruGewaehlt(const QString& pfad) {
 
 void TfmMain::TexteLaden() {
   T_AllgVar& av = st().av;
-  const QString endung = av.GetText(kTxtObjEndung);
+  const QString endung = av.GetText(kTxtObjectTextExt);
   const QString start = av.dtOaTxt.isEmpty() ? av.DataDir : av.dtOaTxt;
-  const QString pfad = DateiDialog(false, OhnePunkte(av.GetText(kTxtDatei + 6)), start,
+  const QString pfad = DateiDialog(false, OhnePunkte(av.GetText(kTxtMenuFile + 6)), start,
                                    u'*' + endung + QStringLiteral(";;*"), endung.mid(1));
   if (pfad.isEmpty()) return;
   if (LoadObjectTexts(st(), pfad)) Redraw(1);
@@ -698,7 +680,7 @@ void TfmMain::FilterBearbeiten(bool logFilter) {
 
 void TfmMain::FilterUmschalten() {
   if (!OutputFilterToggle(st().av)) {
-    if (st().display) st().display->ShowMsg(st().av.GetText(kTxtFilterNothingSet), MsgKind::Info);
+    if (st().display) st().display->ShowMsg(st().av.GetText(kTxtNoOutputFilter), MsgKind::Info);
   } else {
     Redraw(1);
   }
@@ -721,7 +703,7 @@ void TfmMain::Hilfe(int kontext) {
   const QString datei = st().av.HelpFile;
   if (datei.isEmpty() || !QFileInfo::exists(datei)) {
     if (st().display)
-      st().display->ShowMsg(FormatText(st().av.GetText(kTxtDateiFehlt), {datei}), MsgKind::Warning);
+      st().display->ShowMsg(FormatText(st().av.GetText(kTxtFileMissing), {datei}), MsgKind::Warning);
     return;
   }
   const QUrl url = HilfeUrl(datei, kontext);
@@ -734,7 +716,7 @@ void TfmMain::Hilfe(int kontext) {
 void TfmMain::VersionZeigen() {
   const T_AllgVar& av = st().av;
   if (!st().display) return;
-  st().display->ShowMsg(av.GetText(kTxtTitel).trimmed() + u'\n' + OhnePunkte(av.GetText(kTxtHilfe + 2)) + u' ' +
+  st().display->ShowMsg(av.GetText(kTxtTitle).trimmed() + u'\n' + OhnePunkte(av.GetText(kTxtMenuHelp + 2)) + u' ' +
                             QStringLiteral(TELEBENCH_VERSION),
                         MsgKind::Info);
 }

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "core/Station.h"
+#include "core/TextIds.h"
 #include "decode/Adresse.h"
 #include "decode/Katalog.h"
 #include "decode/ObjText.h"
@@ -105,7 +106,7 @@ QString TfmTyp::zeile(int i) const { return modell_->Text(i); }
 void TfmTyp::Fuellen(int stationCa, int anzahl) {
   const T_AllgVar& av = st_.av;
   const int modus = int(art_);
-  setWindowTitle(av.GetText(kTxtPickTitel + modus));
+  setWindowTitle(av.GetText(kTxtPickCaption + modus));
   PickModell& m = *modell_;
   int64_t vorwahl = -1;
   auto neu = [&m](QString text, int64_t wert) {
@@ -122,14 +123,14 @@ void TfmTyp::Fuellen(int stationCa, int anzahl) {
         const int t = PickType(av, p);
         if (t == 0) continue;
         QString name = TypText(av, t, 3);
-        if (t >= 128 && !av.GetText(kTxtPickTyp + t).isEmpty()) name = av.GetText(kTxtPickTyp + t);
+        if (t >= 128 && !av.GetText(kTxtPickTypeName + t).isEmpty()) name = av.GetText(kTxtPickTypeName + t);
         neu(QStringLiteral(" %1=").arg(t) + name, t);
       }
       vorwahl = rec_.typ;
       break;
     }
     case Art::Ursache: {
-      const QString erlaubt = av.GetText(kUrsTexte + PickPos(av, rec_.typ));
+      const QString erlaubt = av.GetText(kTxtAdmissibleCauses + PickPos(av, rec_.typ));
       for (QChar ch : erlaubt) {
         const int c = ch.unicode();
         neu(QStringLiteral(" %1=").arg(c) + UrsText(av, c, 3), c);
@@ -148,10 +149,10 @@ void TfmTyp::Fuellen(int stationCa, int anzahl) {
                                     ? av.GetText(kTxtPickStation) + AdrFormat(av, AdrKind::Common, uint32_t(stationCa)) +
                                           StationText(av, uint16_t(stationCa))
                                     : av.GetText(kTxtPickNibble) + QString::number(stationCa & 0x0F);
-        setWindowTitle(QString::number(m.texte.size()) + av.GetText(kTxtPickObjekte) + station);
+        setWindowTitle(QString::number(m.texte.size()) + av.GetText(kTxtPickObjects) + station);
       } else {
         m.virtuell = true;
-        setWindowTitle(QString::number(m.rowCount()) + av.GetText(kTxtPickObjekte));
+        setWindowTitle(QString::number(m.rowCount()) + av.GetText(kTxtPickObjects));
       }
       vorwahl = rec_.oa;
       break;
@@ -159,7 +160,7 @@ void TfmTyp::Fuellen(int stationCa, int anzahl) {
     case Art::Station:
       for (const T_Element& e : av.stationTexts.a)
         neu(AdrFormat(av, AdrKind::Common, e.id).leftJustified(av.lgcastr) + e.s0, e.id);
-      setWindowTitle(QString::number(m.texte.size()) + av.GetText(kTxtPickStationen));
+      setWindowTitle(QString::number(m.texte.size()) + av.GetText(kTxtPickStations));
       vorwahl = rec_.ca;
       break;
     case Art::Ip:

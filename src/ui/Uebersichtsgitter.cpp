@@ -4,6 +4,7 @@
 #include <QLocale>
 
 #include "core/Station.h"
+#include "core/TextIds.h"
 #include "link/Uebersicht.h"
 
 namespace telebench {
@@ -71,13 +72,13 @@ void Uebersichtsgitter::Beschriften() {
   for (int s = 0; s < kSpalten; ++s) {
     // Column 6 follows ES1's function, but its width is always that of text 1288.
     const SpaltenTitel t = SpaltenTitelLesen(kopf.value(s));
-    const int b = SpaltenTitelLesen(st_.av.GetText(1282 + s)).breite;
+    const int b = SpaltenTitelLesen(st_.av.GetText(kTxtOverviewColumnFirst + s)).breite;
     setColumnWidth(s, b);
     breite_ += b;
     Setzen(0, s, t.titel);
   }
-  Setzen(1, 0, st_.av.GetText(1280));
-  Setzen(2, 0, st_.av.GetText(1281));
+  Setzen(1, 0, st_.av.GetText(kTxtRowEs1));
+  Setzen(2, 0, st_.av.GetText(kTxtRowEs2));
   // Link state and function texts are language texts as well.
   AllesAktualisieren();
   updateGeometry();

@@ -10,6 +10,7 @@
 #include "config/Farbpalette.h"
 #include "config/Settings.h"
 #include "config/TextTable.h"
+#include "core/TextIds.h"
 #include "support/Aufzeichner.h"
 
 namespace telebench {
@@ -46,7 +47,7 @@ TEST(Farbpalette, NamesComeFromTheLanguageFile) {
       EXPECT_FALSE(PaletteName(av, i).isEmpty()) << i << " lang " << sprache;
     }
     EXPECT_TRUE(PaletteName(av, 20).isEmpty());
-    EXPECT_EQ(av.GetText(kTxtRollenName + 1).isEmpty(), false);
+    EXPECT_EQ(av.GetText(kTxtRoleNameFirst).isEmpty(), false);
   }
 }
 

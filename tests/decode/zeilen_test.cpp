@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "config/TextTable.h"
+#include "core/TextIds.h"
 #include "decode/EinZeile.h"
 #include "decode/Katalog.h"
 #include "decode/KurzTyp.h"
@@ -114,7 +115,7 @@ TEST_F(Zeilen, LinkOptionHidesSAndUFramesAndTheLinkLine) {
   EXPECT_TRUE(Alle(Apdu(taU, 0x07, 0, {}), viewLogisch).isEmpty());
   const QStringList z = Alle(Apdu(taI, 2, 4, kSq1), viewLogisch);
   ASSERT_EQ(z.size(), 6);  // type, cause, station, three objects: no header, no link
-  EXPECT_TRUE(z[0].startsWith(Label(av, kTxtLabelTyp))) << z[0].toStdString();
+  EXPECT_TRUE(z[0].startsWith(Label(av, kTxtLabelType))) << z[0].toStdString();
 
   Optionen(true, true);
   const QStringList u = Alle(Apdu(taU, 0x43, 0, {}), viewLogisch);
@@ -138,8 +139,8 @@ TEST_F(Zeilen, LogischNumbersSequenceObjectsAndKompaktJoinsTheHeaderLines) {
 
   const QStringList k = Alle(Apdu(taI, 2, 4, kSq1), viewKompakt);
   ASSERT_EQ(k.size(), 6);  // header, link, type with cause and station, three objects
-  EXPECT_EQ(k[2].toStdString(), (Label(av, kTxtLabelTyp) + QStringLiteral("Typ 11=11  spont=3") +
-                                 av.GetText(kTxtHerkunft) + QStringLiteral("0      5 "))
+  EXPECT_EQ(k[2].toStdString(), (Label(av, kTxtLabelType) + QStringLiteral("Typ 11=11  spont=3") +
+                                 av.GetText(kTxtOriginator) + QStringLiteral("0      5 "))
                                     .toStdString());
   EXPECT_TRUE(k[3].startsWith(QStringLiteral("Objekt  1:")));
 }

@@ -8,6 +8,7 @@
 
 #include "config/TextTable.h"
 #include "core/Station.h"
+#include "core/TextIds.h"
 #include "decode/Katalog.h"
 #include "link/Empfang.h"
 #include "link/Sequenz.h"
@@ -61,11 +62,11 @@ void FuelleTexte(T_AllgVar& av) {
   for (int c = 1; c <= 47; ++c)
     if (c <= 13 || (c >= 20 && c <= 41) || c >= 44) alle.push_back(c);
   for (int c = 20; c <= 36; ++c) melde.push_back(c);
-  av.TxtList[kUrsTexte] = kodiere(alle);
+  av.TxtList[kTxtAdmissibleCauses] = kodiere(alle);
   const QString typen = BaueTypStr();
   for (int p = 1; p <= typen.size(); ++p) {
     const int t = typen[p - 1].unicode();
-    av.TxtList[kUrsTexte + p] = kodiere(t < 45 ? melde : t < 120 ? befehl : t < 128 ? datei : alle);
+    av.TxtList[kTxtAdmissibleCauses + p] = kodiere(t < 45 ? melde : t < 120 ? befehl : t < 128 ? datei : alle);
   }
   ApplyTextSettings(av);
 }

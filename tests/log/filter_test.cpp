@@ -11,6 +11,7 @@
 #include <initializer_list>
 #include <vector>
 
+#include "core/TextIds.h"
 #include "log/FilterDatei.h"
 #include "log/FilterTest.h"
 #include "log/LogTestHilfe.h"

@@ -17,6 +17,7 @@
 #include <QTimer>
 #include <gtest/gtest.h>
 
+#include "core/TextIds.h"
 #include "support/WidgetApp.h"
 
 #include <algorithm>
@@ -399,7 +400,7 @@ TEST(FilterDialog, LoadingTakesValidFilesAndRefusesOthersWithAMessage) {
     EXPECT_FALSE(d.DateiLaden(pfad)) << k.name;
     EXPECT_EQ(Bytes(d.kopie()), vorher) << k.name;
     ASSERT_EQ(u.anzeige.meldungen.size(), 1) << k.name;
-    EXPECT_EQ(u.anzeige.meldungen[0], FormatText(u.av().GetText(kTxtFltKeineDatei), {pfad}));
+    EXPECT_EQ(u.anzeige.meldungen[0], FormatText(u.av().GetText(kTxtFilterNotAFile), {pfad}));
   }
   EXPECT_FALSE(d.DateiLaden(u.Datei("fehlt.flt")));
 
@@ -454,7 +455,7 @@ TEST(FilterDialog, DeleteAsksAndResetsTheLiveFilterWhenTheSetWasSelected) {
   }
   EXPECT_TRUE(QFile::exists(u.Datei("weg.flt")));
   ASSERT_FALSE(u.anzeige.meldungen.isEmpty());
-  EXPECT_EQ(u.anzeige.meldungen.last(), FormatText(u.av().GetText(kTxtFltLoeschFrage), {QStringLiteral("weg")}));
+  EXPECT_EQ(u.anzeige.meldungen.last(), FormatText(u.av().GetText(kTxtFilterDeleteQuestion), {QStringLiteral("weg")}));
 
   u.anzeige.antwort = true;
   TfmFlt d(u.st, false);
@@ -573,7 +574,7 @@ TEST(PickList, ItemsCaptionsAndPicking) {
   rec.typ = 45;
   rec.urs = 7;
   TfmTyp urs(u.st, TfmTyp::Art::Ursache, rec);
-  const QString erlaubt = av.GetText(kUrsTexte + PickPos(av, 45));
+  const QString erlaubt = av.GetText(kTxtAdmissibleCauses + PickPos(av, 45));
   ASSERT_EQ(urs.zeilen(), erlaubt.size());
   EXPECT_EQ(urs.zeile(0), QStringLiteral(" %1=").arg(erlaubt[0].unicode()) + UrsText(av, erlaubt[0].unicode(), 3));
   ASSERT_TRUE(urs.Nehmen());
@@ -581,7 +582,7 @@ TEST(PickList, ItemsCaptionsAndPicking) {
   EXPECT_EQ(urs.record().urs, 7);
   EXPECT_EQ(urs.result(), QDialog::Accepted);
   // A type whose admissible-cause text is empty shows an empty list.
-  av.PutText(kUrsTexte + PickPos(av, 45), QString());
+  av.PutText(kTxtAdmissibleCauses + PickPos(av, 45), QString());
   TfmTyp leer(u.st, TfmTyp::Art::Ursache, rec);
   EXPECT_EQ(leer.zeilen(), 0);
 

@@ -15,6 +15,7 @@
 #include <QToolButton>
 #include <gtest/gtest.h>
 
+#include "core/TextIds.h"
 #include "support/WidgetApp.h"
 
 #include <memory>
