@@ -170,7 +170,7 @@ void BM_EmpfangLoopback(benchmark::State& state) {
       naechsterTakt = uhr.elapsed() + 54;
       EndeTakt(st.es1);
       EndeTakt(st.es2);
-      if (speicher) speicher->LogTakt(speicher->JetztMs());
+      if (speicher) speicher->LogTick(speicher->NowMs());
       ++st.av.Tick;
     }
   };

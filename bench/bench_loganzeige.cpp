@@ -109,10 +109,10 @@ BENCHMARK(BM_TelegrammRendern)->Unit(benchmark::kMicrosecond);
 
 void BM_OnlineTick(benchmark::State& state) {
   Umgebung& u = U();
-  LetzteTelegramme& ring = u.lauf->log().letzte();
+  RecentRing& ring = u.lauf->log().recent();
   uint32_t i = 0;
   for (auto _ : state) {
-    ring.Ablegen(ZehnMesswerte(i++));
+    ring.Put(ZehnMesswerte(i++));
     u.ansicht->OnlineTick();
   }
   state.SetItemsProcessed(int64_t(state.iterations()));

@@ -121,7 +121,7 @@ void Rendern(benchmark::State& state, int view) {
   AusgabeVorbereiten(ctx, st, view);
   int64_t zeichen = 0;
   for (auto _ : state) {
-    st.av.dtVorher = 0;
+    ctx.dtalt = 0;
     for (const T_Telegramm& te : log) {
       InitAusgabe(ctx, te, 1);
       for (QString s = NextLine(ctx); !s.isEmpty(); s = NextLine(ctx)) zeichen += s.size();

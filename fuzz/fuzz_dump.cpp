@@ -67,8 +67,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   size_t n = size - 1;
   if ((modus & 1) == 0) {
     T_DateiKopf kopf{};
-    kopf.magic = kDateiMagic;
-    kopf.zustand = kKopfLaenge;
+    kopf.magic = kLogMagic;
+    kopf.zustand = kHeaderLength;
     if (modus & 2) {
       kopf.ap.lg = kAllgParLaenge;
       kopf.ap.adrca = Nimm<T_AdrStruktur>(p, n);
@@ -76,7 +76,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       kopf.ap.mw100 = Nimm<int16_t>(p, n);
     }
     T_LogRing ring{};
-    ring.lg = kRingLaenge;
+    ring.lg = kRingLength;
     ring.anz = 1 + Nimm<uint8_t>(p, n) % 4;
     ring.alt = Nimm<uint8_t>(p, n) % ring.anz;
     ring.akt = Nimm<uint8_t>(p, n) % ring.anz;

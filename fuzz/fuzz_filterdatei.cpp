@@ -9,8 +9,8 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "log/FilterDatei.h"
-#include "log/FilterTest.h"
+#include "log/FilterFile.h"
+#include "log/FilterDecision.h"
 
 namespace telebench {
 

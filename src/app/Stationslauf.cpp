@@ -3,7 +3,6 @@
 #include <QDateTime>
 #include <QFileInfo>
 
-#include "app/Dump.h"
 #include "config/Settings.h"
 #include "config/TextTable.h"
 #include "core/TextIds.h"
@@ -13,13 +12,14 @@
 #include "link/Apci.h"
 #include "link/QtSockets.h"
 #include "link/Verbindung.h"
-#include "log/FilterTest.h"
-#include "log/LogBefehle.h"
+#include "log/FilterDecision.h"
+#include "log/LogCommands.h"
 #include "log/LogStore.h"
 
 namespace telebench {
 
-Stationslauf::Stationslauf(MessageDisplay& anzeige, MsUhr uhr) : anzeige_(anzeige), uhr_(std::move(uhr)) {
+Stationslauf::Stationslauf(MessageDisplay& anzeige, MsUhr uhr)
+    : anzeige_(anzeige), uhr_(std::move(uhr)), filter_(std::make_unique<StationFilters>(st_.av)) {
   st_.display = &anzeige_;
   st_.receive = &linkDienste_;
   st_.sources = &quellen_;
@@ -43,8 +43,6 @@ int Stationslauf::TexteLaden(const QString& programmVerzeichnis) {
   if (!LoadTextTable(av, 0, &anzeige_)) return kExitTexte;
   av.Sprache = 0;
   LoadShortTypNames(av);
-  // The views skip objects that fail the output filter.
-  ObjektFilterAnschliessen(av);
   return -1;
 }
 
@@ -75,13 +73,12 @@ void Stationslauf::Starten(const KommandoZeile& k, bool timer) {
   T_AllgVar& av = st_.av;
   uhr_.Ausrichten();
 
-  filter_ = std::make_unique<StationFilters>(av);
   log_ = std::make_unique<LogStore>(st_, [this] { return uhr_.Jetzt(); });
   log_->SetFilter(filter_.get());
   filter_->SetLog(log_.get());
   // Every open brings the settings of the log's header: filters and address
   // structures are prepared from them.
-  log_->SetNachOeffnen([this] {
+  log_->SetAfterOpen([this] {
     T_AllgVar& a = st_.av;
     FilterPrepare(a.afi, a);
     FilterPrepare(a.lfi, a);
@@ -160,7 +157,7 @@ void Stationslauf::Takt() {
 
   // 1. Hourly change of the log file (the minute triggers of the send
   //    definitions join here when they exist).
-  if (T % 2 == 0 && av.online && LogStuendlich(av) && LogStundenPruefung(*log_) && onlineDarstellung)
+  if (T % 2 == 0 && av.online && LogHourly(av) && LogHourCheck(*log_) && onlineDarstellung)
     onlineDarstellung();
 
   // 4. Clock re-anchoring and tick measurement.
@@ -175,8 +172,8 @@ void Stationslauf::Takt() {
 
   // 6. Pending log records reach the disk; the window shows counters and
   //    the live telegrams.
-  log_->LogTakt(uhr_.Jetzt());
-  if (T % 32 == 0 && av.online) log_->LogFehlerMelden();
+  log_->LogTick(uhr_.Jetzt());
+  if (T % 32 == 0 && av.online) log_->ReportWriteError();
   if (taktAnzeige) taktAnzeige();
 
   // 7. The deferred start-up step.
@@ -206,7 +203,7 @@ void Stationslauf::RenewLogName() {
   if (LogOnlineStart(*log_) && onlineDarstellung) onlineDarstellung();
 }
 
-void Stationslauf::ZeroCounters() { log_->ZaehlerLoeschen(); }
+void Stationslauf::ZeroCounters() { log_->ClearCounters(); }
 
 void Stationslauf::ShowOnline(bool online) {
   if (onlineAnzeigen) onlineAnzeigen(online);

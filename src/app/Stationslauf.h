@@ -46,6 +46,8 @@ class Stationslauf : public QObject, private ConnectionServices {
 
   Station& station() { return st_; }
   LogStore& log() { return *log_; }
+  // The filters of the station: the log's filters and the views' object test.
+  const StationFilters& filters() const { return *filter_; }
   QtNetz* netz() { return netz_.get(); }
   const Instanz& instanz() const { return instanz_; }
   bool beendet() const { return beendet_; }

@@ -1,8 +1,9 @@
 #include "config/Farbpalette.h"
-#include "core/TextIds.h"
 
 #include <QGuiApplication>
 #include <QPalette>
+
+#include "core/TextIds.h"
 
 namespace telebench {
 

@@ -18,7 +18,6 @@
 namespace telebench {
 
 struct T_Telegramm;
-struct ZeilenCache;  // decode/Zeilen.cpp
 
 struct T_AllgVar {
   // Time
@@ -89,9 +88,6 @@ struct T_AllgVar {
   T_TxtVar objTexts, stationTexts, ipTexts;
   bool nibbleMode = false;   // keyword "QAZ": station key = low 4 bits of the common address
   bool stationMode = false;  // keyword text 883: station key = whole common address
-  // Last StationText lookup; a lookup cache only, cleared with every load.
-  mutable int stationCacheCa = -1;
-  mutable QString stationCacheText;
   // --- end address structures and object texts ---
 
   // --- Telegram log (log/LogStore.h) ---
@@ -100,21 +96,11 @@ struct T_AllgVar {
   T_FilterEx lfi = FilterExDefault();  // log filter
   bool logsave = false;  // telegrams appended since the log was opened
   bool logerr = false;   // a log write failed; the tick reports it
-  bool LogAusg = false;  // the log reader is open
   double dt = 0;         // time of a captured frame; stamps it in monitor mode
   // --- end telegram log ---
 
   // --- Decoded views (decode/Zeilen.h, decode/KurzTyp.h) ---
   std::array<QString, 256> KurzTyp;  // short type names from the file named by text 298
-  // Time and source of the previously formatted telegram (delta time); the
-  // log window saves and restores them around redraws.
-  mutable double dtVorher = 0;
-  mutable int32_t ekVorher = 0;
-  // Does object j (1-based) of an I-format telegram pass the output filter?
-  // Set by the layer that owns the filters; asked only while afi.ein is set.
-  bool (*ObjektFilter)(const T_AllgVar& av, const T_Telegramm& te, int j) = nullptr;
-  // Date and time texts of the current locale; a lookup cache only.
-  mutable std::shared_ptr<ZeilenCache> zeilenCache;
   // --- end decoded views ---
 
   // Text lookups: numbers outside the table give the empty string; puts

@@ -15,11 +15,13 @@ class TelegramFilter {
  public:
   virtual ~TelegramFilter() = default;
   // The log filter `lfi`; asked only while it is switched on. False drops the telegram.
-  virtual bool LogFilterTest(const T_Telegramm& te) = 0;
+  virtual bool LogFilterTest(const T_Telegramm& te) const = 0;
   // The output filter `afi` with the display options: is the record shown?
-  virtual bool OutputFilterTest(const T_Telegramm& te) = 0;
+  virtual bool OutputFilterTest(const T_Telegramm& te) const = 0;
   // The link display option.
   virtual bool MitLink() const = 0;
+  // The output filter `afi` is switched on.
+  virtual bool OutputFilterOn() const = 0;
 };
 
 // The process image and the connection statistics, fed from the log.

@@ -1,7 +1,8 @@
 #include "decode/Adresse.h"
-#include "core/TextIds.h"
 
 #include <algorithm>
+
+#include "core/TextIds.h"
 
 namespace telebench {
 

@@ -7,6 +7,8 @@
 #include "core/AllgVar.h"
 #include "core/Farben.h"
 #include "core/Telegramm.h"
+#include "decode/LocaleTexts.h"
+#include "decode/ObjectLocator.h"
 
 namespace telebench {
 
@@ -19,6 +21,15 @@ enum OutputView : int {
   viewLogNeu = 5,
   viewByteSer = 6,
   viewExport = 7,
+};
+
+// Which information objects the views show: the output filter's object test,
+// implemented by the filters and wired in by whoever prepares a context.
+class ObjectFilter {
+ public:
+  virtual ~ObjectFilter() = default;
+  // Is the object at `o` of the I-format telegram te shown?
+  virtual bool ObjectShown(const T_Telegramm& te, const ObjectPlace& o) const = 0;
 };
 
 struct T_TeleAusgabe {
@@ -38,7 +49,7 @@ struct T_TeleAusgabe {
   int32_t lgztlk = 0;        // width of the time and link columns of LogNeu
   int32_t tjs = 0;           // telegrams formatted with this context
   int32_t anztxt = 0;        // lines collected in TxtStr
-  double dtalt = 0;          // time of the previous telegram, days since 1899-12-30
+  double dtalt = 0;          // time of the previous telegram (delta time); 0: none
   int32_t ekalt = 0;         // source of the previous telegram
   T_Telegramm te{};          // copy of the telegram; lg excludes the identification octets
   QString TxtStr;            // all lines of the telegram, each ended by CR LF
@@ -49,6 +60,10 @@ struct T_TeleAusgabe {
   // characters and general parameters.
   int32_t v = viewLogisch;
   const T_AllgVar* av = nullptr;
+  // Objects the output filter hides are skipped (null: all are shown).
+  const ObjectFilter* objectFilter = nullptr;
+  // Locale texts of this context's lines; a cache, hence mutable.
+  mutable LocaleTexts texts;
 };
 
 }  // namespace telebench

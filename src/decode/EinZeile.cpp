@@ -13,6 +13,7 @@
 #include "decode/Katalog.h"
 #include "decode/KurzTyp.h"
 #include "decode/ObjText.h"
+#include "decode/TypeIds.h"
 #include "decode/Zeilen.h"
 
 namespace telebench {
@@ -54,8 +55,8 @@ QString AdrPaar(const T_TeleAusgabe& ctx) {
 
 QString Anfang(const T_TeleAusgabe& ctx) {
   const T_AllgVar& av = Av(ctx);
-  QString s = QuellenText(ctx) + QLatin1String("  ") + Tausender(av, ctx.te.nr, 5) + QLatin1String("  ");
-  if (MitZeit(av)) s += ZeitMitMs(av, ctx.te.dt) + QLatin1String("  ");
+  QString s = QuellenText(ctx) + QLatin1String("  ") + ctx.texts.Thousands(ctx.te.nr, 5) + QLatin1String("  ");
+  if (MitZeit(av)) s += ctx.texts.TimeMs(ctx.te.dt) + QLatin1String("  ");
   return s;
 }
 
@@ -203,7 +204,7 @@ QString ExportErste(T_TeleAusgabe& ctx) {
   const T_Telegramm& te = ctx.te;
   const QChar tz = av.tz;
   ctx.znr = 3;
-  const ZeitTeile z = ZerlegeZeit(te.dt);
+  const TimeParts z = SplitTime(te.dt);
   QString s;
   s.reserve(256);
   auto zahl = [&](int64_t x) {
@@ -217,8 +218,8 @@ QString ExportErste(T_TeleAusgabe& ctx) {
   zahl(te.nr);
   zahl(0);
   text(QuellenText(ctx));
-  text(DatumText(av, z.tag));
-  text(UhrzeitText(av, z));
+  text(ctx.texts.Date(z.day));
+  text(ctx.texts.Time(z));
   zahl(z.ms % 1000);
   zahl(te.ta);
   if (te.ta == taMeldung) {
@@ -267,50 +268,50 @@ QString ElementFelder(T_TeleAusgabe& ctx) {
   const int L = ElemLen(t);
   Felder f(ctx, s);
   switch (t) {
-    case 5: case 32:
+    case M_ST_NA_1: case M_ST_TB_1:
       f.u8() && f.u8();
       break;
-    case 7: case 15: case 20: case 33: case 37:
+    case M_BO_NA_1: case M_IT_NA_1: case M_PS_NA_1: case M_BO_TB_1: case M_IT_TB_1:
       f.i32() && f.u8();
       break;
-    case 9: case 10: case 11: case 34: case 35: case 48: case 49: case 61: case 62: case 110: case 111:
+    case M_ME_NA_1: case M_ME_TA_1: case M_ME_NB_1: case M_ME_TD_1: case M_ME_TE_1: case C_SE_NA_1: case C_SE_NB_1: case C_SE_TA_1: case C_SE_TB_1: case P_ME_NA_1: case P_ME_NB_1:
       f.s16() && f.u8();
       break;
-    case 13: case 36: case 50: case 63: case 112:
+    case M_ME_NC_1: case M_ME_TF_1: case C_SE_NC_1: case C_SE_TC_1: case P_ME_NC_1:
       f.r32() && f.u8();
       break;
-    case 21:
+    case M_ME_ND_1:
       f.s16();
       break;
-    case 39: case 40:
+    case M_EP_TE_1: case M_EP_TF_1:
       f.u8() && f.u8() && f.u16();
       break;
-    case 51: case 64:
+    case C_BO_NA_1: case C_BO_TA_1:
       f.i32();
       break;
-    case 100: case 101: case 105:
+    case C_IC_NA_1: case C_CI_NA_1: case C_RP_NA_1:
       f.u8();
       break;
-    case 102: case 103:
+    case C_RD_NA_1: case C_CS_NA_1:
       break;
-    case 107:
+    case C_TS_TA_1:
       f.u16();
       break;
-    case 120: case 126:
+    case F_FR_NA_1: case F_DR_TA_1:
       f.u16() && f.u24() && f.u8();
       break;
-    case 121:
+    case F_SR_NA_1:
       f.u16() && f.u8() && f.u24() && f.u8();
       break;
-    case 122: case 124: case 125:
+    case F_SC_NA_1: case F_AF_NA_1: case F_SG_NA_1:
       f.u16() && f.u8() && f.u8();
       break;
-    case 123:
+    case F_LS_NA_1:
       f.u16() && f.u8() && f.u8() && f.u8();
       break;
     default: {
-      const bool ok = f.maske((t == 1 || t == 2 || t == 30 || t == 45) ? 1 : 3);
-      if (ok && t == 38) f.u16();
+      const bool ok = f.maske((t == M_SP_NA_1 || t == M_SP_TA_1 || t == M_SP_TB_1 || t == C_SC_NA_1) ? 1 : 3);
+      if (ok && t == M_EP_TD_1) f.u16();
       break;
     }
   }
@@ -325,7 +326,7 @@ QString ElementFelder(T_TeleAusgabe& ctx) {
   // Types whose objects are located one by one skip what their fields leave
   // out; the file-transfer types go on with dump lines from here, so those
   // show it (the time tag of a directory entry).
-  if (!(t >= 120 && t <= 126) && start + L > ctx.pb)
+  if (!(t >= F_FR_NA_1 && t <= F_DR_TA_1) && start + L > ctx.pb)
     ctx.pb = std::min<int>(start + L, std::max<int>(ctx.te.lg, start));
   return s;
 }
@@ -335,7 +336,7 @@ QString LogNeuLine(T_TeleAusgabe& ctx) {
   const T_Telegramm& te = ctx.te;
   if (ctx.pb >= te.lg) return {};
   QString s;
-  if (TypValid(te.typ) && te.typ != 125) {
+  if (TypValid(te.typ) && te.typ != F_SG_NA_1) {
     if (!NaechstesObjekt(ctx)) return {};
     s = ObjektZeile(ctx);
   } else {
@@ -362,7 +363,7 @@ QString ExportLine(T_TeleAusgabe& ctx) {
   s.reserve(ctx.ExpStr.size() + 96);
   ZahlAnhaengen(s, te.nr);
   s += tz;
-  if (TypValid(te.typ) && !(te.typ >= 120 && te.typ <= 126)) {
+  if (TypValid(te.typ) && !(te.typ >= F_FR_NA_1 && te.typ <= F_DR_TA_1)) {
     ZahlAnhaengen(s, ctx.objzl);
     s += tz;
     s += ctx.ExpStr;

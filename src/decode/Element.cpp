@@ -8,6 +8,7 @@
 
 #include "core/TextIds.h"
 #include "decode/Katalog.h"
+#include "decode/TypeIds.h"
 #include "decode/Zeilen.h"
 
 namespace telebench {
@@ -113,10 +114,8 @@ bool Cp56(T_TeleAusgabe& c, QString& s) {
   const int jahr = 2000 + (y & 0x7F);
   QDate datum(jahr, o & 0x0F, d & 0x1F);
   if (!datum.isValid()) datum = QDate(jahr, 1, 1);  // day or month 0 and the like
-  // The station's date cache: formatting a date is the dearest step of a time tag.
-  s += FlagNum(Av(c), kTxtDayOfWeek, d >> 5) +
-       (c.av ? KurzDatum(*c.av, datum.year(), datum.month(), datum.day())
-             : QLocale().toString(datum, QLocale::ShortFormat)) +
+    s += FlagNum(Av(c), kTxtDayOfWeek, d >> 5) +
+       c.texts.ShortDate(datum.year(), datum.month(), datum.day()) +
        QStringLiteral("  ") + zeit;
   return true;
 }
@@ -230,7 +229,7 @@ bool BitString(T_TeleAusgabe& c, int t, QString& s) {
   uint8_t q;
   const bool mitQds = Read8(c, q);
   const QString qds = mitQds ? FmtQds(c, q) : QString();
-  const bool hex = !Logisch(c) || t == 33 || (t == 7 && qds.size() >= 2);
+  const bool hex = !Logisch(c) || t == M_BO_TB_1 || (t == M_BO_NA_1 && qds.size() >= 2);
   const QChar kh = Av(c).khex;
   for (int i = 3; i >= 0; --i) {
     const uint8_t o = uint8_t(x >> (8 * i));
@@ -305,20 +304,20 @@ bool FileTransfer(T_TeleAusgabe& c, int t, QString& s) {
     return true;
   };
   switch (t) {
-    case 120: return lof() && qual(kTxtFrq);
-    case 121: return nos() && lof() && qual(kTxtSrq);
-    case 122: return nos() && qual(kTxtScq);
-    case 123: return nos() && qual(kTxtLsq) && qual(kTxtChs);
-    case 124: return nos() && qual(kTxtAfq);
-    case 125:
+    case F_FR_NA_1: return lof() && qual(kTxtFrq);
+    case F_SR_NA_1: return nos() && lof() && qual(kTxtSrq);
+    case F_SC_NA_1: return nos() && qual(kTxtScq);
+    case F_LS_NA_1: return nos() && qual(kTxtLsq) && qual(kTxtChs);
+    case F_AF_NA_1: return nos() && qual(kTxtAfq);
+    case F_SG_NA_1:
       if (!nos() || !Read8(c, o)) return false;
       s += QStringLiteral(" ") + LabelNum(Av(c), kTxtLof, o);
       return true;
-    case 126:
+    case F_DR_TA_1:
       if (!lof() || !qual(kTxtSof)) return false;
       s += QStringLiteral("  ");
       return Cp56(c, s);
-    case 127:
+    case F_SC_NB_1:
       s += T(c, kTxtFrom);
       if (!Cp56(c, s)) return false;
       s += T(c, kTxtTo);
@@ -332,37 +331,37 @@ bool Element(T_TeleAusgabe& c, int t, QString& s) {
   const uint8_t a = c.te.b[c.pb];  // the caller made sure it is there
   auto eins = [&]() { ++c.pb; };   // consume the first octet
   switch (t) {
-    case 1: case 2: case 30:  // SIQ
+    case M_SP_NA_1: case M_SP_TA_1: case M_SP_TB_1:  // SIQ
       eins();
       s += T(c, kTxtSinglePointFirst + (a & 1)) + AddBlank(FmtQual(c, a, (a >> 1) & 7));
       return true;
-    case 3: case 4: case 31:  // DIQ
+    case M_DP_NA_1: case M_DP_TA_1: case M_DP_TB_1:  // DIQ
       eins();
       s += T(c, kTxtDoublePointFirst + (a & 3)) + AddBlank(FmtQual(c, a, (a >> 2) & 3));
       return true;
-    case 5: case 6: case 32: {  // VTI + QDS
+    case M_ST_NA_1: case M_ST_TA_1: case M_ST_TB_1: {  // VTI + QDS
       eins();
       const int wert = (a & 0x40) ? int(a & 0x7F) - 128 : int(a & 0x7F);
       s += Num(wert) + QStringLiteral("  ");
       if (a & 0x80) s += T(c, Logisch(c) ? kTxtTransientLong : kTxtTransientShort);
       return Qds(c, s);
     }
-    case 7: case 8: case 20: case 33:
+    case M_BO_NA_1: case M_BO_TA_1: case M_PS_NA_1: case M_BO_TB_1:
       return BitString(c, t, s);
-    case 9: case 10: case 34:
+    case M_ME_NA_1: case M_ME_TA_1: case M_ME_TD_1:
       return Normalised(c, s) && Qds(c, s);
-    case 11: case 12: case 35:
+    case M_ME_NB_1: case M_ME_TB_1: case M_ME_TE_1:
       return Scaled(c, s) && Qds(c, s);
-    case 13: case 14: case 36:
+    case M_ME_NC_1: case M_ME_TC_1: case M_ME_TF_1:
       return Float(c, s) && Qds(c, s);
-    case 15: case 16: case 37:
+    case M_IT_NA_1: case M_IT_TA_1: case M_IT_TB_1:
       return Counter(c, t, s);
-    case 17: case 38:  // SEP + CP16
+    case M_EP_TA_1: case M_EP_TD_1:  // SEP + CP16
       eins();
       s += T(c, kTxtDoublePointFirst + (a & 3));
       if (a > 15 || (a & 4)) s += FmtQual(c, a, (a >> 2) & 1);
       return Cp16(c, a, s);
-    case 18: case 39: {  // SPE + QDP + CP16
+    case M_EP_TB_1: case M_EP_TE_1: {  // SPE + QDP + CP16
       eins();
       QString f = FlagNum(Av(c), kTxtReservedShort, a >> 6);
       for (int bit = 5; bit >= 0; --bit)
@@ -370,66 +369,66 @@ bool Element(T_TeleAusgabe& c, int t, QString& s) {
       s += AddBlank(f);
       return QdpCp16(c, s);
     }
-    case 19: case 40: {  // OCI + QDP + CP16
+    case M_EP_TC_1: case M_EP_TF_1: {  // OCI + QDP + CP16
       eins();
       s += FlagNum(Av(c), kTxtReservedShort, a >> 4);
       for (int bit = 3; bit >= 0; --bit)
         if (a & (1 << bit)) s += T(c, kTxtOciFirst + (3 - bit));
       return QdpCp16(c, s);
     }
-    case 21:
+    case M_ME_ND_1:
       return Normalised(c, s);
-    case 45: case 58:  // SCO
+    case C_SC_NA_1: case C_SC_TA_1:  // SCO
       eins();
       s += T(c, kTxtSinglePointFirst + (a & 1)) + QualifierOfCommand(c, a) + FlagNum(Av(c), kTxtReservedLong, (a >> 1) & 1);
       return true;
-    case 46: case 59:  // DCO
+    case C_DC_NA_1: case C_DC_TA_1:  // DCO
       eins();
       s += T(c, kTxtDoublePointFirst + (a & 3)) + QualifierOfCommand(c, a);
       return true;
-    case 47: case 60:  // RCO
+    case C_RC_NA_1: case C_RC_TA_1:  // RCO
       eins();
       s += T(c, kTxtRegulatingStepFirst + (a & 3)) + QualifierOfCommand(c, a);
       return true;
-    case 48: case 61:
+    case C_SE_NA_1: case C_SE_TA_1:
       return Normalised(c, s) && Octet<Qos>(c, s);
-    case 49: case 62:
+    case C_SE_NB_1: case C_SE_TB_1:
       return Scaled(c, s) && Octet<Qos>(c, s);
-    case 50: case 63:
+    case C_SE_NC_1: case C_SE_TC_1:
       return Float(c, s) && Octet<Qos>(c, s);
-    case 51: case 64: {  // BSI
+    case C_BO_NA_1: case C_BO_TA_1: {  // BSI
       uint32_t x;
       if (!Read32(c, x)) return false;
       for (int i = 3; i >= 0; --i) s += Bin8(Av(c), uint8_t(x >> (8 * i))) + QStringLiteral("  ");
       return true;
     }
-    case 70: return Octet<Coi>(c, s);
-    case 100: return Octet<Qoi>(c, s);
-    case 101: return Octet<Qcc>(c, s);
-    case 102:  // read command: no element; consuming an octet here would read past the ASDU
-    case 103:  // clock synchronisation: only the time tag
+    case M_EI_NA_1: return Octet<Coi>(c, s);
+    case C_IC_NA_1: return Octet<Qoi>(c, s);
+    case C_CI_NA_1: return Octet<Qcc>(c, s);
+    case C_RD_NA_1:  // read command: no element; consuming an octet here would read past the ASDU
+    case C_CS_NA_1:  // clock synchronisation: only the time tag
       return true;
-    case 104: case 107: {  // test word
+    case C_TS_NA_1: case C_TS_TA_1: {  // test word
       uint16_t x;
       if (!Read16(c, x)) return false;
       s += Av(c).khex + Hex4(x) + QStringLiteral("  ");
       return true;
     }
-    case 105:  // QRP
+    case C_RP_NA_1:  // QRP
       eins();
       s += a == 1 ? T(c, kTxtResetProcess) : a == 2 ? T(c, kTxtResetEventBuffer) : LabelNum(Av(c), kTxtQualifierLong, a);
       return true;
-    case 110:
+    case P_ME_NA_1:
       return Normalised(c, s) && Octet<Qpm>(c, s);
-    case 111:
+    case P_ME_NB_1:
       return Scaled(c, s) && Octet<Qpm>(c, s);
-    case 112:
+    case P_ME_NC_1:
       return Float(c, s) && Octet<Qpm>(c, s);
-    case 113:  // QPA
+    case P_AC_NA_1:  // QPA
       eins();
       s += (a >= 1 && a <= 3) ? T(c, kTxtQpaFirst + a - 1) : LabelNum(Av(c), kTxtQualifierLong, a);
       return true;
-    case 120: case 121: case 122: case 123: case 124: case 125: case 126: case 127:
+    case F_FR_NA_1: case F_SR_NA_1: case F_SC_NA_1: case F_LS_NA_1: case F_AF_NA_1: case F_SG_NA_1: case F_DR_TA_1: case F_SC_NB_1:
       return FileTransfer(c, t, s);
     default:
       return true;  // unknown type: nothing read, empty text
@@ -535,7 +534,7 @@ QString FmtElement(T_TeleAusgabe& ctx) {
   QString s;
   s.reserve(96);
   const bool ganz = Element(ctx, t, s);
-  if (ganz && t != 127 && TypHasTime(t)) {
+  if (ganz && t != F_SC_NB_1 && TypHasTime(t)) {
     if (TypHasCP56(t))
       Cp56(ctx, s);
     else

@@ -1,7 +1,9 @@
 #include "decode/Katalog.h"
-#include "core/TextIds.h"
 
 #include <algorithm>
+
+#include "core/TextIds.h"
+#include "decode/ObjectLocator.h"
 
 namespace telebench {
 
@@ -54,27 +56,9 @@ QString UrsText(const T_AllgVar& av, int c, int v) {
   return NamensTeil(av.GetText(kTxtCauseName + c), v);
 }
 
-namespace {
-int AdrOffset(int k, const T_Telegramm& te, int L) {
-  if (k < 2 || (te.struk & 0x80) || te.typ >= 128) return kOfsOa;
-  return kOfsOa + (k - 1) * (L + 3);
-}
-}  // namespace
+uint32_t ObjAddr(int k, const T_Telegramm& te) { return LocateObject(te, k, te.lg).address; }
 
-uint32_t ObjAddr(int k, const T_Telegramm& te) {
-  const int L = ElemLen(te.typ);
-  int o = AdrOffset(k, te, L);
-  // Within b even when the record's length is corrupt.
-  if (!(o + 3 < std::min<int>(te.lg, kTeBytes))) o = kOfsOa;
-  uint32_t a = TeAdr24(te, o);
-  if (k > 1 && te.struk >= 130) a += uint32_t(k - 1);
-  return a;
-}
-
-int ObjElem(int k, const T_Telegramm& te) {
-  const int L = TypValid(te.typ) ? ElemLen(te.typ) : 1;
-  return (te.struk & 0x80) ? kOfsElem + (k - 1) * L : kOfsElem + (k - 1) * (L + 3);
-}
+int ObjElem(int k, const T_Telegramm& te) { return LocateObject(te, k, te.lg).elementOffset; }
 
 bool CheckAsdu(T_Telegramm& te, const T_AllgVar& av) {
   if (te.ta != taI) return true;
@@ -97,19 +81,19 @@ bool CheckAsdu(T_Telegramm& te, const T_AllgVar& av) {
     return false;
   }
 
-  if (sq ? !(attr & taSeq) : (n == 0 || typ == 126 || (n > 1 && !(attr & taMulti)))) {
+  if (sq ? !(attr & taSeq) : (n == 0 || typ == F_DR_TA_1 || (n > 1 && !(attr & taMulti)))) {
     te.stat = stStruktur;
     return false;
   }
 
   const int netto = te.lg - te.idm;
-  const int soll = typ == 125 ? te.b[18] + 19 : n * (attr & taLenMask) + 12 + 3 * (sq ? 1 : n);
+  const int soll = typ == F_SG_NA_1 ? te.b[18] + 19 : n * (attr & taLenMask) + 12 + 3 * (sq ? 1 : n);
   if (netto != soll) {
     te.stat = stAsduLaenge;
     return false;
   }
 
-  if (typ != 125) {
+  if (typ != F_SG_NA_1) {
     const int c = te.urs & 0x3F;
     if (!CauseAllowed(av, PickPos(av, typ), c)) {
       stat = (av.pfu.frb[te.urs].gesetzt() && !CauseAllowed(av, 0, c)) ? stUrsUnbekannt : stUrsache;

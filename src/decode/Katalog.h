@@ -8,6 +8,7 @@
 
 #include "core/AllgVar.h"
 #include "core/Telegramm.h"
+#include "decode/TypeIds.h"
 
 namespace telebench {
 
@@ -31,18 +32,78 @@ struct Zeile {
   uint16_t wort;
 };
 constexpr Zeile kZeilen[] = {
-    {1, 0xE001},   {2, 0x5204},   {3, 0xE001},   {4, 0x5204},   {5, 0xE002},   {6, 0x5205},
-    {7, 0xE005},   {8, 0x5208},   {9, 0xE003},   {10, 0x5206},  {11, 0xE003},  {12, 0x5206},
-    {13, 0xE005},  {14, 0x5208},  {15, 0xE005},  {16, 0x5208},  {17, 0x5206},  {18, 0x1207},
-    {19, 0x1207},  {20, 0xE005},  {21, 0xE002},  {30, 0xC808},  {31, 0xC808},  {32, 0xC809},
-    {33, 0xC80C},  {34, 0xC80A},  {35, 0xC80A},  {36, 0xC80C},  {37, 0xC80C},  {38, 0xC80A},
-    {39, 0x880B},  {40, 0x880B},  {45, 0x8401},  {46, 0x8401},  {47, 0x8401},  {48, 0x8403},
-    {49, 0x8403},  {50, 0x8405},  {51, 0x8404},  {58, 0x8C08},  {59, 0x8C08},  {60, 0x8C08},
-    {61, 0x8C0A},  {62, 0x8C0A},  {63, 0x8C0C},  {64, 0x8C0B},  {70, 0x8001},  {100, 0x8401},
-    {101, 0x8401}, {102, 0x8000}, {103, 0x8C07}, {104, 0x0602}, {105, 0x8401}, {107, 0x8C09},
-    {110, 0x8403}, {111, 0x8403}, {112, 0x8405}, {113, 0x8401}, {120, 0x8006}, {121, 0x8007},
-    {122, 0x8004}, {123, 0x8005}, {124, 0x8004}, {125, 0x8000}, {126, 0xA00D}, {127, 0x8810},
-    {128, kPick},  {129, kPick},  {130, kPick},  {131, kPick},  {132, kPick},  {133, kPick},
+    {M_SP_NA_1, 0xE001},
+    {M_SP_TA_1, 0x5204},
+    {M_DP_NA_1, 0xE001},
+    {M_DP_TA_1, 0x5204},
+    {M_ST_NA_1, 0xE002},
+    {M_ST_TA_1, 0x5205},
+    {M_BO_NA_1, 0xE005},
+    {M_BO_TA_1, 0x5208},
+    {M_ME_NA_1, 0xE003},
+    {M_ME_TA_1, 0x5206},
+    {M_ME_NB_1, 0xE003},
+    {M_ME_TB_1, 0x5206},
+    {M_ME_NC_1, 0xE005},
+    {M_ME_TC_1, 0x5208},
+    {M_IT_NA_1, 0xE005},
+    {M_IT_TA_1, 0x5208},
+    {M_EP_TA_1, 0x5206},
+    {M_EP_TB_1, 0x1207},
+    {M_EP_TC_1, 0x1207},
+    {M_PS_NA_1, 0xE005},
+    {M_ME_ND_1, 0xE002},
+    {M_SP_TB_1, 0xC808},
+    {M_DP_TB_1, 0xC808},
+    {M_ST_TB_1, 0xC809},
+    {M_BO_TB_1, 0xC80C},
+    {M_ME_TD_1, 0xC80A},
+    {M_ME_TE_1, 0xC80A},
+    {M_ME_TF_1, 0xC80C},
+    {M_IT_TB_1, 0xC80C},
+    {M_EP_TD_1, 0xC80A},
+    {M_EP_TE_1, 0x880B},
+    {M_EP_TF_1, 0x880B},
+    {C_SC_NA_1, 0x8401},
+    {C_DC_NA_1, 0x8401},
+    {C_RC_NA_1, 0x8401},
+    {C_SE_NA_1, 0x8403},
+    {C_SE_NB_1, 0x8403},
+    {C_SE_NC_1, 0x8405},
+    {C_BO_NA_1, 0x8404},
+    {C_SC_TA_1, 0x8C08},
+    {C_DC_TA_1, 0x8C08},
+    {C_RC_TA_1, 0x8C08},
+    {C_SE_TA_1, 0x8C0A},
+    {C_SE_TB_1, 0x8C0A},
+    {C_SE_TC_1, 0x8C0C},
+    {C_BO_TA_1, 0x8C0B},
+    {M_EI_NA_1, 0x8001},
+    {C_IC_NA_1, 0x8401},
+    {C_CI_NA_1, 0x8401},
+    {C_RD_NA_1, 0x8000},
+    {C_CS_NA_1, 0x8C07},
+    {C_TS_NA_1, 0x0602},
+    {C_RP_NA_1, 0x8401},
+    {C_TS_TA_1, 0x8C09},
+    {P_ME_NA_1, 0x8403},
+    {P_ME_NB_1, 0x8403},
+    {P_ME_NC_1, 0x8405},
+    {P_AC_NA_1, 0x8401},
+    {F_FR_NA_1, 0x8006},
+    {F_SR_NA_1, 0x8007},
+    {F_SC_NA_1, 0x8004},
+    {F_LS_NA_1, 0x8005},
+    {F_AF_NA_1, 0x8004},
+    {F_SG_NA_1, 0x8000},
+    {F_DR_TA_1, 0xA00D},
+    {F_SC_NB_1, 0x8810},
+    {128, kPick},
+    {129, kPick},
+    {130, kPick},
+    {131, kPick},
+    {132, kPick},
+    {133, kPick},
 };
 constexpr std::array<uint16_t, 134> Baue() {
   std::array<uint16_t, 134> w{};
@@ -76,7 +137,9 @@ bool CauseAllowed(const T_AllgVar& av, int p, int c);
 QString TypText(const T_AllgVar& av, int t, int v);
 QString UrsText(const T_AllgVar& av, int c, int v);
 
-// Information object k (1-based) of a telegram.
+// Information object k (1-based) of a telegram whose stored length `lg` is
+// that of its APDU (as in the output context). Both read through the object
+// locator (decode/ObjectLocator.h), which callers with more to ask use directly.
 uint32_t ObjAddr(int k, const T_Telegramm& te);
 int ObjElem(int k, const T_Telegramm& te);
 

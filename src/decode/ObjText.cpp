@@ -155,8 +155,6 @@ void LoadObjectTextsFromData(Station& st, const QByteArray& data, const QString&
   av.nibbleMode = c.nibbleMode;
   av.stationMode = c.stationMode;
   av.pfu = c.pfu;
-  av.stationCacheCa = -1;
-  av.stationCacheText.clear();
   av.dtOaTxt = fileName;
   if (c.errors > 0 && st.display)
     st.display->ShowMsg(FormatText(av.GetText(kTxtObjectTextErrors), {fileName, QString::number(c.lines), QString::number(c.errors),
@@ -170,8 +168,6 @@ void ClearObjectTexts(T_AllgVar& av) {
   av.ipTexts = T_TxtVar{};
   av.nibbleMode = false;
   av.stationMode = false;
-  av.stationCacheCa = -1;
-  av.stationCacheText.clear();
 }
 
 uint16_t StationKey(const T_AllgVar& av, uint16_t ca) {
@@ -201,12 +197,9 @@ T_FarbIndex ObjColour(const T_AllgVar& av, int index) {
 }
 
 QString StationText(const T_AllgVar& av, uint16_t ca) {
-  if (av.stationCacheCa == ca) return av.stationCacheText;
   const int i = FindById(av.stationTexts, av.nibbleMode ? uint32_t(ca >> 4) : uint32_t(ca));
   QString t = QStringLiteral(" ");
   if (i >= 0) t += av.stationTexts.a[size_t(i)].s0;
-  av.stationCacheCa = ca;
-  av.stationCacheText = t;
   return t;
 }
 

@@ -52,7 +52,7 @@ bool LoadObjectTexts(Station& st, const QString& fileName);
 // The second half of LoadObjectTexts: the file's bytes have been read.
 void LoadObjectTextsFromData(Station& st, const QByteArray& data, const QString& fileName);
 
-// Empties the three tables, clears both key modes and the station text cache.
+// Empties the three tables and clears both key modes.
 void ClearObjectTexts(T_AllgVar& av);
 
 // The station key of the current key mode for a common address.

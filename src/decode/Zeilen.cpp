@@ -17,29 +17,17 @@
 #include "decode/EinZeile.h"
 #include "decode/Element.h"
 #include "decode/Katalog.h"
+#include "decode/ObjectLocator.h"
+#include "decode/TypeIds.h"
 #include "decode/KurzTyp.h"
 #include "decode/ObjText.h"
 
 namespace telebench {
 
-// Texts that depend only on the locale and change seldom from one telegram to
-// the next: the locale itself, the time format, the last date and second.
-struct ZeilenCache {
-  QLocale locale;
-  QString zeitFormat;
-  QChar dezimal;
-  int64_t tag = INT64_MIN;
-  QString datum;
-  int64_t sekunde = INT64_MIN;
-  QString zeit;
-  int elementDatum = -1;  // year, month and day of the last time tag, packed
-  QString elementText;
-};
-
 namespace {
 
 constexpr int kZeilenMax = 600;    // a telegram never needs more calls; ends any runaway
-constexpr double kDtGrenze = 1e7;  // time stamps beyond this many days are not dates
+constexpr double kDtLimit = 1e7;  // time stamps beyond this many days are not dates
 const QString kCrLf = QStringLiteral("\r\n");
 
 const T_AllgVar& Av(const T_TeleAusgabe& c) {
@@ -47,32 +35,6 @@ const T_AllgVar& Av(const T_TeleAusgabe& c) {
   return c.av ? *c.av : leer;
 }
 QString T(const T_AllgVar& av, int n) { return av.GetText(n); }
-
-// The locale's long time format without the time zone.
-QString ZeitFormatOhneZone(const QLocale& l) {
-  const QString f = l.timeFormat(QLocale::LongFormat);
-  QString r;
-  bool zitat = false;
-  for (QChar c : f) {
-    if (c == u'\'') zitat = !zitat;
-    if (!zitat && c == u't') continue;
-    r += c;
-  }
-  return r.simplified();
-}
-
-ZeilenCache& Cache(const T_AllgVar& av) {
-  const QLocale jetzt;
-  if (!av.zeilenCache || av.zeilenCache->locale != jetzt) {
-    auto c = std::make_shared<ZeilenCache>();
-    c->locale = jetzt;
-    c->zeitFormat = ZeitFormatOhneZone(jetzt);
-    const QString dp = jetzt.decimalPoint();
-    c->dezimal = dp.isEmpty() ? QChar(u'.') : dp[0];
-    av.zeilenCache = std::move(c);
-  }
-  return *av.zeilenCache;
-}
 
 void Ziffern(QString& s, unsigned x, int n) {
   QChar d[10];
@@ -122,11 +84,11 @@ bool NurDump(int stat) { return stat <= 11 || stat == stRoh || stat == 49; }
 
 // ---- header line ----
 
-QString Delta(const T_TeleAusgabe& ctx) {
-  const T_AllgVar& av = Av(ctx);
-  const double vor = av.dtVorher;
+// The time since the previous telegram of this context.
+QString Delta(T_TeleAusgabe& ctx) {
+  const double vor = ctx.dtalt;
   QString s;
-  if (vor == 0 || (ctx.te.dt == vor && ctx.te.ek == av.ekVorher)) {
+  if (vor == 0 || (ctx.te.dt == vor && ctx.te.ek == ctx.ekalt)) {
     s = QString(10, u' ');
   } else {
     const double d = (ctx.te.dt - vor) * 86400.0;
@@ -134,21 +96,21 @@ QString Delta(const T_TeleAusgabe& ctx) {
     char buf[64];
     std::snprintf(buf, sizeof buf, "d=%1.*fs  ", stellen, d);
     s = QString::fromLatin1(buf);
-    const QChar dp = Cache(av).dezimal;
+    const QChar dp = ctx.texts.DecimalPoint();
     if (dp != u'.') s.replace(u'.', dp);
   }
-  av.dtVorher = ctx.te.dt;
-  av.ekVorher = ctx.te.ek;
+  ctx.dtalt = ctx.te.dt;
+  ctx.ekalt = ctx.te.ek;
   return s;
 }
 
-QString KopfZeile(const T_TeleAusgabe& ctx) {
+QString KopfZeile(T_TeleAusgabe& ctx) {
   const T_AllgVar& av = Av(ctx);
-  QString s = Tausender(av, ctx.te.nr, 2).leftJustified(12);
+  QString s = ctx.texts.Thousands(ctx.te.nr, 2).leftJustified(12);
   s.reserve(96);
   s += QuellenText(ctx);
   s += T(av, kTxtAfterSource);
-  s += ZeitMitMs(av, ctx.te.dt);
+  s += ctx.texts.TimeMs(ctx.te.dt);
   s += QLatin1String("  ");
   s += Delta(ctx);
   s += ctx.te.ta == taMeldung ? MeldungsText(ctx) : StatusText(av, ctx.te.stat);
@@ -250,7 +212,7 @@ QString IpZeile(const T_TeleAusgabe& ctx) {
   const uint16_t fl = Be16(te, p + 6);
   return QString(9, u' ') +
          FormatText(T(av, kTxtIpLine),
-                    {Tausender(av, Be16(te, p + 4), 0), QString::number(dlg + te.lg), QString::number(dlg),
+                    {ctx.texts.Thousands(Be16(te, p + 4), 0), QString::number(dlg + te.lg), QString::number(dlg),
                      QString::number(B(te, p + 9)), QString::number(B(te, p + 1)), QString::number(B(te, p + 8)),
                      QString::number((fl >> 14) & 1), QString::number((fl >> 13) & 1),
                      QString::number(fl & 0x1FFF)});
@@ -368,7 +330,7 @@ QString MeldungsText(const T_TeleAusgabe& ctx) {
           const int q = te.ek + i;
           s += FormatText(av.GetText(kTxtCounters),
                           {q >= 1 && q <= 6 ? av.GetText(kTxtSource + q) : QString(),
-                           Tausender(av, Le32(te, 8 * i), 0), Tausender(av, Le32(te, 8 * i + 4), 0)});
+                           ctx.texts.Thousands(Le32(te, 8 * i), 0), ctx.texts.Thousands(Le32(te, 8 * i + 4), 0)});
         }
       }
       return s;
@@ -447,53 +409,7 @@ QString TcpFlagTexte(const T_TeleAusgabe& ctx) {
   return s;
 }
 
-// ---- date and time ----
-
-ZeitTeile ZerlegeZeit(double dt) {
-  if (!std::isfinite(dt) || std::fabs(dt) > kDtGrenze) dt = 0;
-  const double tag = std::floor(dt);
-  ZeitTeile z;
-  z.tag = int64_t(tag);
-  int64_t ms = std::llround((dt - tag) * double(kMsPerDay));
-  if (ms >= kMsPerDay) {
-    ms -= kMsPerDay;
-    ++z.tag;
-  }
-  z.ms = int(ms < 0 ? 0 : ms);
-  return z;
-}
-
-QString DatumText(const T_AllgVar& av, int64_t tag) {
-  ZeilenCache& c = Cache(av);
-  if (c.tag != tag) {
-    c.tag = tag;
-    c.datum = c.locale.toString(QDate(1899, 12, 30).addDays(tag), QLocale::ShortFormat);
-  }
-  return c.datum;
-}
-
-QString UhrzeitText(const T_AllgVar& av, const ZeitTeile& z) {
-  ZeilenCache& c = Cache(av);
-  const int sek = z.ms / 1000;
-  const int64_t schluessel = z.tag * 86400 + sek;
-  if (c.sekunde != schluessel) {
-    c.sekunde = schluessel;
-    c.zeit = c.locale.toString(QTime(sek / 3600, sek / 60 % 60, sek % 60), c.zeitFormat);
-  }
-  return c.zeit;
-}
-
-QString ZeitMitMs(const T_AllgVar& av, double dt) {
-  const ZeitTeile z = ZerlegeZeit(dt);
-  QString s = UhrzeitText(av, z);
-  s += u',';
-  Ziffern(s, unsigned(z.ms % 1000), 3);
-  return s;
-}
-
-QString Tausender(const T_AllgVar& av, int64_t x, int w) {
-  return Cache(av).locale.toString(qlonglong(x)).rightJustified(w);
-}
+// ---- numbers ----
 
 void ZahlAnhaengen(QString& s, int64_t x) {
   char16_t d[20];
@@ -507,33 +423,26 @@ void ZahlAnhaengen(QString& s, int64_t x) {
   s.append(reinterpret_cast<const QChar*>(d + 20 - n), n);
 }
 
-QString KurzDatum(const T_AllgVar& av, int jahr, int monat, int tag) {
-  ZeilenCache& c = Cache(av);
-  const int schluessel = (jahr * 16 + monat) * 32 + tag;
-  if (c.elementDatum != schluessel) {
-    c.elementDatum = schluessel;
-    c.elementText = c.locale.toString(QDate(jahr, monat, tag), QLocale::ShortFormat);
-  }
-  return c.elementText;
-}
-
 // ---- objects and dumps ----
 
 bool NaechstesObjekt(T_TeleAusgabe& ctx) {
   const T_AllgVar& av = Av(ctx);
   int j = (ctx.objnr == 0 && ctx.obja > 0) ? ctx.obja : ctx.objnr + 1;
-  if (av.afi.ein && av.ObjektFilter && ctx.te.ta == taI) {
-    while (j <= ctx.objanz && !av.ObjektFilter(av, ctx.te, j)) ++j;
+  if (av.afi.ein && ctx.objectFilter && ctx.te.ta == taI) {
+    while (j <= ctx.objanz && !ctx.objectFilter->ObjectShown(ctx.te, ObjectAt(ctx, j))) ++j;
     if (j > ctx.objanz) return false;
   }
   ctx.objnr = j;
   return true;
 }
 
+ObjectPlace ObjectAt(const T_TeleAusgabe& ctx, int j) { return LocateObject(ctx.te, j, ctx.te.lg); }
+
 void ObjektAnsetzen(T_TeleAusgabe& ctx) {
   const T_Telegramm& te = ctx.te;
-  ctx.oa = int32_t(ObjAddr(ctx.objnr, te));
-  ctx.pb = ObjElem(ctx.objnr, te);
+  const ObjectPlace o = ObjectAt(ctx, ctx.objnr);
+  ctx.oa = int32_t(o.address);
+  ctx.pb = o.elementOffset;
   if (ctx.oa != ctx.oa_alt) {
     ctx.obji = ObjTextIndex(Av(ctx), uint32_t(ctx.oa), te.ca);
     ctx.oa_alt = ctx.oa;
@@ -638,7 +547,7 @@ void InitAusgabe(T_TeleAusgabe& ctx, const T_Telegramm& t, int32_t nrAlt) {
     te.stat = 0;
   }
   std::memset(te.b + te.lg, 0, size_t(kTeBytes - te.lg));
-  if (!std::isfinite(te.dt) || std::fabs(te.dt) > kDtGrenze) te.dt = 0;
+  if (!std::isfinite(te.dt) || std::fabs(te.dt) > kDtLimit) te.dt = 0;
 
   if (ctx.pcv && ctx.pcv->st) ctx.pcv = (te.ek == ekE2 || te.ek == ekS2) ? &ctx.pcv->st->es2 : &ctx.pcv->st->es1;
   const T_AllgVar& av = Av(ctx);
@@ -678,7 +587,7 @@ QString NextLine(T_TeleAusgabe& ctx) {
 
   if (n == 0) {
     if (te.ta == taI) {
-      ctx.oa = int32_t(ObjAddr(1, te));
+      ctx.oa = int32_t(ObjectAt(ctx, 1).address);
       ctx.obji = ObjTextIndex(av, uint32_t(ctx.oa), te.ca);
     }
     if (te.ta == taMeldung || StatFehler(te.stat) || (MitZeit(av) && (MitLink(av) || te.ta == taI)))
@@ -720,7 +629,7 @@ QString NextLine(T_TeleAusgabe& ctx) {
     case 4: return ende > 9 ? Label(av, kTxtLabelCause) + UrsachenText(ctx) : QString();
     case 5: return ende > 11 ? Label(av, kTxtLabelStation) + StationsText(ctx) : QString();
     default:
-      if (ctx.znr >= 7 && (te.typ == 125 || !TypValid(te.typ))) return RestDumpZeile(ctx);
+      if (ctx.znr >= 7 && (te.typ == F_SG_NA_1 || !TypValid(te.typ))) return RestDumpZeile(ctx);
       if (ende <= 13 || !NaechstesObjekt(ctx)) return {};
       return ObjektZeile(ctx);
   }

@@ -68,21 +68,11 @@ QString UrsachenText(const T_TeleAusgabe& ctx);    // the cause line without lab
 QString StationsText(const T_TeleAusgabe& ctx);    // the common-address line without label
 QString TcpFlagTexte(const T_TeleAusgabe& ctx);
 
-// Date, time ("tt,zzz") and milliseconds of a time stamp (days since 1899-12-30).
-struct ZeitTeile {
-  int64_t tag = 0;  // whole days
-  int ms = 0;       // milliseconds of the day
-};
-ZeitTeile ZerlegeZeit(double dt);
-QString DatumText(const T_AllgVar& av, int64_t tag);       // locale short date
-QString UhrzeitText(const T_AllgVar& av, const ZeitTeile& z);  // locale long time, no zone
-QString ZeitMitMs(const T_AllgVar& av, double dt);          // long time, "," and milliseconds
-QString Tausender(const T_AllgVar& av, int64_t x, int w);   // thousands separators, right-aligned
 // Appends x in decimal: the Export fields are made of little else.
 void ZahlAnhaengen(QString& s, int64_t x);
-// A valid date in the locale's short format (the date of a time tag).
-QString KurzDatum(const T_AllgVar& av, int jahr, int monat, int tag);
 
+// Object j of the context's telegram (its `lg` is the APDU's length).
+ObjectPlace ObjectAt(const T_TeleAusgabe& ctx, int j);
 // The next object to show (output filter included); false when none is left.
 bool NaechstesObjekt(T_TeleAusgabe& ctx);
 // Address field and element of the current object (an object line without label).

@@ -6,6 +6,8 @@
 
 #include "core/Station.h"
 #include "decode/Katalog.h"
+#include "decode/ObjectLocator.h"
+#include "decode/TypeIds.h"
 #include "link/Sequenz.h"
 #include "link/Zeit.h"
 
@@ -33,11 +35,12 @@ void Sanieren(T_ComVar& end) {
 }
 
 bool IstBefehlMitZeit(const T_Telegramm& te) {
-  if (te.typ < 58 || te.typ > 64) return false;
+  if (te.typ < C_SC_TA_1 || te.typ > C_BO_TA_1) return false;
   const int c = te.urs & 0x3F;
   if (c != 6 && c != 8) return false;
-  // The tag is the last seven octets of the first object's element.
-  return te.lg - te.idm >= kOfsElem + ElemLen(te.typ);
+  // The tag of the first object must be there to be tested.
+  const ObjectPlace o = LocateObject(te, 1, StoredApduLength(te));
+  return o.holds(o.timeOffset, TimeTagLength(o.timeTag));
 }
 }  // namespace
 

@@ -6,18 +6,18 @@
 
 namespace telebench {
 
-int32_t RingBloecke(int32_t maxLog) {
+int32_t RingBlocks(int32_t maxLog) {
   if (maxLog < 0) maxLog = 0;
   if (maxLog > kMaxLogGrenze) maxLog = kMaxLogGrenze;
-  return (maxLog * 1024000 + int32_t(kBlockLaenge)) / int32_t(kBlockLaenge);
+  return (maxLog * 1024000 + int32_t(kBlockLength)) / int32_t(kBlockLength);
 }
 
 T_DateiKopf DateiKopfBilden(const Station& st) {
   const T_AllgVar& av = st.av;
   T_DateiKopf k;
   std::memset(&k, 0, sizeof k);
-  k.magic = kDateiMagic;
-  k.zustand = kKopfLaenge;
+  k.magic = kLogMagic;
+  k.zustand = kHeaderLength;
   k.ap = av.ap;
   k.ap.lg = kAllgParLaenge;
   std::memcpy(k.ap.afi, &av.afi, kFilterFltTeil);
@@ -60,37 +60,37 @@ void DateiKopfLaden(Station& st, const T_DateiKopf& k, bool mitMaxLog) {
   }
 }
 
-void KettePruefen(const T_LogBlock& blk, BlockKette& kette, bool folgeNr) {
+void CheckChain(const T_LogBlock& blk, BlockChain& kette, bool folgeNr) {
   kette.pos.clear();
-  kette.fehler = false;
-  const uint64_t soll = folgeNr ? kBlockLaenge : uint64_t(kBlockKopfLaenge) + blk.k.letzt;
-  uint32_t p = kBlockKopfLaenge;
+  kette.corrupt = false;
+  const uint64_t soll = folgeNr ? kBlockLength : uint64_t(kBlockHeadLength) + blk.k.letzt;
+  uint32_t p = kBlockHeadLength;
   uint16_t vorLga = 0;
   int32_t nr = blk.k.nrerst;
   for (;;) {
-    if (p + kTeKopf > kBlockLaenge) break;  // no room for another record
+    if (p + kTeKopf > kBlockLength) break;  // no room for another record
     T_Telegramm h;
     std::memcpy(&h, blk.b + p, kTeKopf);
     if (h.lga == 0) break;  // end of the records
     const bool gut = h.lgv == vorLga && h.lg >= 0 && h.lg <= kTeBytes && h.idm <= h.lg &&
-                     h.lga == SatzLaenge(h.lg) && p + h.lga <= kBlockLaenge;
+                     h.lga == RecordLength(h.lg) && p + h.lga <= kBlockLength;
     if (!gut) {
-      kette.fehler = !folgeNr;
+      kette.corrupt = !folgeNr;
       break;
     }
     if (folgeNr && h.nr != nr) break;
     if (p > soll) {  // the named last record is not on the chain
-      kette.fehler = true;
+      kette.corrupt = true;
       break;
     }
     kette.pos.push_back(uint16_t(p));
     if (p >= soll) break;
-    nr = NrNach(nr);
+    nr = NrAfter(nr);
     vorLga = h.lga;
     p += h.lga;
   }
   // The head names a last record the chain never reached.
-  if (!folgeNr && !kette.fehler && kette.letzte() < soll) kette.fehler = true;
+  if (!folgeNr && !kette.corrupt && kette.last() < soll) kette.corrupt = true;
 }
 
 }  // namespace telebench

@@ -19,9 +19,11 @@
 #include "core/Station.h"
 #include "core/TextIds.h"
 #include "decode/Katalog.h"
+#include "decode/ObjectLocator.h"
 #include "decode/ObjText.h"
 #include "decode/Zeilen.h"
-#include "log/FilterTest.h"
+#include "log/FilterDecision.h"
+#include "log/LogReader.h"
 #include "log/LogStore.h"
 
 namespace telebench {
@@ -56,21 +58,14 @@ QFont LogSchrift(int pixel, bool fett) {
   return f;
 }
 
-// Quality bits of object j and the two flag bits of its time tag's minute
+// The quality bits of object j and the two flag bits of its time tag's minute
 // octet at bits 14 and 15, to be tested against FltQuaFrb.
-uint32_t KombinierteQualitaet(const T_Telegramm& te, int j) {
+uint32_t CombinedQuality(const T_Telegramm& te, int j) {
+  const ObjectPlace o = LocateObject(te, j, StoredApduLength(te));
   uint32_t q = 0;
   uint8_t b = 0;
-  if (ObjectQuality(te, j, b)) q = b;
-  const int t = te.typ;
-  if (TypHasTime(t)) {
-    const int L = ElemLen(t);
-    const int elem = (te.struk & 0x80) ? kOfsElem + (j - 1) * L : kOfsElem + (j - 1) * (L + 3);
-    const int minute = elem + L - (TypHasCP56(t) ? 7 : 3) + 2;  // behind the two millisecond octets
-    const int lg = std::clamp<int>(te.lg, 0, kTeBytes);
-    const int apdu = lg - std::min<int>(std::max<int>(te.idm, 0), lg);
-    if (minute >= kOfsElem && minute < apdu) q |= uint32_t(te.b[minute] & 0xC0) << 8;
-  }
+  if (o.Quality(te, b)) q = b;
+  if (o.TimeMinute(te, b)) q |= uint32_t(b & 0xC0) << 8;
   return q;
 }
 
@@ -111,6 +106,8 @@ LogAnsicht::LogAnsicht(Stationslauf& lauf, QWidget* parent) : QWidget(parent), l
 
   AusgabeVorbereiten(ctx_, st(), viewLogisch);
   AusgabeVorbereiten(messCtx_, st(), viewLogisch);
+  ctx_.objectFilter = &lauf_.filters();
+  messCtx_.objectFilter = &lauf_.filters();
   Geometrie();
   BildNeu();
 }
@@ -130,11 +127,14 @@ int LogAnsicht::view() const {
 // ---------------------------------------------------------------------------
 // Mode switches
 
+LogReader& LogAnsicht::Leser(LogStore& log) {
+  if (!reader_) reader_ = log.NewReader();
+  return *reader_;
+}
+
 void LogAnsicht::SetOnlineDisplay() {
-  if (LogStore* lg = log()) {
-    lg->LogReaderClose();
-    lg->SetLogAnzeige(false);
-  }
+  if (reader_) reader_->LogReaderClose();
+  if (LogStore* lg = log()) lg->SetViewReader(nullptr);
   online_ = true;
   vollNeu_ = true;
   scbr_->hide();
@@ -148,8 +148,9 @@ void LogAnsicht::SetLogDisplay() {
   setFocus();
   if (anzeigeGewechselt) anzeigeGewechselt(false);
   if (LogStore* lg = log()) {
-    lg->SetLogAnzeige(true);
-    lg->LogReaderOpen(true);
+    LogReader& r = Leser(*lg);
+    lg->SetViewReader(&r);
+    r.LogReaderOpen(true);
   }
   RequestRedraw(kEnde);
 }
@@ -382,7 +383,7 @@ T_FarbIndex LogAnsicht::ObjektFarbe(const T_Telegramm& roh) const {
   const T_FarbGroesse& fg = av.paramRec.colours;
   const int j = std::max(1, ctx_.objnr);
   T_FarbIndex p{0, 0};
-  if (KombinierteQualitaet(roh, j) & av.FltQuaFrb)
+  if (CombinedQuality(roh, j) & av.FltQuaFrb)
     p = fg.roles[rolleQualitaet];
   else if (ctx_.obji >= 0 && HatFarbe(ObjColour(av, ctx_.obji)))
     p = ObjColour(av, ctx_.obji);
@@ -442,11 +443,9 @@ LogAnsicht::Gezeichnet LogAnsicht::TelegrammZeichnen(QPainter& p, const T_Telegr
   }
 }
 
+// The measuring context has a delta time of its own: the drawing context
+// never sees a telegram that is only measured.
 int LogAnsicht::ZeilenZaehlen(const T_Telegramm& te) {
-  T_AllgVar& av = st().av;
-  // The delta time must not see a telegram that is only measured.
-  const double dt = av.dtVorher;
-  const int32_t ek = av.ekVorher;
   messCtx_.v = view();
   LogStore* lg = log();
   InitAusgabe(messCtx_, te, lg ? lg->ring().nralt : 1);
@@ -456,8 +455,6 @@ int LogAnsicht::ZeilenZaehlen(const T_Telegramm& te) {
     if (s.isEmpty()) break;
     n += int(s.count(kCrLf)) + 1;
   }
-  av.dtVorher = dt;
-  av.ekVorher = ek;
   return n;
 }
 
@@ -477,23 +474,22 @@ void LogAnsicht::Scrollen(int von, int bis, int um) {
 // Online display
 
 void LogAnsicht::OnlineVoll(QPainter& p, LogStore& log) {
-  T_AllgVar& av = st().av;
   const int y = SeiteLeeren(p);
-  av.dtVorher = 0;
-  av.ekVorher = 0;
+  ctx_.dtalt = 0;
+  ctx_.ekalt = 0;
   const int hoehe = unten_ - y;
-  const LetzteTelegramme& ring = log.letzte();
+  const RecentRing& ring = log.recent();
   struct Eintrag {
     int platz, zeilen;
   };
   std::vector<Eintrag> liste;
   int64_t summe = 0;
-  for (int i = 1; i <= LetzteTelegramme::kPlaetze && summe < hoehe; ++i) {
-    const T_Telegramm& te = ring.platz(ring.kopf() - i);
+  for (int i = 1; i <= RecentRing::kSlots && summe < hoehe; ++i) {
+    const T_Telegramm& te = ring.slot(ring.head() - i);
     if (te.lga == 0) break;
-    if (!log.Zeigen(te)) continue;
+    if (!log.Shown(te)) continue;
     const int n = ZeilenZaehlen(te);
-    liste.push_back({ring.kopf() - i, n});
+    liste.push_back({ring.head() - i, n});
     summe += int64_t(n) * h_ + luecke_;
   }
   // Oldest first; the first lines of the oldest drop out so the page is filled exactly.
@@ -501,7 +497,7 @@ void LogAnsicht::OnlineVoll(QPainter& p, LogStore& log) {
   for (auto it = liste.rbegin(); it != liste.rend(); ++it) {
     const int auslassen = ys < y ? int((y - ys + h_ - 1) / h_) : 0;
     int yy = int(ys) + auslassen * h_;
-    const T_Telegramm te = ring.platz(it->platz);
+    const T_Telegramm te = ring.slot(it->platz);
     if (auslassen < it->zeilen) TelegrammZeichnen(p, te, yy, auslassen, 0);
     ys += int64_t(it->zeilen) * h_ + luecke_;
   }
@@ -512,9 +508,9 @@ void LogAnsicht::OnlineTick() {
   if (!online_) return;
   LogStore* lg = log();
   if (!lg) return;
-  LetzteTelegramme& ring = lg->letzte();
+  RecentRing& ring = lg->recent();
   // A tail that moved without us means the ring overflowed or was cleared.
-  if (ring.schwanz() != schwanzErwartet_) vollNeu_ = true;
+  if (ring.tail() != schwanzErwartet_) vollNeu_ = true;
   if (vollNeu_) {
     vollNeu_ = false;
     {
@@ -522,16 +518,16 @@ void LogAnsicht::OnlineTick() {
       OnlineVoll(p, *lg);
     }
     T_Telegramm t;
-    while (ring.Holen(t)) {
+    while (ring.Get(t)) {
     }
-    schwanzErwartet_ = ring.schwanz();
+    schwanzErwartet_ = ring.tail();
     update();
     return;
   }
   T_Telegramm te;
-  if (!ring.Holen(te)) return;
-  schwanzErwartet_ = ring.schwanz();
-  if (!lg->Zeigen(te)) return;
+  if (!ring.Get(te)) return;
+  schwanzErwartet_ = ring.tail();
+  if (!lg->Shown(te)) return;
   const int hoehe = ZeilenZaehlen(te) * h_ + luecke_;
   if (hoehe > unten_ - yInhalt_) {
     // Taller than the page: it starts on a page of its own.
@@ -588,14 +584,13 @@ void LogAnsicht::Abarbeiten() {
 }
 
 int64_t LogAnsicht::aktuellePosition() const {
-  const LogStore* lg = log();
-  return lg && st().av.LogAusg ? lg->LogPosition() : 0;
+  return log() && reader_ && reader_->LogAusg() ? reader_->Position() : 0;
 }
 
 // Paging through the objects of the one telegram the previous page showed.
-bool LogAnsicht::ObjekteBlaettern(LogStore& log, int cmd) {
-  const T_Telegramm& te = log.LogSatz();
-  if (te.lga == 0 || te.ta != taI || log.LogPosition() != seiteStart_) return false;
+bool LogAnsicht::ObjekteBlaettern(LogReader& r, int cmd) {
+  const T_Telegramm& te = r.Current();
+  if (te.lga == 0 || te.ta != taI || r.Position() != seiteStart_) return false;
   const T_AllgVar& av = st().av;
   const int objekte = te.struk & 0x7F;
   int d;
@@ -622,49 +617,49 @@ bool LogAnsicht::ObjekteBlaettern(LogStore& log, int cmd) {
 }
 
 // To the telegram from which the last page can be filled.
-void LogAnsicht::ZumSeitenende(LogStore& log) {
-  log.LogGeheZu(INT64_MAX);
-  if (log.LogSatz().lga == 0) return;
-  if (!log.Zeigen(log.LogSatz()) && !log.LogPrevShown()) return;
+void LogAnsicht::ZumSeitenende(LogReader& r) {
+  r.JumpTo(INT64_MAX);
+  if (r.Current().lga == 0) return;
+  if (!r.Shown(r.Current()) && !r.LogPrevShown()) return;
   int64_t summe = 6 * h_ + h_ / 2 + 2;
   bool erstes = true;
   for (;;) {
-    summe += int64_t(h_) * ZeilenZaehlen(log.LogSatz()) + luecke_;
+    summe += int64_t(h_) * ZeilenZaehlen(r.Current()) + luecke_;
     if (summe > unten_) {
-      if (!erstes) log.LogNextShown();
+      if (!erstes) r.LogNextShown();
       return;
     }
     erstes = false;
-    if (!log.LogPrevShown()) return;
+    if (!r.LogPrevShown()) return;
   }
 }
 
-void LogAnsicht::Bewegen(LogStore& log, int cmd, int64_t pos) {
+void LogAnsicht::Bewegen(LogReader& r, int cmd, int64_t pos) {
   switch (cmd) {
     case 1: case 2: case 3: case 4: case 5: case 6: case 7:
-      if (!log.Zeigen(log.LogSatz())) log.LogPrevShown();
+      if (!r.Shown(r.Current())) r.LogPrevShown();
       break;
-    case kBildAuf: log.LogMoveBy(-5); break;
-    case kBildAb: log.LogMoveBy(5); break;
-    case kStrgBildAuf: log.LogMoveBy(-500); break;
-    case kStrgBildAb: log.LogMoveBy(500); break;
-    case kUmschBildAuf: log.LogMoveBy(-50); break;
-    case kUmschBildAb: log.LogMoveBy(50); break;
-    case kStrgUmschBildAuf: log.LogMoveBy(-5000); break;
-    case kStrgUmschBildAb: log.LogMoveBy(5000); break;
+    case kBildAuf: r.LogMoveBy(-5); break;
+    case kBildAb: r.LogMoveBy(5); break;
+    case kStrgBildAuf: r.LogMoveBy(-500); break;
+    case kStrgBildAb: r.LogMoveBy(500); break;
+    case kUmschBildAuf: r.LogMoveBy(-50); break;
+    case kUmschBildAb: r.LogMoveBy(50); break;
+    case kStrgUmschBildAuf: r.LogMoveBy(-5000); break;
+    case kStrgUmschBildAb: r.LogMoveBy(5000); break;
     case kZeileAuf:
-      if (!ObjekteBlaettern(log, cmd)) log.LogMoveBy(-1);
+      if (!ObjekteBlaettern(r, cmd)) r.LogMoveBy(-1);
       break;
     case kZeileAb:
-      if (!ObjekteBlaettern(log, cmd)) log.LogMoveBy(1);
+      if (!ObjekteBlaettern(r, cmd)) r.LogMoveBy(1);
       break;
     case kAnfang:
-      log.LogAnfang();
-      if (!log.Zeigen(log.LogSatz())) log.LogNextShown();
+      r.ToOldest();
+      if (!r.Shown(r.Current())) r.LogNextShown();
       break;
-    case kEnde: ZumSeitenende(log); break;
+    case kEnde: ZumSeitenende(r); break;
     case kThumb:
-      if (pos > 0 && pos < kScrollMax) log.LogGeheZu(log.LogGesamt() * pos / kScrollMax);
+      if (pos > 0 && pos < kScrollMax) r.JumpTo(r.Total() * pos / kScrollMax);
       break;
     default: break;
   }
@@ -684,49 +679,50 @@ int LogAnsicht::DrawLog(int cmd, int64_t pos) {
     return 0;
   }
   LogStore& log = *lg;
+  LogReader& r = Leser(log);
   T_AllgVar& av = st().av;
 
   // Another log, or the writer came round onto the page shown: from the end.
   bool neu = av.dtlog != logPfad_ || log.ring().nrneu < nrNeu_;
-  if (log.UeberholtHolen() > 0) neu = true;
-  if (neu) log.LogReaderClose();
-  if (!av.LogAusg) {
-    log.SetLogAnzeige(true);
-    log.LogReaderOpen(true);
+  if (log.TakeOvertaken() > 0) neu = true;
+  if (neu) r.LogReaderClose();
+  if (!r.LogAusg()) {
+    log.SetViewReader(&r);
+    r.LogReaderOpen(true);
     neu = true;
   }
   logPfad_ = av.dtlog;
   nrNeu_ = log.ring().nrneu;
-  if (neu || log.LogSatz().lga == 0) cmd = kEnde;
+  if (neu || r.Current().lga == 0) cmd = kEnde;
   if (cmd == kThumb) {
     if (pos <= 0)
       cmd = kAnfang;
     else if (pos >= kScrollMax)
       cmd = kEnde;
   }
-  Bewegen(log, cmd, pos);
+  Bewegen(r, cmd, pos);
 
   // A page starts on a telegram that is shown.
-  if (log.LogSatz().lga != 0 && !log.Zeigen(log.LogSatz()) && !log.LogNextShown()) log.LogPrevShown();
-  const bool vorhanden = log.LogSatz().lga != 0 && log.Zeigen(log.LogSatz());
-  const int64_t start = log.LogPosition();
+  if (r.Current().lga != 0 && !r.Shown(r.Current()) && !r.LogNextShown()) r.LogPrevShown();
+  const bool vorhanden = r.Current().lga != 0 && r.Shown(r.Current());
+  const int64_t start = r.Position();
   if (start != seiteStart_) ersterObj_ = 0;
 
   // The delta time counts from the shown telegram before the page.
-  av.dtVorher = 0;
-  av.ekVorher = 0;
+  ctx_.dtalt = 0;
+  ctx_.ekalt = 0;
   if (vorhanden) {
     int64_t k = 0;
-    while (k < LogStore::kGrosserSprung && log.LogStepBack()) {
+    while (k < LogReader::kBigMove && r.LogStepBack()) {
       ++k;
-      const T_Telegramm& v = log.LogSatz();
-      if (log.Zeigen(v)) {
-        av.dtVorher = v.dt;
-        av.ekVorher = v.ek;
+      const T_Telegramm& v = r.Current();
+      if (r.Shown(v)) {
+        ctx_.dtalt = v.dt;
+        ctx_.ekalt = v.ek;
         break;
       }
     }
-    while (k-- > 0) log.LogStepForward();
+    while (k-- > 0) r.LogStepForward();
   }
 
   int anzahl = 0;
@@ -736,18 +732,18 @@ int LogAnsicht::DrawLog(int cmd, int64_t pos) {
   bool weiter = vorhanden;
   const QLocale ort;
   while (weiter) {
-    const T_Telegramm te = log.LogSatz();  // a copy: the reader moves on
-    const int64_t tag = ZerlegeZeit(te.dt).tag;
+    const T_Telegramm te = r.Current();  // a copy: the reader moves on
+    const int64_t tag = SplitTime(te.dt).day;
     if (anzahl == 0) {
       Farbe(p, kopfFarbe_);
       const QString kopf = ort.toString(QDate(1899, 12, 30).addDays(tag), QLocale::LongFormat) +
                            av.GetText(kTxtDateHeaderTelegram) + ort.toString(qlonglong(start + 1)) + av.GetText(kTxtDateHeaderOf) +
-                           ort.toString(qlonglong(log.LogGesamt()));
+                           ort.toString(qlonglong(r.Total()));
       FettZeichnen(p, kopf, y);
       y += hFett_ + kKopfAbstand;
     } else if (tag != tagVorher) {
       Farbe(p, kopfFarbe_);
-      ZeileZeichnen(p, DatumText(av, tag), y);
+      ZeileZeichnen(p, ctx_.texts.Date(tag), y);
       y += h_;
       if (unten_ < y + h_) {
         voll = true;
@@ -767,9 +763,9 @@ int LogAnsicht::DrawLog(int cmd, int64_t pos) {
       break;
     }
     weiter = false;
-    while (log.LogStepForward()) {
+    while (r.LogStepForward()) {
       ++schritte;
-      if (log.Zeigen(log.LogSatz())) {
+      if (r.Shown(r.Current())) {
         weiter = true;
         break;
       }
@@ -779,14 +775,14 @@ int LogAnsicht::DrawLog(int cmd, int64_t pos) {
     Farbe(p, kopfFarbe_);
     ZeileZeichnen(p, av.GetText(kTxtEndOfLog), y);
   }
-  while (schritte-- > 0) log.LogStepBack();
+  while (schritte-- > 0) r.LogStepBack();
 
   seiteAnzahl_ = anzahl;
   seiteFertig_ = ersterFertig;
   seiteStart_ = start;
   update();
 
-  const int64_t gesamt = log.LogGesamt();
+  const int64_t gesamt = r.Total();
   if (anzahl == 0) return gesamt < 2 ? 0 : kScrollMax;
   if (gesamt >= 2) return int(std::clamp<int64_t>(int64_t(kScrollMax) * start / (gesamt - 1), 0, kScrollMax));
   return int(std::clamp<int64_t>(pos, 0, kScrollMax));

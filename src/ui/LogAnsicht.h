@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <deque>
 #include <functional>
+#include <memory>
 #include <vector>
 
 #include "core/Farben.h"
@@ -22,6 +23,7 @@ class QScrollBar;
 namespace telebench {
 
 class Stationslauf;
+class LogReader;
 class LogStore;
 struct Station;
 struct T_Telegramm;
@@ -67,6 +69,7 @@ class LogAnsicht : public QWidget {
   int ersterObjekt() const { return ersterObj_; }        // first object shown of a paged ASDU (0-based)
   int letztesObjekt() const { return seiteObjektBis_; }  // last object line of the page's first telegram (1-based)
   int telegrammeAufSeite() const { return seiteAnzahl_; }  // telegrams on the last log page
+  const LogReader* leser() const { return reader_.get(); }  // the view's reader, once there is one
   // Draws one telegram into the back buffer at y, as the online display
   // does, without scrolling; returns the y below it and its gap.
   int TelegrammRendern(const T_Telegramm& te, int y);
@@ -97,9 +100,10 @@ class LogAnsicht : public QWidget {
   void Anfordern(int cmd, int64_t pos);
   void Abarbeiten();
   int DrawLog(int cmd, int64_t pos);
-  void Bewegen(LogStore& log, int cmd, int64_t pos);
-  void ZumSeitenende(LogStore& log);
-  bool ObjekteBlaettern(LogStore& log, int cmd);
+  LogReader& Leser(LogStore& log);  // the view's own reader of the log
+  void Bewegen(LogReader& r, int cmd, int64_t pos);
+  void ZumSeitenende(LogReader& r);
+  bool ObjekteBlaettern(LogReader& r, int cmd);
   int ZeilenZaehlen(const T_Telegramm& te);
   void OnlineVoll(QPainter& p, LogStore& log);
 
@@ -156,6 +160,7 @@ class LogAnsicht : public QWidget {
   T_FarbIndex kopfFarbe_{};
 
   // Log display state
+  std::unique_ptr<LogReader> reader_;
   T_TeleAusgabe ctx_, messCtx_;
   QString logPfad_;
   int32_t nrNeu_ = 0;

@@ -26,8 +26,8 @@
 #include "core/TextIds.h"
 #include "decode/Adresse.h"
 #include "decode/ObjText.h"
-#include "log/FilterDatei.h"
-#include "log/FilterTest.h"
+#include "log/FilterFile.h"
+#include "log/FilterDecision.h"
 #include "log/LogStore.h"
 
 namespace telebench {
@@ -212,7 +212,7 @@ TfmFlt::TfmFlt(Station& st, bool logFilter, QWidget* parent)
   setObjectName(QStringLiteral("TfmFlt"));
   FilterPrepare(kopie_, st.av);  // the address structures may have changed since
 
-  if (const auto* log = dynamic_cast<const LogStore*>(st.log); log && log->LogOffen()) {
+  if (const auto* log = dynamic_cast<const LogStore*>(st.log); log && log->LogIsOpen()) {
     const T_LogRing& r = log->ring();
     logAnzahl_ = r.nrneu >= r.nralt && r.nrneu > 0 ? int64_t(r.nrneu) - r.nralt + 1 : 0;
     logAlt_ = r.dtalt;

@@ -25,8 +25,8 @@
 #include "decode/KurzTyp.h"
 #include "decode/ObjText.h"
 #include "link/Verbindung.h"
-#include "log/FilterTest.h"
-#include "log/LogBefehle.h"
+#include "log/FilterDecision.h"
+#include "log/LogCommands.h"
 #include "log/LogStore.h"
 #include "ui/LogAnsicht.h"
 #include "ui/MeldungsBox.h"
@@ -124,7 +124,7 @@ QString FensterTitel(const Station& st) {
   const T_AllgVar& av = st.av;
   const QString def = av.dtSeTeLi.isEmpty() ? BuildFileName(av, kTxtSendDefFile) : av.dtSeTeLi;
   const QFileInfo fi(def);
-  const bool imDatenVz = !av.DataDir.isEmpty() && GleicheDatei(fi.absolutePath() + u'/', av.DataDir);
+  const bool imDatenVz = !av.DataDir.isEmpty() && SameFile(fi.absolutePath() + u'/', av.DataDir);
   return InstanceSuffix(av) + av.GetText(kTxtTitle) + (imDatenVz ? fi.fileName() : def) + QStringLiteral("    ") +
          av.DataDir;
 }
@@ -610,7 +610,7 @@ void TfmMain::LogOeffnen() {
   if (pfad.isEmpty()) return;
   AddRecentFile(av, pfad);
   MruBauen();
-  if (!LogOeffnenBefehl(lauf_.log(), pfad)) return;
+  if (!LogOpenCommand(lauf_.log(), pfad)) return;
   ansicht_->SetLogDisplay();
   gitter_->AllesAktualisieren();
   Zustand();
@@ -621,7 +621,7 @@ void TfmMain::LogSpeichern() {
   const QString pfad = DateiDialog(true, av.GetText(kTxtSaveLogTitle), av.dtlog, av.GetText(kTxtLogFileDialog),
                                    av.GetText(kTxtLogSuffix));
   if (pfad.isEmpty()) return;
-  LogSpeichernUnter(lauf_.log(), pfad);
+  LogSaveAs(lauf_.log(), pfad);
   AddRecentFile(av, pfad);
   MruBauen();
   Redraw(1);
@@ -630,20 +630,20 @@ void TfmMain::LogSpeichern() {
 
 void TfmMain::MruGewaehlt(const QString& pfad) {
   T_AllgVar& av = st().av;
-  switch (LogMruOeffnen(lauf_.log(), pfad)) {
-    case LogMruErgebnis::Geoeffnet:
+  switch (LogOpenRecent(lauf_.log(), pfad)) {
+    case RecentOpenResult::Opened:
       AddRecentFile(av, pfad);
       ansicht_->SetLogDisplay();
       gitter_->AllesAktualisieren();
       break;
-    case LogMruErgebnis::Fehlt: {
+    case RecentOpenResult::Missing: {
       QStringList rest = RecentFilesMenu(av);
       rest.removeAll(pfad);
       SetRecentFiles(av, rest);
       break;
     }
-    case LogMruErgebnis::Abgelehnt:
-    case LogMruErgebnis::KeinLog:
+    case RecentOpenResult::Refused:
+    case RecentOpenResult::NotALog:
       break;
   }
   MruBauen();

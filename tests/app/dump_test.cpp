@@ -82,7 +82,7 @@ class Dump : public ::testing::Test {
 
 // Offset in the file of record i (0-based) of the first block.
 int64_t SatzOffset(const QByteArray& datei, int i) {
-  int64_t p = BlockOffset(0) + kBlockKopfLaenge;
+  int64_t p = BlockOffset(0) + kBlockHeadLength;
   for (int k = 0; k < i; ++k) {
     T_Telegramm h;
     std::memcpy(&h, datei.constData() + p, kTeKopf);
@@ -95,7 +95,7 @@ int64_t SatzOffset(const QByteArray& datei, int i) {
 
 TEST_F(Dump, FilesThatAreNoLogGiveCode2AndStayAsTheyAre) {
   QByteArray fastLog(3000, '\0');
-  const uint32_t magic = kDateiMagic;
+  const uint32_t magic = kLogMagic;
   std::memcpy(fastLog.data(), &magic, 4);  // magic, but no valid ring header
   const QByteArray inhalte[] = {QByteArray("Dies ist keine Logdatei\n"), fastLog, QByteArray()};
   int i = 0;
@@ -126,7 +126,7 @@ TEST_F(Dump, ALogStillBeingWrittenIsReadWithoutChangingIt) {
     log.LogOpen(pfad, false);
     views_fixture::Bauer b(*st, log, uhr);
     for (int i = 0; i < 5; ++i) b.Log(b.I(ekE1, 13, 3, false, 3, 1, 100));
-    log.LogSichern();  // on disk, but never finalised
+    log.LogFlush();  // on disk, but never finalised
     const QByteArray roh = Inhalt(pfad);
     uint32_t zustand;
     std::memcpy(&zustand, roh.constData() + 8, 4);

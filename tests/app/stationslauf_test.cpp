@@ -41,14 +41,14 @@ std::vector<T_Telegramm> LiesLog(const QString& pfad) {
   st.display = &anzeige;
   LogStore log(st);
   std::vector<T_Telegramm> out;
-  if (!log.LogOpenNurLesen(pfad)) return out;
-  log.LogReaderOpen(false);
-  log.LogAnfang();
+  if (!log.LogOpenReadOnly(pfad)) return out;
+  const std::unique_ptr<LogReader> r = log.NewReader();
+  r->LogReaderOpen(false);
   do {
-    const T_Telegramm& te = log.LogSatz();
+    const T_Telegramm& te = r->Current();
     if (te.lga == 0) break;
     out.push_back(te);
-  } while (log.LogStepForward());
+  } while (r->LogStepForward());
   return out;
 }
 

@@ -159,7 +159,7 @@ TEST_F(Zeilen, DeltaTimeOfTheHeaderLine) {
       {t0 + 12.5 / 86400, ekS1, "d=12,50s  "},
       {t0 + 12.5 / 86400 + 1500.0 / 86400, ekE1, "d=1500s  "},
   };
-  av.dtVorher = 0;
+  ctx.dtalt = 0;
   for (const Fall& f : faelle) {
     T_Telegramm te = Apdu(taU, 0x07, 0, {}, f.ek);
     te.dt = f.dt;
@@ -174,15 +174,23 @@ TEST_F(Zeilen, ByteSerWithoutIdentificationShowsTheDump) {
   EXPECT_TRUE(z[1].startsWith(QStringLiteral("     1-16:  68 16 02 00")));
 }
 
+// An object filter that shows only the objects of one number (0: none).
+struct NurObjekt : ObjectFilter {
+  int j = 0;
+  bool ObjectShown(const T_Telegramm&, const ObjectPlace& o) const override { return o.j == j; }
+};
+
 TEST_F(Zeilen, ObjectsFailingTheOutputFilterAreSkipped) {
   av.afi.ein = true;
-  av.ObjektFilter = [](const T_AllgVar&, const T_Telegramm&, int j) { return j == 2; };
+  NurObjekt filter;
+  filter.j = 2;
+  ctx.objectFilter = &filter;
   QStringList z = Alle(Apdu(taI, 2, 4, kSq1), viewLogisch);
   ASSERT_EQ(z.size(), 6);
   EXPECT_TRUE(z[5].startsWith(QStringLiteral("Objekt  2:       101"))) << z[5].toStdString();
   EXPECT_EQ(Alle(Apdu(taI, 2, 4, kSq1), viewExport).size(), 1);
 
-  av.ObjektFilter = [](const T_AllgVar&, const T_Telegramm&, int) { return false; };
+  filter.j = 0;
   EXPECT_TRUE(Alle(Apdu(taI, 2, 4, kSq1), viewExport).isEmpty());
   EXPECT_TRUE(Alle(Apdu(taI, 2, 4, kSq1), viewLogNeu).isEmpty());
 }

@@ -10,6 +10,7 @@
 #include <memory>
 
 #include "core/Station.h"
+#include "log/LogReader.h"
 #include "log/LogStore.h"
 #include "support/Aufzeichner.h"
 
@@ -23,9 +24,11 @@ class TestFilter : public TelegramFilter {
   bool logDurch = true;   // log filter result
   int versteckTa = -1;    // kind hidden by the output filter
   bool mitLink = true;
-  bool LogFilterTest(const T_Telegramm& te) override { return logDurch && te.ta != 99; }
-  bool OutputFilterTest(const T_Telegramm& te) override { return te.ta != versteckTa; }
+  bool ausgabeFilterEin = false;  // `afi.ein`
+  bool LogFilterTest(const T_Telegramm& te) const override { return logDurch && te.ta != 99; }
+  bool OutputFilterTest(const T_Telegramm& te) const override { return te.ta != versteckTa; }
   bool MitLink() const override { return mitLink; }
+  bool OutputFilterOn() const override { return ausgabeFilterEin; }
 };
 
 class TestAbnehmer : public LogConsumer {
@@ -84,6 +87,14 @@ class LogTest : public ::testing::Test {
   AufzeichnungsAnzeige anzeige;
   int64_t uhr = kT0;
   std::unique_ptr<LogStore> log;
+  std::unique_ptr<LogReader> reader;
+
+  // The test's reader of the live log, with the store's current filter.
+  LogReader& rd() {
+    if (!reader) reader = log->NewReader();
+    reader->SetFilter(log->filter());
+    return *reader;
+  }
 
   void SetUp() override {
     ASSERT_TRUE(dir.isValid());
@@ -104,6 +115,7 @@ class LogTest : public ::testing::Test {
   }
 
   void NeuerStore() {
+    reader.reset();
     log.reset();
     log = std::make_unique<LogStore>(st, [this] { return uhr; });
     st.log = log.get();

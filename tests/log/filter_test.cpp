@@ -12,8 +12,10 @@
 #include <vector>
 
 #include "core/TextIds.h"
-#include "log/FilterDatei.h"
-#include "log/FilterTest.h"
+#include "decode/TypeIds.h"
+#include "decode/Zeilen.h"
+#include "log/FilterFile.h"
+#include "log/FilterDecision.h"
 #include "log/LogTestHilfe.h"
 
 namespace telebench {
@@ -501,9 +503,35 @@ TEST(FilterTest, AsduRowsAndObjects) {
   }
   // The view's per-object skip agrees.
   const T_FilterEx f = Filter(av, [](T_FilterEx& f) { Row(f, fcIoa1 + 2) = {fcIoa1 + 2, 1, 4}; });
-  EXPECT_FALSE(FilterObjectTest(f, sq, 1, av));
-  EXPECT_TRUE(FilterObjectTest(f, sq, 2, av));
-  EXPECT_FALSE(FilterObjectTest(f, sq, 3, av));
+  const int n = StoredApduLength(sq);
+  EXPECT_FALSE(FilterObjectTest(f, sq, LocateObject(sq, 1, n), av));
+  EXPECT_TRUE(FilterObjectTest(f, sq, LocateObject(sq, 2, n), av));
+  EXPECT_FALSE(FilterObjectTest(f, sq, LocateObject(sq, 3, n), av));
+}
+
+// The views skip objects by the output filter on their own copy of the
+// telegram, whose length no longer counts the identity behind the APDU: the
+// quality criterion must still find the quality octets of every object.
+TEST(FilterTest, ViewsShowTheObjectsOfATelegramWithIdentityThatPassQuality) {
+  Station st;
+  st.av = Station1();
+  st.av.afi.qua1 = fqIV;
+  FilterPrepare(st.av.afi, st.av);
+  st.av.afi.ein = true;
+  // Three single points, only the last one invalid, and the 12 identity octets.
+  T_Telegramm te = ITele(M_SP_NA_1, 3, {1, 0, 0, 0x00, 2, 0, 0, 0x00, 3, 0, 0, 0x80});
+  for (int i = 0; i < 12; ++i) te.b[te.lg + i] = uint8_t(i + 1);
+  te.lg = int16_t(te.lg + 12);
+  te.idm = 12;
+  ASSERT_TRUE(FilterTest(st.av.afi, te, Ctx(st.av)));
+  const StationFilters filters(st.av);
+  T_TeleAusgabe ctx;
+  AusgabeVorbereiten(ctx, st, viewExport);
+  ctx.objectFilter = &filters;
+  InitAusgabe(ctx, te);
+  ASSERT_TRUE(NaechstesObjekt(ctx));
+  EXPECT_EQ(ctx.objnr, 3);
+  EXPECT_FALSE(NaechstesObjekt(ctx));
 }
 
 TEST(FilterTest, QualityBits) {
@@ -807,7 +835,7 @@ class FilterLogTest : public LogTest {
   std::vector<int32_t> Shown() {
     std::vector<int32_t> nr;
     T_Telegramm te;
-    while (log->letzte().Holen(te)) nr.push_back(te.nr);
+    while (log->recent().Get(te)) nr.push_back(te.nr);
     return nr;
   }
 };

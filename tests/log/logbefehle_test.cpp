@@ -2,7 +2,7 @@
 #include "LogTestHilfe.h"
 
 #include "core/ParamRec.h"
-#include "log/LogBefehle.h"
+#include "log/LogCommands.h"
 
 namespace telebench {
 
@@ -51,7 +51,7 @@ TEST_F(LogBefehleTest, HourlyChangeEverySixHours) {
   Stuendlich(6, true);
   st.av.online = true;
   TestAbnehmer ab;
-  log->SetAbnehmer(&ab);
+  log->SetConsumer(&ab);
   uhr = Um(11, 58);
   LogStart(*log);
   const QString erster = st.av.dtlog;
@@ -69,7 +69,7 @@ TEST_F(LogBefehleTest, HourlyChangeEverySixHours) {
   for (const auto& s : schritte) {
     SCOPED_TRACE(s.stunde * 100 + s.minute);
     uhr = Um(s.stunde, s.minute);
-    EXPECT_EQ(LogStundenPruefung(*log), s.wechsel);
+    EXPECT_EQ(LogHourCheck(*log), s.wechsel);
     if (s.name) {
       EXPECT_EQ(st.av.dtlog, Pfad(QString::fromUtf8(s.name)));
       EXPECT_EQ(DateiInhalt(st.av.dtlog).size(), 2128);
@@ -84,7 +84,7 @@ TEST_F(LogBefehleTest, HourlyChangeEverySixHours) {
   // Offline nothing happens.
   st.av.online = false;
   uhr = Um(0, 0) + 86400000;
-  EXPECT_FALSE(LogStundenPruefung(*log));
+  EXPECT_FALSE(LogHourCheck(*log));
 }
 
 TEST_F(LogBefehleTest, HourlyChangeKeepsForeignFileAndReusesOwnName) {
@@ -94,7 +94,7 @@ TEST_F(LogBefehleTest, HourlyChangeKeepsForeignFileAndReusesOwnName) {
   LogStart(*log);
   DateiSchreibenTest(Pfad("QorxLog08.lg4"), "fremd");
   uhr = Um(24, 0);  // midnight: the 8th
-  EXPECT_TRUE(LogStundenPruefung(*log));
+  EXPECT_TRUE(LogHourCheck(*log));
   EXPECT_EQ(DateiInhalt(Pfad("QorxLog08.lg4")), QByteArray("fremd"));
   EXPECT_EQ(st.av.dtlog, Pfad("QorxLog08_1.lg4"));
   EXPECT_EQ(anzeige.meldungen, QStringList{QStringLiteral("Keine Logdatei: ") + Pfad("QorxLog08.lg4")});
@@ -105,9 +105,9 @@ TEST_F(LogBefehleTest, HourlyChangeKeepsForeignFileAndReusesOwnName) {
   st.av.dtlog = Pfad("QorxLog07.lg4");
   log->LogOpen(st.av.dtlog, false);
   Fuellen(3);
-  log->letzteMinute = -1;
+  log->lastMinute = -1;
   uhr = Um(0, 0) + 31LL * 86400000;  // 2024-04-07 00:00
-  EXPECT_TRUE(LogStundenPruefung(*log));
+  EXPECT_TRUE(LogHourCheck(*log));
   EXPECT_EQ(st.av.dtlog, Pfad("QorxLog07.lg4"));
   EXPECT_EQ(log->ring().nrneu, 0);
 }
@@ -147,7 +147,7 @@ TEST_F(LogBefehleTest, DeleteAsksAndEmptiesTheLog) {
   LogStart(*log);
   Fuellen(7);
   TestAbnehmer ab;
-  log->SetAbnehmer(&ab);
+  log->SetConsumer(&ab);
   anzeige.antwort = false;
   EXPECT_FALSE(LogDelete(*log));
   EXPECT_EQ(anzeige.meldungen, QStringList{QStringLiteral("Log QorxLog.lg4 löschen?")});
@@ -159,39 +159,41 @@ TEST_F(LogBefehleTest, DeleteAsksAndEmptiesTheLog) {
   EXPECT_EQ(DateiInhalt(st.av.dtlog).size(), 2128);
   EXPECT_EQ(log->ring().nrneu, 0);
   EXPECT_EQ(log->Count(ekE1, false), 0);
-  EXPECT_TRUE(st.av.LogAusg);
+  // Readers close with the log they read; one opened afresh follows the new one.
+  EXPECT_FALSE(rd().LogAusg());
+  rd().LogReaderOpen(true);
   EXPECT_EQ(ab.abbildWeg, 1);
   Fuellen(1);
-  EXPECT_TRUE(log->LogStepForward());
-  EXPECT_EQ(log->LogSatz().nr, 1);
+  EXPECT_TRUE(rd().LogStepForward());
+  EXPECT_EQ(rd().Current().nr, 1);
 }
 
 TEST_F(LogBefehleTest, SaveUnderNameCopiesAndGoesOn) {
   LogStart(*log);
   Fuellen(10);
   st.av.afi.ein = true;
-  log->LogReaderOpen(true);
+  rd().LogReaderOpen(true);
   const QString ziel = Pfad("kopie.lg4");
-  ASSERT_TRUE(LogSpeichernUnter(*log, ziel));
-  EXPECT_EQ(LogSpeicher::Pruefen(ziel), LogSpeicher::Befund::Log);
+  ASSERT_TRUE(LogSaveAs(*log, ziel));
+  EXPECT_EQ(LogFile::Probe(ziel), LogFile::Found::Log);
   EXPECT_EQ(LiesBei<int32_t>(DateiInhalt(ziel), 2000 + 24), 10);
   EXPECT_EQ(LiesBei<uint32_t>(DateiInhalt(ziel), 8), 2000u);
   EXPECT_EQ(st.av.dtlog, Pfad("QorxLog.lg4"));
   EXPECT_TRUE(st.av.afi.ein);
-  EXPECT_TRUE(st.av.LogAusg);
+  EXPECT_FALSE(rd().LogAusg());  // closed with the log; its owner opens it again
   T_Telegramm te = IRahmen(20);
   log->LogAppend(te);
   EXPECT_EQ(te.nr, 11);
 
   // The live log under another spelling is not copied onto itself.
-  ASSERT_TRUE(LogSpeichernUnter(*log, dir.path() + QStringLiteral("/./QorxLog.lg4")));
+  ASSERT_TRUE(LogSaveAs(*log, dir.path() + QStringLiteral("/./QorxLog.lg4")));
   EXPECT_EQ(log->ring().nrneu, 11);
   EXPECT_TRUE(anzeige.meldungen.isEmpty());
 
   // A target that cannot be written is reported; logging goes on.
-  EXPECT_FALSE(LogSpeichernUnter(*log, Pfad("fehlt/kopie.lg4")));
+  EXPECT_FALSE(LogSaveAs(*log, Pfad("fehlt/kopie.lg4")));
   EXPECT_EQ(anzeige.meldungen.size(), 1);
-  EXPECT_TRUE(log->LogOffen());
+  EXPECT_TRUE(log->LogIsOpen());
 }
 
 TEST_F(LogBefehleTest, OpenCommandAndRecentFiles) {
@@ -199,27 +201,27 @@ TEST_F(LogBefehleTest, OpenCommandAndRecentFiles) {
   Fuellen(3);
   const QString anderes = Pfad("anderes.lg4");
   {
-    LogSpeicher sp;
+    LogFile sp;
     ASSERT_TRUE(LogNew(st, sp, anderes));
     LogExportAppend(sp, IRahmen(20));
     ASSERT_TRUE(LogFinalize(st, sp));
   }
   st.av.online = true;
   anzeige.antwort = false;
-  EXPECT_FALSE(LogOeffnenBefehl(*log, anderes));
+  EXPECT_FALSE(LogOpenCommand(*log, anderes));
   EXPECT_EQ(st.av.dtlog, Pfad("QorxLog.lg4"));
   anzeige.antwort = true;
-  EXPECT_TRUE(LogOeffnenBefehl(*log, anderes));
+  EXPECT_TRUE(LogOpenCommand(*log, anderes));
   EXPECT_EQ(st.av.dtlog, anderes);
   EXPECT_EQ(anzeige.meldungen, (QStringList{QStringLiteral("Online: anderes Log?"), QStringLiteral("Online: anderes Log?")}));
 
   st.av.online = false;
   anzeige.meldungen.clear();
-  EXPECT_EQ(LogMruOeffnen(*log, Pfad("QORXLOG.LG4")), LogMruErgebnis::Fehlt);
+  EXPECT_EQ(LogOpenRecent(*log, Pfad("QORXLOG.LG4")), RecentOpenResult::Missing);
   EXPECT_EQ(anzeige.meldungen, QStringList{QStringLiteral("Datei ") + Pfad("QORXLOG.LG4") + QStringLiteral(" fehlt")});
-  EXPECT_EQ(LogMruOeffnen(*log, Pfad("notiz.txt")), LogMruErgebnis::KeinLog);
-  EXPECT_EQ(LogMruOeffnen(*log, Pfad("x.PCAP")), LogMruErgebnis::KeinLog);
-  EXPECT_EQ(LogMruOeffnen(*log, Pfad("QorxLog.lg4")), LogMruErgebnis::Geoeffnet);
+  EXPECT_EQ(LogOpenRecent(*log, Pfad("notiz.txt")), RecentOpenResult::NotALog);
+  EXPECT_EQ(LogOpenRecent(*log, Pfad("x.PCAP")), RecentOpenResult::NotALog);
+  EXPECT_EQ(LogOpenRecent(*log, Pfad("QorxLog.lg4")), RecentOpenResult::Opened);
   EXPECT_EQ(st.av.dtlog, Pfad("QorxLog.lg4"));
   EXPECT_EQ(log->ring().nrneu, 3);
 }

@@ -99,7 +99,7 @@ TEST(LogFormat, RingCapacity) {
   struct Fall {
     int32_t maxLog, bloecke;
   } faelle[] = {{0, 1}, {1, 32}, {2, 63}, {200, 6251}, {2000, 62501}, {-3, 1}, {5000, 62501}};
-  for (const auto& f : faelle) EXPECT_EQ(RingBloecke(f.maxLog), f.bloecke) << f.maxLog;
+  for (const auto& f : faelle) EXPECT_EQ(RingBlocks(f.maxLog), f.bloecke) << f.maxLog;
 }
 
 // A record that would end at block offset 32,768 starts the next block; one
@@ -118,13 +118,13 @@ TEST_F(LogFormatTest, RecordEndingAtBlockEndStartsNextBlock) {
     T_Telegramm te = IRahmen(f.lg);
     log->LogAppend(te);
     EXPECT_EQ(log->ring().akt, f.naechsterBlock ? 1 : 0);
-    const T_LogBlock& b = log->speicher().block();
+    const T_LogBlock& b = log->file().block();
     if (f.naechsterBlock) {
       EXPECT_EQ(te.lgv, 0);
       EXPECT_EQ(b.k.nrerst, 112);
       EXPECT_EQ(b.k.letzt, 0u);
       // The closed block on disk: last record at 32,404, numbers 1..111.
-      log->LogSichern();
+      log->LogFlush();
       const QByteArray d = DateiInhalt(st.av.dtlog);
       EXPECT_EQ(LiesBei<uint32_t>(d, 2128 + 4), 32404u - 64);
       EXPECT_EQ(LiesBei<int32_t>(d, 2128 + 12), 111);
@@ -151,12 +151,12 @@ TEST_F(LogFormatTest, OneBlockRingOverwritesItself) {
   EXPECT_EQ(r.nralt, 112);  // last number of the overwritten block + 1
   EXPECT_EQ(r.nrneu, 112);
   Fuellen(5, 270);
-  log->LogReaderOpen(false);
-  EXPECT_EQ(log->LogSatz().nr, 112);
+  rd().LogReaderOpen(false);
+  EXPECT_EQ(rd().Current().nr, 112);
   int n = 1;
-  while (log->LogStepForward()) ++n;
+  while (rd().LogStepForward()) ++n;
   EXPECT_EQ(n, 6);
-  EXPECT_EQ(log->LogGesamt(), 6);
+  EXPECT_EQ(rd().Total(), 6);
 }
 
 TEST_F(LogFormatTest, RingWrapMovesOldestBlock) {
@@ -166,17 +166,17 @@ TEST_F(LogFormatTest, RingWrapMovesOldestBlock) {
   EXPECT_EQ(r.akt, 3);
   EXPECT_EQ(r.alt, 4);
   EXPECT_EQ(r.nralt, 4 * 111 + 1);
-  log->LogReaderOpen(false);
-  EXPECT_EQ(log->LogSatz().nr, r.nralt);
+  rd().LogReaderOpen(false);
+  EXPECT_EQ(rd().Current().nr, r.nralt);
   int64_t n = 1;
-  int32_t vor = log->LogSatz().nr;
-  while (log->LogStepForward()) {
-    ASSERT_EQ(log->LogSatz().nr, vor + 1);
-    vor = log->LogSatz().nr;
+  int32_t vor = rd().Current().nr;
+  while (rd().LogStepForward()) {
+    ASSERT_EQ(rd().Current().nr, vor + 1);
+    vor = rd().Current().nr;
     ++n;
   }
   EXPECT_EQ(vor, r.nrneu);
-  EXPECT_EQ(n, log->LogGesamt());
+  EXPECT_EQ(n, rd().Total());
   EXPECT_EQ(n, 31 * 111 + 1);
 }
 
@@ -197,7 +197,7 @@ TEST_F(LogFormatTest, NumbersWrapAt31Bits) {
   Fuellen(4, 270);  // three of them into the second block
   EXPECT_EQ(log->ring().nralt, 0x7FFFFFFE);
   EXPECT_EQ(log->ring().nrneu, 111);
-  log->LogSichern();
+  log->LogFlush();
   const QByteArray d = DateiInhalt(pfad);
   EXPECT_EQ(LiesBei<int32_t>(d, 2128 + 8), 0x7FFFFFFE);
   EXPECT_EQ(LiesBei<int32_t>(d, 2128 + 32), 111);  // count across the wrap
@@ -205,13 +205,13 @@ TEST_F(LogFormatTest, NumbersWrapAt31Bits) {
   EXPECT_EQ(LiesBei<int32_t>(d, 2128 + 64 + 294 + 16), 0x7FFFFFFF);
   EXPECT_EQ(LiesBei<int32_t>(d, 2128 + 64 + 2 * 294 + 16), 0);
 
-  log->LogReaderOpen(false);
-  EXPECT_EQ(log->LogGesamt(), 114);
-  ASSERT_TRUE(log->LogGeheZu(2));
-  EXPECT_EQ(log->LogSatz().nr, 0);
-  ASSERT_TRUE(log->LogGeheZu(112));
-  EXPECT_EQ(log->LogSatz().nr, 110);
-  EXPECT_EQ(log->LogPosition(), 112);
+  rd().LogReaderOpen(false);
+  EXPECT_EQ(rd().Total(), 114);
+  ASSERT_TRUE(rd().JumpTo(2));
+  EXPECT_EQ(rd().Current().nr, 0);
+  ASSERT_TRUE(rd().JumpTo(112));
+  EXPECT_EQ(rd().Current().nr, 110);
+  EXPECT_EQ(rd().Position(), 112);
 }
 
 TEST_F(LogFormatTest, HeaderRestoresSettingsWithFiltersOff) {

@@ -32,8 +32,8 @@
 #include "decode/Adresse.h"
 #include "decode/Katalog.h"
 #include "decode/ObjText.h"
-#include "log/FilterDatei.h"
-#include "log/FilterTest.h"
+#include "log/FilterFile.h"
+#include "log/FilterDecision.h"
 #include "log/LogStore.h"
 #include "log/LogTestHilfe.h"
 #include "support/Aufzeichner.h"
@@ -477,7 +477,7 @@ TEST(FilterDialog, UnusedNumberRowAndTimeBoundsShowTheWholeLog) {
   log.LogOpen(u.Datei("dialog.log"), false);
   for (int i = 0; i < 3; ++i) {
     T_Telegramm te = IRahmen(16);
-    log.Anhaengen(te);
+    log.Append(te);
     jetzt += 1500;
   }
   {

@@ -202,7 +202,7 @@ TEST_F(Anzeige, PagingKeysMoveByFilteredTelegrams) {
 
   ansicht->SetLogDisplay();
   Warten();
-  ASSERT_EQ(log().LogGesamt(), kAnzahl);
+  ASSERT_EQ(ansicht->leser()->Total(), kAnzahl);
   EXPECT_GT(ansicht->aktuellePosition(), kAnzahl - 100);
   EXPECT_GT(Scroll(), 990);
 
@@ -299,7 +299,6 @@ TEST_F(Anzeige, ObjectColoursByQualityObjectTextTypeAndCause) {
   };
   ansicht->SetLogDisplay();
   for (const Fall& f : faelle) {
-    log().LogReaderClose();
     log().LogNew();
     av().paramRec.colours.QualityColourFlags = f.flags;
     av().FltQuaFrb = QualitaetsMaske(f.flags);
@@ -360,11 +359,10 @@ TEST_F(Anzeige, ModeLineNamesDisplayFilterViewTimeAndLink) {
 
 TEST_F(Anzeige, EmptyLogDrawsModeLineAndEndLineOnly) {
   // Whatever the start logged is gone with a new log.
-  log().LogReaderClose();
   log().LogNew();
   ansicht->SetLogDisplay();
   Warten();
-  EXPECT_EQ(log().LogSatz().lga, 0);
+  EXPECT_EQ(ansicht->leser()->Current().lga, 0);
   EXPECT_EQ(ansicht->telegrammeAufSeite(), 0);
   EXPECT_EQ(Scroll(), 0);
   const auto b = Baender();
@@ -384,7 +382,6 @@ TEST_F(Anzeige, EmptyLogDrawsModeLineAndEndLineOnly) {
 
 TEST_F(Anzeige, LargeAsduPagesThroughItsObjects) {
   Groesse(900, 320);
-  log().LogReaderClose();
   log().LogNew();
   Anhaengen(Messwerte(1));
   Anhaengen(Messwerte(1));
@@ -433,17 +430,17 @@ TEST_F(Anzeige, LargeAsduPagesThroughItsObjects) {
 TEST_F(Anzeige, OnlineDrawsOneTelegramPerTickAndScrolls) {
   ansicht->SetOnlineDisplay();
   ansicht->OnlineTick();  // the pending full redraw
-  LetzteTelegramme& ring = log().letzte();
-  EXPECT_EQ(ring.kopf(), ring.schwanz());
+  RecentRing& ring = log().recent();
+  EXPECT_EQ(ring.head(), ring.tail());
 
   // Enough to fill the page, one per tick.
   for (int i = 0; i < 40; ++i) {
     Anhaengen(Messwerte(1, 100 + i));
     Anhaengen(Messwerte(1, 200 + i));
     ansicht->OnlineTick();
-    EXPECT_EQ((ring.kopf() - ring.schwanz() + 50) % 50, 1);
+    EXPECT_EQ((ring.head() - ring.tail() + 50) % 50, 1);
     ansicht->OnlineTick();
-    EXPECT_EQ(ring.kopf(), ring.schwanz());
+    EXPECT_EQ(ring.head(), ring.tail());
   }
   {
     const auto t = Tinte();
@@ -478,8 +475,8 @@ TEST_F(Anzeige, OnlineRedrawsWholePageAfterResizeAndOverflow) {
   for (int i = 0; i < 45; ++i) Anhaengen(Messwerte(1, i));
   ansicht->SetOnlineDisplay();
   ansicht->OnlineTick();
-  LetzteTelegramme& ring = log().letzte();
-  EXPECT_EQ(ring.kopf(), ring.schwanz());
+  RecentRing& ring = log().recent();
+  EXPECT_EQ(ring.head(), ring.tail());
 
   // A taller area is filled down to its new bottom at the next tick.
   Groesse(900, 900);
@@ -495,7 +492,7 @@ TEST_F(Anzeige, OnlineRedrawsWholePageAfterResizeAndOverflow) {
   // the page and takes everything.
   for (int i = 0; i < 60; ++i) Anhaengen(Messwerte(1, i));
   ansicht->OnlineTick();
-  EXPECT_EQ(ring.kopf(), ring.schwanz());
+  EXPECT_EQ(ring.head(), ring.tail());
 
   // Keys leave the online display.
   QTest::keyClick(ansicht.get(), Qt::Key_Down);

@@ -23,7 +23,7 @@
 #include "app/Stationslauf.h"
 #include "config/Settings.h"
 #include "core/Station.h"
-#include "log/FilterTest.h"
+#include "log/FilterDecision.h"
 #include "log/LogStore.h"
 #include "support/Aufzeichner.h"
 #include "ui/LogAnsicht.h"

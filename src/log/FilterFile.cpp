@@ -1,4 +1,4 @@
-#include "log/FilterDatei.h"
+#include "log/FilterFile.h"
 
 #include "core/DateiSichern.h"
 
@@ -9,7 +9,7 @@
 #include <cstring>
 
 #include "core/TextIds.h"
-#include "log/FilterTest.h"
+#include "log/FilterDecision.h"
 
 namespace telebench {
 

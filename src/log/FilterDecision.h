@@ -8,6 +8,8 @@
 #include "core/Telegramm.h"
 #include "core/Filter.h"
 #include "core/LogServices.h"
+#include "decode/Ausgabe.h"
+#include "decode/ObjectLocator.h"
 
 namespace telebench {
 
@@ -65,13 +67,9 @@ bool OutputFilterTest(const T_Telegramm& te, const FilterContext& c);
 // One range criterion against a value; ae 2 negates.
 bool FilterRowMatch(const T_VonBisVar& v, int32_t x);
 
-// Does information object j (1-based) of an I-format telegram pass the IOA
-// rows and quality criteria of f? The view uses it to skip objects.
-bool FilterObjectTest(const T_FilterEx& f, const T_Telegramm& te, int j, const T_AllgVar& av);
-
-// The quality bits of object j masked by its type's quality mask. False when
-// the type has no quality octet or the octet lies beyond the APDU.
-bool ObjectQuality(const T_Telegramm& te, int j, uint8_t& q);
+// Does the information object at `o` of an I-format telegram pass the IOA
+// rows and quality criteria of f? The views use it to skip objects.
+bool FilterObjectTest(const T_FilterEx& f, const T_Telegramm& te, const ObjectPlace& o, const T_AllgVar& av);
 
 // The reset record: zero, no named set, prepared.
 T_FilterEx FilterReset(const T_AllgVar& av);
@@ -81,17 +79,20 @@ void FilterTakeOver(T_FilterEx& live, T_FilterEx copy);
 // nothing; the caller then shows text 1215.
 bool OutputFilterToggle(T_AllgVar& av);
 
-// Both filters as the log uses them. The display options are those of the
-// parameter record (logView, link column flag); the telegram number counts
-// from the oldest telegram of the attached log.
-class StationFilters : public TelegramFilter {
+// Both filters as the log uses them, and the output filter's object test as
+// the views use it. The display options are those of the parameter record
+// (logView, link column flag); the telegram number counts from the oldest
+// telegram of the attached log.
+class StationFilters : public TelegramFilter, public ObjectFilter {
  public:
   explicit StationFilters(const T_AllgVar& av, const LogStore* log = nullptr) : av_(av), log_(log) {}
   void SetLog(const LogStore* log) { log_ = log; }
 
-  bool LogFilterTest(const T_Telegramm& te) override;
-  bool OutputFilterTest(const T_Telegramm& te) override;
+  bool LogFilterTest(const T_Telegramm& te) const override;
+  bool OutputFilterTest(const T_Telegramm& te) const override;
   bool MitLink() const override;
+  bool OutputFilterOn() const override;
+  bool ObjectShown(const T_Telegramm& te, const ObjectPlace& o) const override;
 
   FilterContext Context(const T_Telegramm& te, bool output) const;
 

@@ -1,10 +1,11 @@
-#include "log/FilterTest.h"
+#include "log/FilterDecision.h"
 
 #include <algorithm>
 #include <cstddef>
 
 #include "decode/Adresse.h"
 #include "decode/Katalog.h"
+#include "decode/ObjectLocator.h"
 #include "log/LogFormat.h"
 #include "log/LogStore.h"
 
@@ -13,33 +14,6 @@ namespace telebench {
 namespace {
 
 constexpr int kRows = int(sizeof(T_FilterEx::vg) / sizeof(T_VonBisVar));
-
-// Where the quality octet of each monitored type lies inside its element, and
-// which of its bits are quality flags. BCR keeps only IV: its CA and CY bits
-// sit where NT and SB would be but mean something else. M_ME_ND_1 has no
-// quality octet and counts as good (mask 0).
-struct QualityPlace {
-  int8_t ofs;  // -1: the type has no quality octet
-  uint8_t mask;
-};
-constexpr QualityPlace kQuality[41] = {
-    {-1, 0},                                                          // 0
-    {0, 0xF0}, {0, 0xF0}, {0, 0xF0}, {0, 0xF0},                       // 1-4 SIQ, DIQ
-    {1, 0xF1}, {1, 0xF1},                                             // 5-6 VTI + QDS
-    {4, 0xF1}, {4, 0xF1},                                             // 7-8 BSI + QDS
-    {2, 0xF1}, {2, 0xF1}, {2, 0xF1}, {2, 0xF1},                       // 9-12 NVA, SVA + QDS
-    {4, 0xF1}, {4, 0xF1},                                             // 13-14 float + QDS
-    {4, 0x80}, {4, 0x80},                                             // 15-16 BCR
-    {0, 0xF8},                                                        // 17 SEP
-    {1, 0xF8}, {1, 0xF8},                                             // 18-19 QDP
-    {4, 0xF1},                                                        // 20 SCD + QDS
-    {0, 0x00},                                                        // 21 NVA without quality
-    {-1, 0}, {-1, 0}, {-1, 0}, {-1, 0}, {-1, 0}, {-1, 0}, {-1, 0}, {-1, 0},  // 22-29
-    {0, 0xF0}, {0, 0xF0},                                             // 30-31 SIQ, DIQ
-    {1, 0xF1}, {4, 0xF1}, {2, 0xF1}, {2, 0xF1}, {4, 0xF1},            // 32-36
-    {4, 0x80},                                                        // 37 BCR
-    {0, 0xF8}, {1, 0xF8}, {1, 0xF8},                                  // 38-40
-};
 
 int RowCount(const T_FilterEx& f) { return std::clamp<int32_t>(f.anzvb, 0, kRows); }
 
@@ -140,16 +114,6 @@ Check PortCriterion(const T_FilterEx& f, const T_Telegramm& te) {
                                                                                      : Check::Reject;
 }
 
-// Object address of object j, located as the catalogue does, over the valid bytes only.
-uint32_t ObjectIoa(const T_Telegramm& te, int j) {
-  int o = kOfsOa;
-  if (j > 1 && !(te.struk & 0x80) && te.typ <= 127) o = kOfsOa + (j - 1) * (ElemLen(te.typ) + 3);
-  if (o + 3 >= ValidBytes(te)) o = kOfsOa;
-  uint32_t a = TeAdr24(te, o);
-  if (j > 1 && te.struk > 0x81) a += uint32_t(j - 1);
-  return a;
-}
-
 int32_t Component(const T_AdrStruktur& s, uint32_t value, int k) {
   if (k < 1 || k > kAdrFieldsMax) return 0;
   uint32_t f[kAdrFieldsMax] = {};
@@ -177,10 +141,10 @@ int32_t HeaderValue(const T_Telegramm& te, int32_t id, const T_AdrStruktur& ca) 
   }
 }
 
-bool IoaTest(const T_FilterEx& f, const T_Telegramm& te, int j, const T_AdrStruktur& s) {
+bool IoaTest(const T_FilterEx& f, const ObjectPlace& o, const T_AdrStruktur& s) {
   const int n = RowCount(f);
   uint32_t comp[kAdrFieldsMax] = {};
-  AdrSplit(s, ObjectIoa(te, j), comp);
+  AdrSplit(s, o.address, comp);
   bool ok = true;
   for (int r = f.ioavb; r <= n && ok; ++r) {
     const T_VonBisVar& v = f.vg[r - 1];
@@ -191,18 +155,18 @@ bool IoaTest(const T_FilterEx& f, const T_Telegramm& te, int j, const T_AdrStruk
   return ok;
 }
 
-bool QualityTest(const T_FilterEx& f, const T_Telegramm& te, int j) {
+bool QualityTest(const T_FilterEx& f, const T_Telegramm& te, const ObjectPlace& o) {
   uint8_t q;
-  if (!ObjectQuality(te, j, q)) return false;
+  if (!o.Quality(te, q)) return false;
   if (f.qua1 && !(q & f.qua1)) return false;
   if (f.qua0 && (q & f.qua0)) return false;
   return true;
 }
 
-bool ObjectMatches(const T_FilterEx& f, const T_Telegramm& te, int j, const T_AdrStruktur& s) {
+bool ObjectMatches(const T_FilterEx& f, const T_Telegramm& te, const ObjectPlace& o, const T_AdrStruktur& s) {
   const bool ioaRows = f.ioavb >= 1 && f.ioavb <= RowCount(f);
-  if (ioaRows && !IoaTest(f, te, j, s)) return false;
-  if ((f.qua1 || f.qua0) && !QualityTest(f, te, j)) return false;
+  if (ioaRows && !IoaTest(f, o, s)) return false;
+  if ((f.qua1 || f.qua0) && !QualityTest(f, te, o)) return false;
   return true;
 }
 
@@ -219,18 +183,6 @@ bool FilterRowMatch(const T_VonBisVar& v, int32_t x) {
   else
     r = x >= v.w1 || x <= v.w2;
   return v.ae == 2 ? !r : r;
-}
-
-bool ObjectQuality(const T_Telegramm& te, int j, uint8_t& q) {
-  const int t = te.typ;
-  if (t < 1 || t > 40 || kQuality[t].ofs < 0 || j < 1) return false;
-  const int L = ElemLen(t);
-  const int elem = (te.struk & 0x80) ? kOfsElem + (j - 1) * L : kOfsElem + (j - 1) * (L + 3);
-  const int pos = elem + kQuality[t].ofs;
-  const int apdu = ValidBytes(te) - std::min<int>(te.idm, ValidBytes(te));
-  if (pos >= apdu) return false;
-  q = te.b[pos] & kQuality[t].mask;
-  return true;
 }
 
 void FilterPrepare(T_FilterEx& f, const T_AllgVar& av) {
@@ -267,7 +219,7 @@ bool FilterTest(const T_FilterEx& f, const T_Telegramm& te, const FilterContext&
   const int n = RowCount(f);
   // 1. Telegram number
   if (n >= 1 && f.vg[0].ae != 0) {
-    const int32_t nr = int32_t((int64_t(te.nr) - c.oldestNr + 1) & kNrMaske);
+    const int32_t nr = int32_t((int64_t(te.nr) - c.oldestNr + 1) & kNrMask);
     if (!FilterRowMatch(f.vg[0], nr)) return false;
   }
   // 2. Time bounds, both inclusive
@@ -304,16 +256,17 @@ bool FilterTest(const T_FilterEx& f, const T_Telegramm& te, const FilterContext&
   }
   // 15., 16. Per object: address rows and quality
   if (f.ioavb == 0 && f.qua1 == 0 && f.qua0 == 0) return true;
-  const int objects = te.struk & 0x7F;
+  const int objects = ObjectCount(te);
   if (objects == 0) return true;
   const T_AdrStruktur s = Structure(c, AdrKind::Object);
+  const int apdu = StoredApduLength(te);
   for (int j = 1; j <= objects; ++j)
-    if (ObjectMatches(f, te, j, s)) return true;
+    if (ObjectMatches(f, te, LocateObject(te, j, apdu), s)) return true;
   return false;
 }
 
-bool FilterObjectTest(const T_FilterEx& f, const T_Telegramm& te, int j, const T_AllgVar& av) {
-  return ObjectMatches(f, te, j, BitStructure(av, AdrKind::Object));
+bool FilterObjectTest(const T_FilterEx& f, const T_Telegramm& te, const ObjectPlace& o, const T_AllgVar& av) {
+  return ObjectMatches(f, te, o, BitStructure(av, AdrKind::Object));
 }
 
 bool OutputFilterTest(const T_Telegramm& te, const FilterContext& c) {
@@ -367,9 +320,15 @@ FilterContext StationFilters::Context(const T_Telegramm& te, bool output) const 
   return c;
 }
 
-bool StationFilters::LogFilterTest(const T_Telegramm& te) { return FilterTest(av_.lfi, te, Context(te, false)); }
+bool StationFilters::LogFilterTest(const T_Telegramm& te) const { return FilterTest(av_.lfi, te, Context(te, false)); }
 
-bool StationFilters::OutputFilterTest(const T_Telegramm& te) { return telebench::OutputFilterTest(te, Context(te, true)); }
+bool StationFilters::OutputFilterTest(const T_Telegramm& te) const { return telebench::OutputFilterTest(te, Context(te, true)); }
+
+bool StationFilters::OutputFilterOn() const { return av_.afi.ein; }
+
+bool StationFilters::ObjectShown(const T_Telegramm& te, const ObjectPlace& o) const {
+  return !av_.afi.ein || FilterObjectTest(av_.afi, te, o, av_);
+}
 
 bool StationFilters::MitLink() const { return av_.paramRec.flag(kFlagLinkColumn) != 0; }
 
