@@ -10,6 +10,7 @@
 #include <cstring>
 
 #include "log/FilterFile.h"
+#include "decode/ObjectLocator.h"
 #include "log/FilterDecision.h"
 
 namespace telebench {
@@ -103,10 +104,16 @@ void Exercise(T_AllgVar& av, const T_FilterEx& f, const T_Telegramm& te, int32_t
     av.afi.ein = output != 0;
     (void)OutputFilterTest(te, c);
   }
+  // Objects located within the stored APDU and within whatever a damaged
+  // record claims.
   for (int j = 0; j <= 128; ++j) {
-    (void)FilterObjectTest(f, te, j, av);
-    uint8_t q;
-    (void)ObjectQuality(te, j, q);
+    for (const int apdu : {StoredApduLength(te), int(te.lg)}) {
+      const ObjectPlace o = LocateObject(te, j, apdu);
+      (void)FilterObjectTest(f, te, o, av);
+      uint8_t q;
+      (void)o.Quality(te, q);
+      (void)o.TimeMinute(te, q);
+    }
   }
 }
 

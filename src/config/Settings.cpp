@@ -96,7 +96,7 @@ bool SaveWhole(Station& st, const QString& name, const QByteArray& bytes) {
 }
 
 void MigrateLegacyMru(T_AllgVar& av) {
-  const int n = std::clamp<int32_t>(av.paramRec.legacyMruCount, 0, kMruMax);
+  const int n = std::clamp(int(av.paramRec.legacyMruCount), 0, kMruMax);
   for (int i = 0; i < kMruMax; ++i) av.mru[size_t(i)] = i < n ? av.paramRec.legacyMru[i].str() : QString();
   av.anzmru = n;
 }

@@ -15,7 +15,8 @@ namespace {
 
 constexpr int kRows = int(sizeof(T_FilterEx::vg) / sizeof(T_VonBisVar));
 
-int RowCount(const T_FilterEx& f) { return std::clamp<int32_t>(f.anzvb, 0, kRows); }
+// Fields of packed records are copied before a reference binds to them.
+int RowCount(const T_FilterEx& f) { return std::clamp(int32_t(f.anzvb), 0, kRows); }
 
 // Valid bytes of b, whatever a damaged record claims.
 int ValidBytes(const T_Telegramm& te) { return std::clamp<int>(te.lg, 0, kTeBytes); }

@@ -169,7 +169,7 @@ void LogAnsicht::Geometrie() {
   hFett_ = std::max(1, fmFett.size(Qt::TextSingleLine, kMessText).height());
   aufstieg_ = fm.ascent();
   aufstiegFett_ = fmFett.ascent();
-  const int abstand = std::clamp<int>(fg.TelegramSpacing, 0, kAbstandMax);
+  const int abstand = std::clamp(int(fg.TelegramSpacing), 0, kAbstandMax);
   luecke_ = h_ * abstand / 100;
   zeilenProSeite_ = height() / h_ - 6;
   y0_ = 6;

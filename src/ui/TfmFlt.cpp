@@ -297,7 +297,7 @@ void TfmFlt::Aufbauen() {
   lblBis_ = new QLabel(this);
   gitter->addWidget(lblAe_, 0, 1);
   gitter->addWidget(lblBis_, 0, 3);
-  const int n = std::clamp(kopie_.anzvb, 0, 14);
+  const int n = std::clamp(int(kopie_.anzvb), 0, 14);
   for (int i = 0; i < n; ++i) {
     Zeile z;
     z.id = kopie_.vg[i].id;
