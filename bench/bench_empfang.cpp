@@ -75,9 +75,9 @@ void BM_Empfang(benchmark::State& state) {
   Station st;
   ZaehlLog log;
   st.log = &log;
-  st.av.TypStr = BaueTypStr();
-  st.av.maxpicktyp = int(st.av.TypStr.size());
-  st.av.UrsMengen.assign(size_t(st.av.maxpicktyp) + 1, 0x0000F3FFFFF03FFEull);
+  st.av.texts.TypStr = BaueTypStr();
+  st.av.texts.maxpicktyp = int(st.av.texts.TypStr.size());
+  st.av.texts.UrsMengen.assign(size_t(st.av.texts.maxpicktyp) + 1, 0x0000F3FFFFF03FFEull);
   st.av.online = true;
   T_ComVar& e = st.es1;
   e.bp.fkt = fktClient;

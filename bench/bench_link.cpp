@@ -146,13 +146,13 @@ void BM_EmpfangLoopback(benchmark::State& state) {
   std::unique_ptr<LogStore> speicher;
   if (state.range(1)) {
     speicher = std::make_unique<LogStore>(st);
-    st.av.dtlog = dir.path() + QStringLiteral("/bench.log");
+    st.av.log.dtlog = dir.path() + QStringLiteral("/bench.log");
     speicher->LogNew();
     log.speicher = speicher.get();
   }
   st.av.Tick = 1000;
   st.av.msjetick = 54;
-  st.av.UrsMengen.assign(200, ~uint64_t(0));
+  st.av.texts.UrsMengen.assign(200, ~uint64_t(0));
   QtNetz netz(st);
   const quint16 port = FreierPort();
   st.es1.bp.fkt = fktServer;

@@ -65,7 +65,7 @@ struct Umgebung {
     log->LogOpen(pfad, false);
   }
   ~Umgebung() {
-    const QString pfad = st.av.dtlog;
+    const QString pfad = st.av.log.dtlog;
     reader.reset();
     log.reset();
     QFile::remove(pfad);
@@ -141,7 +141,7 @@ BENCHMARK(BM_LogJump)->Unit(benchmark::kMillisecond);
 void BM_LogJumpCold(benchmark::State& state) {
   Umgebung& u = VollesLog();
   LogReader& log = *u.reader;
-  const int fd = ::open(QFile::encodeName(u.st.av.dtlog).constData(), O_RDONLY | O_CLOEXEC);
+  const int fd = ::open(QFile::encodeName(u.st.av.log.dtlog).constData(), O_RDONLY | O_CLOEXEC);
   std::mt19937_64 rng(60870);
   const int64_t gesamt = log.Total();
   for (auto _ : state) {

@@ -32,7 +32,7 @@ Bytes operator+(Bytes a, const Bytes& b) {
 void Laden(Station& st) {
   std::error_code ec;
   const auto dir = std::filesystem::read_symlink("/proc/self/exe", ec).parent_path();
-  st.av.ProgDir = QString::fromStdString(dir.string()) + u'/';
+  st.av.files.ProgDir = QString::fromStdString(dir.string()) + u'/';
   if (!LoadTextTable(st.av, 0, nullptr)) std::fprintf(stderr, "no language file beside the benchmark\n");
   LoadShortTypNames(st.av);
 }

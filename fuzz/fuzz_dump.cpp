@@ -47,7 +47,7 @@ const T_AllgVar& Texte() {
     T_AllgVar a;
     std::error_code ec;
     const auto dir = std::filesystem::read_symlink("/proc/self/exe", ec).parent_path();
-    a.ProgDir = QString::fromStdString(dir.string()) + u'/';
+    a.files.ProgDir = QString::fromStdString(dir.string()) + u'/';
     LoadTextTable(a, 0, nullptr);
     LoadShortTypNames(a);
     return a;
@@ -88,7 +88,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   (void)!::write(fd, p, n);
   ::close(fd);
 
-  std::array<QString, 256> kurz = Texte().KurzTyp;
+  std::array<QString, 256> kurz = Texte().view.KurzTyp;
   if (modus & 32)
     ReadShortTypNames(DecodeTextBytes(QByteArray(reinterpret_cast<const char*>(data), qsizetype(size))), u';', kurz);
 
@@ -96,10 +96,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   for (int view = viewLogisch; view <= viewExport; ++view) {
     Station st;
     st.av = Texte();
-    st.av.KurzTyp = kurz;
-    st.av.paramRec.flag(kFlagTimeColumn) = (modus & 4) ? 0 : 1;
-    st.av.paramRec.flag(kFlagLinkColumn) = (modus & 8) ? 0 : 1;
-    st.av.paramRec.options[13] = (modus & 16) ? 1 : 0;
+    st.av.view.KurzTyp = kurz;
+    st.av.files.paramRec.flag(kFlagTimeColumn) = (modus & 4) ? 0 : 1;
+    st.av.files.paramRec.flag(kFlagLinkColumn) = (modus & 8) ? 0 : 1;
+    st.av.files.paramRec.options[13] = (modus & 16) ? 1 : 0;
     DumpLog(QString::fromStdString(pfad), view, st, null, nullptr);
   }
   ::unlink(pfad.c_str());

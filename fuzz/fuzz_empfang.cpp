@@ -70,9 +70,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   Dienste dienste;
   st.log = &log;
   st.receive = &dienste;
-  st.av.TypStr = BaueTypStr();
-  st.av.maxpicktyp = int(st.av.TypStr.size());
-  st.av.UrsMengen.assign(size_t(st.av.maxpicktyp) + 1, 0x0000F3FFFFF03FFEull);  // 1..13, 20..41, 44..47
+  st.av.texts.TypStr = BaueTypStr();
+  st.av.texts.maxpicktyp = int(st.av.texts.TypStr.size());
+  st.av.texts.UrsMengen.assign(size_t(st.av.texts.maxpicktyp) + 1, 0x0000F3FFFFF03FFEull);  // 1..13, 20..41, 44..47
   st.av.msjetick = 45 + data[0] % 26;
 
   // First three bytes: the end's setting and its sequence state.

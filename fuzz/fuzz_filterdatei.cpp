@@ -100,8 +100,8 @@ void Exercise(T_AllgVar& av, const T_FilterEx& f, const T_Telegramm& te, int32_t
     c.mitLink = (oldest & 1) != 0;
     c.view = 3 + (oldest & 3);
     (void)FilterTest(f, te, c);
-    av.afi = f;
-    av.afi.ein = output != 0;
+    av.log.afi = f;
+    av.log.afi.ein = output != 0;
     (void)OutputFilterTest(te, c);
   }
   // Objects located within the stored APDU and within whatever a damaged

@@ -38,13 +38,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
   // As a memory file.
   T_AllgVar av;
-  av.DataDir = QStringLiteral("/nonexistent-telebench-fuzz/");
-  av.paramRec = valid;
-  av.anzmru = 3;
+  av.files.DataDir = QStringLiteral("/nonexistent-telebench-fuzz/");
+  av.files.paramRec = valid;
+  av.files.anzmru = 3;
   MemoryFileFromBytes(av, bytes);
-  if (av.anzmru < 0 || av.anzmru > kMruMax) std::abort();
-  if (av.AbbMax < kAbbMaxMin || av.AbbMax > kAbbMaxMax) std::abort();
-  if (av.VbMax < kVbMaxMin || av.VbMax > kVbMaxMax) std::abort();
+  if (av.files.anzmru < 0 || av.files.anzmru > kMruMax) std::abort();
+  if (av.files.AbbMax < kAbbMaxMin || av.files.AbbMax > kAbbMaxMax) std::abort();
+  if (av.files.VbMax < kVbMaxMin || av.files.VbMax > kVbMaxMax) std::abort();
   (void)RecentFilesMenu(av);
   const QByteArray written = MemoryFileBytes(av);
   // What was read is written back as the 14 lines of the file.

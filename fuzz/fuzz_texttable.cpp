@@ -12,13 +12,13 @@ namespace telebench {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const QByteArray inhalt(reinterpret_cast<const char*>(data), qsizetype(size));
   T_AllgVar av;
-  const TextLadeErgebnis r = LeseTextTabelle(inhalt, true, QStringLiteral("QorxText.ger"), av.TxtList);
-  if (av.TxtList.size() > kTexteMax) std::abort();
+  const TextLadeErgebnis r = LeseTextTabelle(inhalt, true, QStringLiteral("QorxText.ger"), av.texts.TxtList);
+  if (av.texts.TxtList.size() > kTexteMax) std::abort();
   if (r.fehler < 0 || r.fehler > 4) std::abort();
   if (r.fehler == 0) {
-    if (av.TxtList.size() < kTexteMin) std::abort();
+    if (av.texts.TxtList.size() < kTexteMin) std::abort();
     ApplyTextSettings(av);
-    for (int p = 0; p <= av.maxpicktyp + 1; ++p)
+    for (int p = 0; p <= av.texts.maxpicktyp + 1; ++p)
       for (int c = -1; c < 70; ++c) (void)CauseAllowed(av, p, c);
     for (int t = 0; t < 140; ++t) {
       (void)TypText(av, t, 3);

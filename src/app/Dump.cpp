@@ -38,7 +38,7 @@ class Output {
 };
 
 QString ModeLine(const T_AllgVar& av, int view) {
-  QString s = av.GetText(kTxtLogDisplay) + av.GetText(av.afi.ein ? kTxtFilterOn : kTxtFilterOff) +
+  QString s = av.GetText(kTxtLogDisplay) + av.GetText(av.log.afi.ein ? kTxtFilterOn : kTxtFilterOff) +
               av.GetText(kTxtViewNameFirst + view - viewLogisch) +
               av.GetText(MitZeit(av) ? kTxtWithTime : kTxtWithoutTime) +
               av.GetText(MitLink(av) ? kTxtWithLink : kTxtWithoutLink);
@@ -80,8 +80,8 @@ int DumpLog(const QString& path, int view, Station& st, FILE* out, FILE* errors)
   }
   // The log's settings: address structures, 100 % value, both ends' parameters.
   DateiKopfLaden(st, header);
-  FilterPrepare(av.afi, av);
-  FilterPrepare(av.lfi, av);
+  FilterPrepare(av.log.afi, av);
+  FilterPrepare(av.log.lfi, av);
   RebuildAddressFormats(av);
 
   const T_LogRing ring = file.ring;

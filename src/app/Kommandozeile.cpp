@@ -50,7 +50,7 @@ QString KommandozeilenHilfe() {
 KommandoZeile Kommandozeile(const QStringList& args, const T_AllgVar& av,
                             const std::function<bool(const QString&)>& schreibbar) {
   KommandoZeile k;
-  QString dir = av.DataDir;
+  QString dir = av.files.DataDir;
   int position = 0;  // position among the specified arguments (options do not count)
 
   for (int i = 0; i < args.size(); ++i) {

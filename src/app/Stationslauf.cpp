@@ -38,10 +38,10 @@ Stationslauf::~Stationslauf() {
 
 int Stationslauf::TexteLaden(const QString& programmVerzeichnis) {
   T_AllgVar& av = st_.av;
-  av.ProgDir = programmVerzeichnis;
+  av.files.ProgDir = programmVerzeichnis;
   av.msjetick = 60;
   if (!LoadTextTable(av, 0, &anzeige_)) return kExitTexte;
-  av.Sprache = 0;
+  av.texts.Sprache = 0;
   LoadShortTypNames(av);
   return -1;
 }
@@ -51,10 +51,10 @@ int Stationslauf::UnitStart(const QString& programmVerzeichnis, const QString& i
   if (const int ende = TexteLaden(programmVerzeichnis); ende >= 0) return ende;
 
   if (instanz_.Pruefen(instanzOrt) == 0) return 0;  // two copies run already
-  av.instanz = instanz_.nummer();
+  av.files.instanz = instanz_.nummer();
 
   SettingsAtStart(av);
-  if (av.paramRec.language != av.Sprache && !SpracheLaden(av.paramRec.language)) av.paramRec.language = 0;
+  if (av.files.paramRec.language != av.texts.Sprache && !SpracheLaden(av.files.paramRec.language)) av.files.paramRec.language = 0;
 
   // Both ends with their defaults (the log header brings the stored ones).
   ComVarInitEs1(st_.es1);
@@ -64,7 +64,7 @@ int Stationslauf::UnitStart(const QString& programmVerzeichnis, const QString& i
 
 bool Stationslauf::SpracheLaden(int sprache) {
   if (!LoadTextTable(st_.av, sprache, &anzeige_)) return false;
-  st_.av.Sprache = sprache;
+  st_.av.texts.Sprache = sprache;
   LoadShortTypNames(st_.av);
   return true;
 }
@@ -80,8 +80,8 @@ void Stationslauf::Starten(const KommandoZeile& k, bool timer) {
   // structures are prepared from them.
   log_->SetAfterOpen([this] {
     T_AllgVar& a = st_.av;
-    FilterPrepare(a.afi, a);
-    FilterPrepare(a.lfi, a);
+    FilterPrepare(a.log.afi, a);
+    FilterPrepare(a.log.lfi, a);
     RebuildAddressFormats(a);
   });
   st_.log = log_.get();
@@ -111,24 +111,24 @@ void Stationslauf::KommandozeileAnwenden(const KommandoZeile& k) {
   if (!k.datenVerzeichnis.isEmpty()) {
     // The live log moves with the data directory: to the one its memory file
     // names, else to the default name there.
-    const QString bisher = av.dtlog;
-    av.dtlog.clear();
+    const QString bisher = av.log.dtlog;
+    av.log.dtlog.clear();
     if (ChangeDataDir(st_, k.datenVerzeichnis)) {
-      av.paramRec.options[10] = 0;  // never survives a start, whichever file it came from
-      if (av.paramRec.language != av.Sprache && !SpracheLaden(av.paramRec.language))
-        av.paramRec.language = av.Sprache;  // the table in force is the language kept
+      av.files.paramRec.options[10] = 0;  // never survives a start, whichever file it came from
+      if (av.files.paramRec.language != av.texts.Sprache && !SpracheLaden(av.files.paramRec.language))
+        av.files.paramRec.language = av.texts.Sprache;  // the table in force is the language kept
     } else {
-      av.dtlog = bisher;
+      av.log.dtlog = bisher;
     }
   }
-  if (av.dtlog.isEmpty()) av.dtlog = LogFileName(av, uhr_.Jetzt());
+  if (av.log.dtlog.isEmpty()) av.log.dtlog = LogFileName(av, uhr_.Jetzt());
   if (!k.logDatei.isEmpty()) {
-    av.dtlog = k.logDatei;
-    if (k.logFest) av.dtStartLog = k.logDatei;
+    av.log.dtlog = k.logDatei;
+    if (k.logFest) av.log.dtStartLog = k.logDatei;
   }
   // The send definitions load the file named here (or the remembered one).
-  if (!k.defDatei.isEmpty()) av.dtSeTeLi = k.defDatei;
-  if (k.online >= 0) av.paramRec.flag(kFlagOnline) = uint8_t(k.online);
+  if (!k.defDatei.isEmpty()) av.files.dtSeTeLi = k.defDatei;
+  if (k.online >= 0) av.files.paramRec.flag(kFlagOnline) = uint8_t(k.online);
   av.t1 = av.t1 || k.t1;
   av.t2 = av.t2 || k.t2;
   av.test = av.test || k.test;
@@ -136,17 +136,17 @@ void Stationslauf::KommandozeileAnwenden(const KommandoZeile& k) {
   // Object texts: the file given, else the default name in the data
   // directory, else beside the program.
   if (!k.objDatei.isEmpty()) {
-    av.dtOaTxt = k.objDatei;
+    av.addresses.dtOaTxt = k.objDatei;
   } else {
     const QString name = av.GetText(kTxtObjectTextFile);
-    av.dtOaTxt = QFileInfo::exists(av.DataDir + name) ? av.DataDir + name : av.ProgDir + name;
+    av.addresses.dtOaTxt = QFileInfo::exists(av.files.DataDir + name) ? av.files.DataDir + name : av.files.ProgDir + name;
   }
 }
 
 void Stationslauf::StartSchritt() {
   T_AllgVar& av = st_.av;
-  OnlineSetzen(st_, av.paramRec.flag(kFlagOnline) != 0);
-  if (QFileInfo::exists(av.dtOaTxt)) LoadObjectTexts(st_, av.dtOaTxt);
+  OnlineSetzen(st_, av.files.paramRec.flag(kFlagOnline) != 0);
+  if (QFileInfo::exists(av.addresses.dtOaTxt)) LoadObjectTexts(st_, av.addresses.dtOaTxt);
   if (neuZeichnen) neuZeichnen();
 }
 
@@ -189,9 +189,9 @@ void Stationslauf::Beenden() {
   beendet_ = true;
   T_AllgVar& av = st_.av;
   // The stored online state is the one the operator left the station in.
-  const uint8_t online = av.paramRec.flag(kFlagOnline);
+  const uint8_t online = av.files.paramRec.flag(kFlagOnline);
   OnlineSetzen(st_, false);
-  av.paramRec.flag(kFlagOnline) = online;
+  av.files.paramRec.flag(kFlagOnline) = online;
   timer_.stop();
   log_->LogClose();
   SettingsAtShutdown(st_);

@@ -29,7 +29,7 @@ QString DeutscheTaste(const T_AllgVar& av, const QString& standard) {
 
 bool SpracheWechseln(T_AllgVar& av, int sprache, MessageDisplay* anzeige) {
   if (!LoadTextTable(av, sprache, anzeige)) return false;
-  av.Sprache = sprache;
+  av.texts.Sprache = sprache;
   return true;
 }
 

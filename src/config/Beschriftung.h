@@ -27,7 +27,7 @@ QStringList CheckListEintraege(const T_AllgVar& av, int n);
 QString DeutscheTaste(const T_AllgVar& av, const QString& standard);
 
 // Whether message-box buttons are translated: German, and more than OK alone.
-inline bool TastenUebersetzen(const T_AllgVar& av, bool nurOk) { return av.Sprache == 0 && !nurOk; }
+inline bool TastenUebersetzen(const T_AllgVar& av, bool nurOk) { return av.texts.Sprache == 0 && !nurOk; }
 
 // Language switch: loads the table of the chosen language. On success the
 // language index is stored and true returned, and the window relabels itself;

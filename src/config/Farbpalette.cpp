@@ -61,8 +61,8 @@ void FarbGroesseNormalisieren(T_FarbGroesse& b) {
 }
 
 void FarbenAnwenden(T_AllgVar& av) {
-  FarbGroesseNormalisieren(av.paramRec.colours);
-  av.FltQuaFrb = QualitaetsMaske(av.paramRec.colours.QualityColourFlags);
+  FarbGroesseNormalisieren(av.files.paramRec.colours);
+  av.view.FltQuaFrb = QualitaetsMaske(av.files.paramRec.colours.QualityColourFlags);
 }
 
 }  // namespace telebench

@@ -36,7 +36,7 @@ QString SprachEndung(int sprache) {
 }
 
 QString TextDateiName(const T_AllgVar& av, int sprache) {
-  return av.ProgDir + QStringLiteral("QorxText.") + SprachEndung(sprache);
+  return av.files.ProgDir + QStringLiteral("QorxText.") + SprachEndung(sprache);
 }
 
 TextLadeErgebnis LeseTextTabelle(const QByteArray& inhalt, bool geoeffnet, const QString& dateiName,
@@ -105,7 +105,7 @@ bool LoadTextTable(T_AllgVar& av, int sprache, MessageDisplay* anzeige) {
     if (anzeige) anzeige->ShowMsg(r.message, MsgKind::Error);
     return false;
   }
-  av.TxtList = std::move(texte);
+  av.texts.TxtList = std::move(texte);
   ApplyTextSettings(av);
   return true;
 }
@@ -128,26 +128,26 @@ QString DecodeNumberText(const T_AllgVar& av, int n, int width) {
 }
 
 void ApplyTextSettings(T_AllgVar& av) {
-  av.UrsMengen.clear();
-  for (int n = kTxtAdmissibleCauses; n < av.TxtList.size(); ++n) {
+  av.texts.UrsMengen.clear();
+  for (int n = kTxtAdmissibleCauses; n < av.texts.TxtList.size(); ++n) {
     const QString d = DecodeNumberText(av, n, 2);
     av.PutText(n, d);
     if (d.isEmpty()) break;
     uint64_t menge = 0;
     for (QChar c : d)
       if (c.unicode() < 64) menge |= uint64_t(1) << c.unicode();
-    av.UrsMengen.push_back(menge);
+    av.texts.UrsMengen.push_back(menge);
   }
   const QString hex = av.GetText(kTxtHexMarker);
-  if (!hex.isEmpty()) av.khex = hex[0];
+  if (!hex.isEmpty()) av.texts.khex = hex[0];
   const QString bits = av.GetText(kTxtBitChars);
-  if (bits.size() >= 2) av.bitz = bits.left(2);
-  av.TypStr = BaueTypStr();
-  av.maxpicktyp = int(av.TypStr.size());
+  if (bits.size() >= 2) av.texts.bitz = bits.left(2);
+  av.texts.TypStr = BaueTypStr();
+  av.texts.maxpicktyp = int(av.texts.TypStr.size());
   const QString sep = av.GetText(kTxtSeparator);
-  if (!sep.isEmpty()) av.tz = sep[0];
-  av.EmGleichSe = av.GetText(kTxtOwnEndTriggers) == QStringLiteral("0");
-  av.HelpFile = av.ProgDir + av.GetText(kTxtHelpFile);
+  if (!sep.isEmpty()) av.texts.tz = sep[0];
+  av.texts.EmGleichSe = av.GetText(kTxtOwnEndTriggers) == QStringLiteral("0");
+  av.texts.HelpFile = av.files.ProgDir + av.GetText(kTxtHelpFile);
 }
 
 }  // namespace telebench

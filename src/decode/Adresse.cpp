@@ -74,7 +74,7 @@ bool Parse(const T_AllgVar& av, AdrKind kind, QStringView text, bool fewer, uint
   if (kind != AdrKind::Ip) {
     bool plain = false;
     uint32_t v = 0;
-    const bool ok = PlainNumber(s, av.khex, plain, v);
+    const bool ok = PlainNumber(s, av.texts.khex, plain, v);
     if (plain) {
       if (!ok || v > FieldMax(AdrBits(kind))) return false;
       out = v;
@@ -83,7 +83,7 @@ bool Parse(const T_AllgVar& av, AdrKind kind, QStringView text, bool fewer, uint
   }
   const T_AdrStruktur st = BitStructure(av, kind);
   uint32_t tok[kAdrFieldsMax];
-  const int n = AdrTokens(s, av.khex, tok);
+  const int n = AdrTokens(s, av.texts.khex, tok);
   if (n < 1 || n > st.anz || (!fewer && n != st.anz)) return false;
   uint32_t f[kAdrFieldsMax] = {};
   for (int i = 0; i < n; ++i) {
@@ -140,8 +140,8 @@ T_AdrStruktur BitStructure(const T_AllgVar& av, AdrKind kind) {
 void RebuildAddressFormats(T_AllgVar& av) {
   if (!StructValid(av.ap.adrca, kCaBits)) av.ap.adrca = AdrStrukturSingle(kCaBits);
   if (!StructValid(av.ap.adrioa, kOaBits)) av.ap.adrioa = AdrStrukturSingle(kOaBits);
-  Derive(av.ap.adrca, av.cabrt, av.cafmt, av.lgcastr);
-  Derive(av.ap.adrioa, av.oabrt, av.oafmt, av.lgoastr);
+  Derive(av.ap.adrca, av.addresses.cabrt, av.addresses.cafmt, av.addresses.lgcastr);
+  Derive(av.ap.adrioa, av.addresses.oabrt, av.addresses.oafmt, av.addresses.lgoastr);
 }
 
 int AdrSplit(const T_AdrStruktur& s, uint32_t value, uint32_t f[kAdrFieldsMax]) {
@@ -162,7 +162,7 @@ QString AdrFormat(const T_AllgVar& av, AdrKind kind, uint32_t value) {
   if (kind == AdrKind::Ip)
     return QStringLiteral("%1.%2.%3.%4").arg(f[0]).arg(f[1]).arg(f[2]).arg(f[3]);
 
-  const T_AdrStruktur& disp = kind == AdrKind::Common ? av.cabrt : av.oabrt;
+  const T_AdrStruktur& disp = kind == AdrKind::Common ? av.addresses.cabrt : av.addresses.oabrt;
   // At most 5 fields of 10 digits and 4 separators.
   char16_t buf[kAdrFieldsMax * 11];
   int p = 0;

@@ -94,7 +94,7 @@ QString LogNeuErste(T_TeleAusgabe& ctx) {
       ctx.pb = te.lg;
     } else {
       // A common address that is cut is left blank rather than read from what follows.
-      s += ende > 11 ? Spalte(StationsText(ctx), av.lgcastr) : QString(av.lgcastr + 1, u' ');
+      s += ende > 11 ? Spalte(StationsText(ctx), av.addresses.lgcastr) : QString(av.addresses.lgcastr + 1, u' ');
       s += ShortTypName(av, te.typ) + UrsachenFeld(ctx);
       if (ende < 14) {
         ctx.pb = te.lg;
@@ -114,7 +114,7 @@ QString LogNeuErste(T_TeleAusgabe& ctx) {
 
 class Felder {
  public:
-  Felder(T_TeleAusgabe& c, QString& s) : c_(c), s_(s), tz_(Av(c).tz) {}
+  Felder(T_TeleAusgabe& c, QString& s) : c_(c), s_(s), tz_(Av(c).texts.tz) {}
   bool da(int n) const { return c_.pb >= 0 && c_.pb + n <= c_.te.lg; }
   void zahl(long long x) {
     ZahlAnhaengen(s_, x);
@@ -187,12 +187,12 @@ QString ObjektFelder(T_TeleAusgabe& ctx) {
   s.reserve(64);
   if (ctx.pb <= te.lg) {
     ZahlAnhaengen(s, uint32_t(ctx.oa));
-    s += av.tz;
+    s += av.texts.tz;
     s += ObjText(av, ctx.obji);
   } else {
-    s += av.tz;
+    s += av.texts.tz;
   }
-  s += av.tz;
+  s += av.texts.tz;
   s += ElementFelder(ctx);
   ++ctx.objzl;
   if (ctx.pb <= pbVorher && ctx.objnr >= ctx.objanz) ctx.pb = te.lg;  // no progress: done
@@ -202,7 +202,7 @@ QString ObjektFelder(T_TeleAusgabe& ctx) {
 QString ExportErste(T_TeleAusgabe& ctx) {
   const T_AllgVar& av = Av(ctx);
   const T_Telegramm& te = ctx.te;
-  const QChar tz = av.tz;
+  const QChar tz = av.texts.tz;
   ctx.znr = 3;
   const TimeParts z = SplitTime(te.dt);
   QString s;
@@ -358,7 +358,7 @@ QString ExportLine(T_TeleAusgabe& ctx) {
   if (ctx.znr == 1) return ExportErste(ctx);
   if (ctx.pb >= te.lg || te.ta == taMeldung) return {};
   const T_AllgVar& av = Av(ctx);
-  const QChar tz = av.tz;
+  const QChar tz = av.texts.tz;
   QString s;
   s.reserve(ctx.ExpStr.size() + 96);
   ZahlAnhaengen(s, te.nr);

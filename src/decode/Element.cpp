@@ -230,7 +230,7 @@ bool BitString(T_TeleAusgabe& c, int t, QString& s) {
   const bool mitQds = Read8(c, q);
   const QString qds = mitQds ? FmtQds(c, q) : QString();
   const bool hex = !Logisch(c) || t == M_BO_TB_1 || (t == M_BO_NA_1 && qds.size() >= 2);
-  const QChar kh = Av(c).khex;
+  const QChar kh = Av(c).texts.khex;
   for (int i = 3; i >= 0; --i) {
     const uint8_t o = uint8_t(x >> (8 * i));
     if (hex) {
@@ -411,7 +411,7 @@ bool Element(T_TeleAusgabe& c, int t, QString& s) {
     case C_TS_NA_1: case C_TS_TA_1: {  // test word
       uint16_t x;
       if (!Read16(c, x)) return false;
-      s += Av(c).khex + Hex4(x) + QStringLiteral("  ");
+      s += Av(c).texts.khex + Hex4(x) + QStringLiteral("  ");
       return true;
     }
     case C_RP_NA_1:  // QRP
@@ -461,8 +461,8 @@ QString Hex2(unsigned x) { return QStringLiteral("%1").arg(x & 0xFF, 2, 16, QLat
 QString Hex4(unsigned x) { return QStringLiteral("%1").arg(x & 0xFFFF, 4, 16, QLatin1Char('0')).toUpper(); }
 
 QString Bin8(const T_AllgVar& av, uint8_t x) {
-  const QChar null = av.bitz.size() > 0 ? av.bitz[0] : QLatin1Char('0');
-  const QChar eins = av.bitz.size() > 1 ? av.bitz[1] : QLatin1Char('1');
+  const QChar null = av.texts.bitz.size() > 0 ? av.texts.bitz[0] : QLatin1Char('0');
+  const QChar eins = av.texts.bitz.size() > 1 ? av.texts.bitz[1] : QLatin1Char('1');
   QString s(8, null);
   for (int i = 0; i < 8; ++i)
     if (x & (0x80 >> i)) s[i] = eins;

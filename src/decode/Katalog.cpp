@@ -31,19 +31,19 @@ QString BaueTypStr() {
 }
 
 int PickType(const T_AllgVar& av, int p) {
-  if (p < 1 || p > av.maxpicktyp || p > av.TypStr.size()) return 0;
-  return av.TypStr[p - 1].unicode();
+  if (p < 1 || p > av.texts.maxpicktyp || p > av.texts.TypStr.size()) return 0;
+  return av.texts.TypStr[p - 1].unicode();
 }
 
 int PickPos(const T_AllgVar& av, int t) {
   if (t < 0 || t > 0xFFFF) return 0;
-  const qsizetype i = av.TypStr.indexOf(QChar(char16_t(t)));
+  const qsizetype i = av.texts.TypStr.indexOf(QChar(char16_t(t)));
   return i < 0 ? 0 : int(i) + 1;
 }
 
 bool CauseAllowed(const T_AllgVar& av, int p, int c) {
-  if (c < 1 || c > 63 || p < 0 || size_t(p) >= av.UrsMengen.size()) return false;
-  return (av.UrsMengen[size_t(p)] >> c) & 1;
+  if (c < 1 || c > 63 || p < 0 || size_t(p) >= av.texts.UrsMengen.size()) return false;
+  return (av.texts.UrsMengen[size_t(p)] >> c) & 1;
 }
 
 QString TypText(const T_AllgVar& av, int t, int v) {
@@ -96,7 +96,7 @@ bool CheckAsdu(T_Telegramm& te, const T_AllgVar& av) {
   if (typ != F_SG_NA_1) {
     const int c = te.urs & 0x3F;
     if (!CauseAllowed(av, PickPos(av, typ), c)) {
-      stat = (av.pfu.frb[te.urs].gesetzt() && !CauseAllowed(av, 0, c)) ? stUrsUnbekannt : stUrsache;
+      stat = (av.view.pfu.frb[te.urs].gesetzt() && !CauseAllowed(av, 0, c)) ? stUrsUnbekannt : stUrsache;
     }
   }
   te.stat = stat;

@@ -37,14 +37,14 @@ void LoadShortTypNames(T_AllgVar& av) {
   const QString datei = av.GetText(kTxtShortTypeFile);
   QByteArray inhalt;
   if (!datei.isEmpty()) {
-    QFile f(av.ProgDir + datei);
+    QFile f(av.files.ProgDir + datei);
     if (f.open(QIODevice::ReadOnly)) inhalt = f.read(1 << 20);  // 256 short lines need far less
   }
-  ReadShortTypNames(DecodeTextBytes(inhalt), av.tz, av.KurzTyp);
+  ReadShortTypNames(DecodeTextBytes(inhalt), av.texts.tz, av.view.KurzTyp);
 }
 
 QString ShortTypName(const T_AllgVar& av, int t) {
-  if (t >= 0 && t <= 255 && !av.KurzTyp[size_t(t)].isEmpty()) return av.KurzTyp[size_t(t)];
+  if (t >= 0 && t <= 255 && !av.view.KurzTyp[size_t(t)].isEmpty()) return av.view.KurzTyp[size_t(t)];
   return av.GetText(kTxtTypeName) + QString::number(t) + QStringLiteral("  ");
 }
 

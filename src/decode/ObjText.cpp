@@ -56,7 +56,7 @@ int FindById(const T_TxtVar& t, uint32_t id) {
 
 // One line of the file; false when its fields do not parse.
 bool ReadLine(const T_AllgVar& av, const QString& keyStation, QStringView z, ObjTextContent& c) {
-  const QList<QStringView> f = z.split(av.tz);
+  const QList<QStringView> f = z.split(av.texts.tz);
   const QStringView key = f[0].trimmed();
   uint32_t v = 0;
   uint16_t cl = 0;
@@ -72,13 +72,13 @@ bool ReadLine(const T_AllgVar& av, const QString& keyStation, QStringView z, Obj
     // Stored in the octet order of the connection identification.
     Add(c.ipTexts, 0, 0, qbswap(v), Field(f, 2));
   } else if (key == u"URS") {
-    if (!SmallNumber(Field(f, 1), av.khex, 255, v) || !ParseColourSpec(Field(f, 2), av.khex, cl)) return false;
+    if (!SmallNumber(Field(f, 1), av.texts.khex, 255, v) || !ParseColourSpec(Field(f, 2), av.texts.khex, cl)) return false;
     c.pfu.frb[v] = T_FarbIndex{uint8_t(cl & 0xFF), uint8_t(cl >> 8)};
   } else {
     qsizetype k = 0;
     uint16_t station = 0;
     if (c.nibbleMode) {
-      if (!SmallNumber(Field(f, k++), av.khex, 15, v)) return false;
+      if (!SmallNumber(Field(f, k++), av.texts.khex, 15, v)) return false;
       station = uint16_t(v);
     }
     // With both modes the nibble is read but the whole common address keys the
@@ -89,7 +89,7 @@ bool ReadLine(const T_AllgVar& av, const QString& keyStation, QStringView z, Obj
     }
     uint32_t oa = 0;
     if (!AdrParse(av, AdrKind::Object, Field(f, k++), oa)) return false;
-    if (!ParseColourSpec(Field(f, k++), av.khex, cl)) return false;
+    if (!ParseColourSpec(Field(f, k++), av.texts.khex, cl)) return false;
     Add(c.objTexts, station, cl, oa, Field(f, k));
   }
   return true;
@@ -99,7 +99,7 @@ bool ReadLine(const T_AllgVar& av, const QString& keyStation, QStringView z, Obj
 
 ObjTextContent ReadObjectTexts(const T_AllgVar& av, QStringView text) {
   ObjTextContent c;
-  c.pfu = av.pfu;
+  c.pfu = av.view.pfu;
   QList<QStringView> lines = text.split(u'\n');
   // A final line break does not open another line.
   if (!lines.isEmpty() && lines.last().isEmpty()) lines.removeLast();
@@ -116,7 +116,7 @@ ObjTextContent ReadObjectTexts(const T_AllgVar& av, QStringView text) {
       z = z.mid(1);
       if (z.endsWith(u'"')) z.chop(1);
     }
-    if (z.isEmpty() || z.front() == av.tz || !z.contains(av.tz)) continue;
+    if (z.isEmpty() || z.front() == av.texts.tz || !z.contains(av.texts.tz)) continue;
     if (!ReadLine(av, keyStation, z, c)) {
       ++c.errors;
       if (c.errors <= kObjTextErrorLinesMax) c.errorLines.push_back(int(i + 1));
@@ -149,13 +149,13 @@ bool LoadObjectTexts(Station& st, const QString& fileName) {
 void LoadObjectTextsFromData(Station& st, const QByteArray& data, const QString& fileName) {
   T_AllgVar& av = st.av;
   ObjTextContent c = ReadObjectTexts(av, DecodeTextBytes(data));
-  av.objTexts = std::move(c.objTexts);
-  av.stationTexts = std::move(c.stationTexts);
-  av.ipTexts = std::move(c.ipTexts);
-  av.nibbleMode = c.nibbleMode;
-  av.stationMode = c.stationMode;
-  av.pfu = c.pfu;
-  av.dtOaTxt = fileName;
+  av.addresses.objTexts = std::move(c.objTexts);
+  av.addresses.stationTexts = std::move(c.stationTexts);
+  av.addresses.ipTexts = std::move(c.ipTexts);
+  av.addresses.nibbleMode = c.nibbleMode;
+  av.addresses.stationMode = c.stationMode;
+  av.view.pfu = c.pfu;
+  av.addresses.dtOaTxt = fileName;
   if (c.errors > 0 && st.display)
     st.display->ShowMsg(FormatText(av.GetText(kTxtObjectTextErrors), {fileName, QString::number(c.lines), QString::number(c.errors),
                                                       ObjTextErrorList(av, c.errorLines)}),
@@ -163,21 +163,21 @@ void LoadObjectTextsFromData(Station& st, const QByteArray& data, const QString&
 }
 
 void ClearObjectTexts(T_AllgVar& av) {
-  av.objTexts = T_TxtVar{};
-  av.stationTexts = T_TxtVar{};
-  av.ipTexts = T_TxtVar{};
-  av.nibbleMode = false;
-  av.stationMode = false;
+  av.addresses.objTexts = T_TxtVar{};
+  av.addresses.stationTexts = T_TxtVar{};
+  av.addresses.ipTexts = T_TxtVar{};
+  av.addresses.nibbleMode = false;
+  av.addresses.stationMode = false;
 }
 
 uint16_t StationKey(const T_AllgVar& av, uint16_t ca) {
-  if (av.stationMode) return ca;
-  if (av.nibbleMode) return ca & 0x0F;
+  if (av.addresses.stationMode) return ca;
+  if (av.addresses.nibbleMode) return ca & 0x0F;
   return 0;
 }
 
 int ObjTextIndex(const T_AllgVar& av, uint32_t oa, uint16_t ca) {
-  const std::vector<T_Element>& a = av.objTexts.a;
+  const std::vector<T_Element>& a = av.addresses.objTexts.a;
   const uint16_t key = StationKey(av, ca);
   const auto it = std::lower_bound(a.begin(), a.end(), std::make_pair(key, oa),
                                    [](const T_Element& e, const std::pair<uint16_t, uint32_t>& k) {
@@ -187,35 +187,35 @@ int ObjTextIndex(const T_AllgVar& av, uint32_t oa, uint16_t ca) {
 }
 
 QString ObjText(const T_AllgVar& av, int index) {
-  return index >= 0 && size_t(index) < av.objTexts.a.size() ? av.objTexts.a[size_t(index)].s0 : QString();
+  return index >= 0 && size_t(index) < av.addresses.objTexts.a.size() ? av.addresses.objTexts.a[size_t(index)].s0 : QString();
 }
 
 T_FarbIndex ObjColour(const T_AllgVar& av, int index) {
-  if (index < 0 || size_t(index) >= av.objTexts.a.size()) return T_FarbIndex{0, 0};
-  const uint16_t cl = av.objTexts.a[size_t(index)].cl;
+  if (index < 0 || size_t(index) >= av.addresses.objTexts.a.size()) return T_FarbIndex{0, 0};
+  const uint16_t cl = av.addresses.objTexts.a[size_t(index)].cl;
   return T_FarbIndex{uint8_t(cl & 0xFF), uint8_t(cl >> 8)};
 }
 
 QString StationText(const T_AllgVar& av, uint16_t ca) {
-  const int i = FindById(av.stationTexts, av.nibbleMode ? uint32_t(ca >> 4) : uint32_t(ca));
+  const int i = FindById(av.addresses.stationTexts, av.addresses.nibbleMode ? uint32_t(ca >> 4) : uint32_t(ca));
   QString t = QStringLiteral(" ");
-  if (i >= 0) t += av.stationTexts.a[size_t(i)].s0;
+  if (i >= 0) t += av.addresses.stationTexts.a[size_t(i)].s0;
   return t;
 }
 
 QString IpText(const T_AllgVar& av, uint32_t ip) {
-  const int i = FindById(av.ipTexts, ip);
-  if (i >= 0) return av.ipTexts.a[size_t(i)].s0;
+  const int i = FindById(av.addresses.ipTexts, ip);
+  if (i >= 0) return av.addresses.ipTexts.a[size_t(i)].s0;
   return QStringLiteral("%1.%2.%3.%4").arg(ip & 0xFF).arg((ip >> 8) & 0xFF).arg((ip >> 16) & 0xFF).arg(ip >> 24);
 }
 
 QString ObjAddrField(const T_AllgVar& av, uint32_t oa, const QString& name) {
   QString s = AdrFormat(av, AdrKind::Object, oa);
-  int width = av.lgoastr + 1;
+  int width = av.addresses.lgoastr + 1;
   if (!name.isEmpty()) {
     s += u' ';
     s += name;
-    width = av.lgoastr + 21;
+    width = av.addresses.lgoastr + 21;
   }
   if (s.size() < width)
     s = s.leftJustified(width);

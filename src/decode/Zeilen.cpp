@@ -56,7 +56,7 @@ void Rechts(QString& s, unsigned x, int w) {
 
 // The name of an IPv4 address (IpText) without formatting when none is known.
 QString IpName(const T_AllgVar& av, uint32_t ip) {
-  const std::vector<T_Element>& a = av.ipTexts.a;
+  const std::vector<T_Element>& a = av.addresses.ipTexts.a;
   const auto it =
       std::lower_bound(a.begin(), a.end(), ip, [](const T_Element& e, uint32_t k) { return e.id < k; });
   if (it != a.end() && it->id == ip) return it->s0;
@@ -174,7 +174,7 @@ QString MacZeile(const T_TeleAusgabe& ctx) {
   const T_Telegramm& te = ctx.te;
   QString q = Mac(ctx, 6), z = Mac(ctx, 0);
   if ((te.ta == taCapture3 || te.stat == 51) && EkEmpfangen(te.ek)) std::swap(q, z);
-  return FormatText(T(Av(ctx), kTxtMacLine), {q, z, Av(ctx).khex + Hex4(Be16(te, 12))});
+  return FormatText(T(Av(ctx), kTxtMacLine), {q, z, Av(ctx).texts.khex + Hex4(Be16(te, 12))});
 }
 
 // Payload length of the IPv4 packet (without the TCP header for kinds 5 and 7).
@@ -276,9 +276,9 @@ QString RahmenZeile(T_TeleAusgabe& ctx, int n) {
 
 // ---- settings ----
 
-bool MitZeit(const T_AllgVar& av) { return av.paramRec.flag(kFlagTimeColumn) != 0; }
-bool MitLink(const T_AllgVar& av) { return av.paramRec.flag(kFlagLinkColumn) != 0; }
-bool IdentUnterdrueckt(const T_AllgVar& av) { return av.paramRec.options[13] != 0; }
+bool MitZeit(const T_AllgVar& av) { return av.files.paramRec.flag(kFlagTimeColumn) != 0; }
+bool MitLink(const T_AllgVar& av) { return av.files.paramRec.flag(kFlagLinkColumn) != 0; }
+bool IdentUnterdrueckt(const T_AllgVar& av) { return av.files.paramRec.options[13] != 0; }
 bool HatIdent(const T_TeleAusgabe& ctx) {
   return ctx.te.idm == sizeof(T_VId) && ctx.te.lg + int(sizeof(T_VId)) <= kTeBytes && !IdentUnterdrueckt(Av(ctx));
 }
@@ -428,7 +428,7 @@ void ZahlAnhaengen(QString& s, int64_t x) {
 bool NaechstesObjekt(T_TeleAusgabe& ctx) {
   const T_AllgVar& av = Av(ctx);
   int j = (ctx.objnr == 0 && ctx.obja > 0) ? ctx.obja : ctx.objnr + 1;
-  if (av.afi.ein && ctx.objectFilter && ctx.te.ta == taI) {
+  if (av.log.afi.ein && ctx.objectFilter && ctx.te.ta == taI) {
     while (j <= ctx.objanz && !ctx.objectFilter->ObjectShown(ctx.te, ObjectAt(ctx, j))) ++j;
     if (j > ctx.objanz) return false;
   }
@@ -456,7 +456,7 @@ QString ObjektInhalt(T_TeleAusgabe& ctx) {
   ObjektAnsetzen(ctx);
   const int r = te.lg - ctx.pb;
   // An address that is itself cut is not shown: ObjAddr would name another object.
-  QString s = r < 0 ? QString(av.lgoastr + 1, u' ') : ObjAddrField(av, uint32_t(ctx.oa), ObjText(av, ctx.obji));
+  QString s = r < 0 ? QString(av.addresses.lgoastr + 1, u' ') : ObjAddrField(av, uint32_t(ctx.oa), ObjText(av, ctx.obji));
   const int L = te.typ < kTypAttrAnzahl ? ElemLen(te.typ) : 0;
   if (r >= L) {
     s += FmtElement(ctx);
@@ -551,7 +551,7 @@ void InitAusgabe(T_TeleAusgabe& ctx, const T_Telegramm& t, int32_t nrAlt) {
 
   if (ctx.pcv && ctx.pcv->st) ctx.pcv = (te.ek == ekE2 || te.ek == ekS2) ? &ctx.pcv->st->es2 : &ctx.pcv->st->es1;
   const T_AllgVar& av = Av(ctx);
-  const T_FarbIndex* rollen = av.paramRec.colours.roles;
+  const T_FarbIndex* rollen = av.files.paramRec.colours.roles;
   if (!StatFehler(te.stat) && te.ek >= 1 && te.ek <= 6)
     ctx.tcl = te.ta == taMeldung ? rollen[6] : rollen[te.ek - 1];
   else

@@ -207,7 +207,7 @@ void OnlineSetzen(Station& st, bool online) {
   };
   auto flagSetzen = [&](bool an) {
     av.online = an;
-    av.paramRec.flag(kFlagOnline) = an ? 1 : 0;
+    av.files.paramRec.flag(kFlagOnline) = an ? 1 : 0;
   };
 
   if (online) {

@@ -272,10 +272,10 @@ bool FilterObjectTest(const T_FilterEx& f, const T_Telegramm& te, const ObjectPl
 
 bool OutputFilterTest(const T_Telegramm& te, const FilterContext& c) {
   if (te.lga == 0) return false;
-  if (c.av && c.av->afi.ein) {
+  if (c.av && c.av->log.afi.ein) {
     FilterContext o = c;
     o.output = true;
-    return FilterTest(c.av->afi, te, o);
+    return FilterTest(c.av->log.afi, te, o);
   }
   if (te.ta == taMeldung || StatFehler(te.stat)) return true;
   const bool link = te.ta == taS || te.ta == taU || te.ta == taCapture1 || te.ta == taCapture2 ||
@@ -300,8 +300,8 @@ void FilterTakeOver(T_FilterEx& live, T_FilterEx copy) {
 }
 
 bool OutputFilterToggle(T_AllgVar& av) {
-  if (av.afi.akt == 0) return false;
-  av.afi.ein = !av.afi.ein;
+  if (av.log.afi.akt == 0) return false;
+  av.log.afi.ein = !av.log.afi.ein;
   return true;
 }
 
@@ -312,7 +312,7 @@ FilterContext StationFilters::Context(const T_Telegramm& te, bool output) const 
   c.av = &av_;
   c.output = output;
   c.mitLink = MitLink();
-  c.view = av_.paramRec.logView;
+  c.view = av_.files.paramRec.logView;
   c.oldestNr = te.nr;  // an empty log: this telegram is the oldest
   if (log_) {
     const T_LogRing& r = log_->ring();
@@ -321,16 +321,16 @@ FilterContext StationFilters::Context(const T_Telegramm& te, bool output) const 
   return c;
 }
 
-bool StationFilters::LogFilterTest(const T_Telegramm& te) const { return FilterTest(av_.lfi, te, Context(te, false)); }
+bool StationFilters::LogFilterTest(const T_Telegramm& te) const { return FilterTest(av_.log.lfi, te, Context(te, false)); }
 
 bool StationFilters::OutputFilterTest(const T_Telegramm& te) const { return telebench::OutputFilterTest(te, Context(te, true)); }
 
-bool StationFilters::OutputFilterOn() const { return av_.afi.ein; }
+bool StationFilters::OutputFilterOn() const { return av_.log.afi.ein; }
 
 bool StationFilters::ObjectShown(const T_Telegramm& te, const ObjectPlace& o) const {
-  return !av_.afi.ein || FilterObjectTest(av_.afi, te, o, av_);
+  return !av_.log.afi.ein || FilterObjectTest(av_.log.afi, te, o, av_);
 }
 
-bool StationFilters::MitLink() const { return av_.paramRec.flag(kFlagLinkColumn) != 0; }
+bool StationFilters::MitLink() const { return av_.files.paramRec.flag(kFlagLinkColumn) != 0; }
 
 }  // namespace telebench

@@ -79,14 +79,14 @@ QString FilterFilePath(const T_AllgVar& av, const QString& name) {
   if (ext.isEmpty() || name.isEmpty() || name == u"." || name == u".." || name.contains(u'/') ||
       name.contains(QChar(0)))
     return QString();
-  return av.DataDir + name + u'.' + ext;
+  return av.files.DataDir + name + u'.' + ext;
 }
 
 QStringList FilterNames(const T_AllgVar& av) {
   QStringList names;
   const QString ext = Extension(av);
-  if (!ext.isEmpty() && !av.DataDir.isEmpty()) {
-    const QFileInfoList files = QDir(av.DataDir).entryInfoList(QDir::Files | QDir::Hidden, QDir::Name);
+  if (!ext.isEmpty() && !av.files.DataDir.isEmpty()) {
+    const QFileInfoList files = QDir(av.files.DataDir).entryInfoList(QDir::Files | QDir::Hidden, QDir::Name);
     for (const QFileInfo& fi : files)
       if (IsFilterFile(fi, ext)) names.append(fi.completeBaseName());
     names.sort(Qt::CaseInsensitive);
@@ -97,7 +97,7 @@ QStringList FilterNames(const T_AllgVar& av) {
 
 QString FilterNameOf(const T_AllgVar& av, const QString& path) {
   const QFileInfo fi(path);
-  if (av.DataDir.isEmpty() || !IsFilterFile(fi, Extension(av)) || !SameDirectory(fi.absolutePath(), av.DataDir))
+  if (av.files.DataDir.isEmpty() || !IsFilterFile(fi, Extension(av)) || !SameDirectory(fi.absolutePath(), av.files.DataDir))
     return QString();
   return fi.completeBaseName();
 }

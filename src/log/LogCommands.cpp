@@ -19,7 +19,7 @@ namespace {
 // Local time in ms read as a calendar date and time.
 QDateTime LocalDateTime(int64_t ms) { return QDateTime::fromMSecsSinceEpoch(ms, Qt::UTC); }
 
-int Hours(const T_AllgVar& av) { return av.paramRec.flag(kFlagLogHours); }
+int Hours(const T_AllgVar& av) { return av.files.paramRec.flag(kFlagLogHours); }
 
 QString Insert(const QString& text, const QString& value) {
   QString t = text;
@@ -31,16 +31,16 @@ QString Insert(const QString& text, const QString& value) {
 
 bool LogHourly(const T_AllgVar& av) {
   const int n = Hours(av);
-  return av.paramRec.flag(kFlagNewLogEvery) != 0 && n >= 1 && n <= 24;
+  return av.files.paramRec.flag(kFlagNewLogEvery) != 0 && n >= 1 && n <= 24;
 }
 
 QString LogFileName(const T_AllgVar& av, int64_t nowMs) {
-  QString name = av.DataDir + av.GetText(kTxtLogBase) + InstanceSuffix(av);
+  QString name = av.files.DataDir + av.GetText(kTxtLogBase) + InstanceSuffix(av);
   if (LogHourly(av)) {
     const QDateTime t = LocalDateTime(nowMs);
     const QDate d = t.date();
     const int n = Hours(av);
-    const bool withDate = av.paramRec.flag(kFlagLogNameDate) != 0;
+    const bool withDate = av.files.paramRec.flag(kFlagLogNameDate) != 0;
     const int h = t.time().hour() / n * n;
     if (n == 24)
       name += withDate ? QString::asprintf("%d%.2d%.2d", d.year(), d.month(), d.day())
@@ -50,7 +50,7 @@ QString LogFileName(const T_AllgVar& av, int64_t nowMs) {
                        : QString::asprintf("%.2d%.2d", d.day(), h);
     return name + av.GetText(kTxtLogExt);
   }
-  if (!av.dtStartLog.isEmpty()) return av.dtStartLog;
+  if (!av.log.dtStartLog.isEmpty()) return av.log.dtStartLog;
   return name + av.GetText(kTxtLogExt);
 }
 
@@ -74,8 +74,8 @@ bool SameFile(const QString& a, const QString& b) {
 
 void LogStart(LogStore& log) {
   T_AllgVar& av = log.station().av;
-  if (av.dtlog.isEmpty()) av.dtlog = LogFileName(av, log.NowMs());
-  log.LogOpen(av.dtlog, false);
+  if (av.log.dtlog.isEmpty()) av.log.dtlog = LogFileName(av, log.NowMs());
+  log.LogOpen(av.log.dtlog, false);
 }
 
 bool LogHourCheck(LogStore& log) {
@@ -96,17 +96,17 @@ bool LogHourCheck(LogStore& log) {
 bool LogOnlineStart(LogStore& log) {
   T_AllgVar& av = log.station().av;
   const bool hourly = LogHourly(av);
-  if (hourly) av.dtStartLog.clear();
+  if (hourly) av.log.dtStartLog.clear();
   const QString name = LogFileName(av, log.NowMs());
   bool other = false;
-  if (!SameFile(name, av.dtlog)) {
+  if (!SameFile(name, av.log.dtlog)) {
     log.LogClose();
-    av.dtlog = name;
+    av.log.dtlog = name;
     log.LogOpen(name, hourly);
     other = true;
   } else if (hourly) {
     log.LogFinalize();
-    log.LogOpen(av.dtlog, true);
+    log.LogOpen(av.log.dtlog, true);
   }
   log.ClearCounters();
   return other;
@@ -115,7 +115,7 @@ bool LogOnlineStart(LogStore& log) {
 bool LogDelete(LogStore& log) {
   Station& st = log.station();
   T_AllgVar& av = st.av;
-  const QString question = Insert(av.GetText(kTxtDeleteLogQuestion), QFileInfo(av.dtlog).fileName());
+  const QString question = Insert(av.GetText(kTxtDeleteLogQuestion), QFileInfo(av.log.dtlog).fileName());
   if (!st.display || !st.display->AskYesNo(question)) return false;
   log.LogNew();
   log.recent().Clear();
@@ -153,13 +153,13 @@ RecentOpenResult LogOpenRecent(LogStore& log, const QString& path) {
 bool LogSaveAs(LogStore& log, const QString& target) {
   Station& st = log.station();
   T_AllgVar& av = st.av;
-  const bool afiOn = av.afi.ein, lfiOn = av.lfi.ein;
+  const bool afiOn = av.log.afi.ein, lfiOn = av.log.lfi.ein;
   log.LogClose();  // finalises, so the copy is a complete log
 
   bool ok = true;
   QString error;
-  if (!SameFile(target, av.dtlog)) {
-    QFile source(av.dtlog);
+  if (!SameFile(target, av.log.dtlog)) {
+    QFile source(av.log.dtlog);
     QSaveFile copy(target);
     ok = source.open(QIODevice::ReadOnly) && SicherungOeffnen(copy);
     while (ok && !source.atEnd()) {
@@ -170,10 +170,10 @@ bool LogSaveAs(LogStore& log, const QString& target) {
     if (!ok) error = source.error() != QFileDevice::NoError ? source.errorString() : copy.errorString();
   }
 
-  log.LogOpen(av.dtlog, false);
+  log.LogOpen(av.log.dtlog, false);
   // Readers of the log were closed with it; the view opens its own again.
-  av.afi.ein = afiOn;
-  av.lfi.ein = lfiOn;
+  av.log.afi.ein = afiOn;
+  av.log.lfi.ein = lfiOn;
   if (!ok && st.display)
     st.display->ShowMsg(av.GetText(kTxtCannotSave) + u' ' + target + QStringLiteral(": ") + error,
                         MsgKind::Error);

@@ -20,10 +20,10 @@ T_DateiKopf DateiKopfBilden(const Station& st) {
   k.zustand = kHeaderLength;
   k.ap = av.ap;
   k.ap.lg = kAllgParLaenge;
-  std::memcpy(k.ap.afi, &av.afi, kFilterFltTeil);
-  std::memcpy(k.ap.lfi, &av.lfi, kFilterFltTeil);
-  std::memcpy(k.ap.afiprt, &av.afi.prt, sizeof(T_VonBisVar));
-  std::memcpy(k.ap.lfiprt, &av.lfi.prt, sizeof(T_VonBisVar));
+  std::memcpy(k.ap.afi, &av.log.afi, kFilterFltTeil);
+  std::memcpy(k.ap.lfi, &av.log.lfi, kFilterFltTeil);
+  std::memcpy(k.ap.afiprt, &av.log.afi.prt, sizeof(T_VonBisVar));
+  std::memcpy(k.ap.lfiprt, &av.log.lfi.prt, sizeof(T_VonBisVar));
   k.bp1 = st.es1.bp;
   k.bp1.lg = sizeof(T_BetriebsPar);
   k.bp2 = st.es2.bp;
@@ -36,12 +36,12 @@ void DateiKopfLaden(Station& st, const T_DateiKopf& k, bool mitMaxLog) {
   const int32_t maxLog = av.ap.MaxLog;
   if (k.ap.lg == kAllgParLaenge) {
     av.ap = k.ap;
-    std::memcpy(&av.afi, k.ap.afi, kFilterFltTeil);
-    std::memcpy(&av.lfi, k.ap.lfi, kFilterFltTeil);
-    std::memcpy(&av.afi.prt, k.ap.afiprt, sizeof(T_VonBisVar));
-    std::memcpy(&av.lfi.prt, k.ap.lfiprt, sizeof(T_VonBisVar));
-    av.afi.ein = false;
-    av.lfi.ein = false;
+    std::memcpy(&av.log.afi, k.ap.afi, kFilterFltTeil);
+    std::memcpy(&av.log.lfi, k.ap.lfi, kFilterFltTeil);
+    std::memcpy(&av.log.afi.prt, k.ap.afiprt, sizeof(T_VonBisVar));
+    std::memcpy(&av.log.lfi.prt, k.ap.lfiprt, sizeof(T_VonBisVar));
+    av.log.afi.ein = false;
+    av.log.lfi.ein = false;
   } else if (k.ap.lg == kAllgParLaengeAlt) {
     std::memcpy(&av.ap, &k.ap, kAllgParLaengeAlt);
   }

@@ -72,19 +72,19 @@ void LogStore::Report(int text, const QString& path) const {
 
 void LogStore::StartAfresh(const QString& path) {
   lossReported_ = !telebench::LogNew(st_, file_, path);
-  if (lossReported_) st_.av.logerr = true;
-  st_.av.dtlog = path;
+  if (lossReported_) st_.av.log.logerr = true;
+  st_.av.log.dtlog = path;
   unsavedSince_ = -1;
 }
 
 void LogStore::Opened(const T_DateiKopf& header, bool load) {
   lossReported_ = false;
-  st_.av.logsave = false;
-  st_.av.dtlog = file_.path();
+  st_.av.log.logsave = false;
+  st_.av.log.dtlog = file_.path();
   if (load) DateiKopfLaden(st_, header);
-  if (file_.blockReadError()) Report(kTxtLogReadError, st_.av.dtlog);
+  if (file_.blockReadError()) Report(kTxtLogReadError, st_.av.log.dtlog);
   if (file_.failed) {
-    st_.av.logerr = true;
+    st_.av.log.logerr = true;
     file_.failed = false;
   }
   unsavedSince_ = -1;
@@ -109,14 +109,14 @@ void LogStore::SubstituteLog(const QString& refused) {
       return;
     }
   }
-  st_.av.logerr = true;
+  st_.av.log.logerr = true;
 }
 
 void LogStore::LogOpen(const QString& path, bool checkDate) {
   LogClose();
   T_AllgVar& av = st_.av;
-  av.logerr = false;
-  av.logsave = true;
+  av.log.logerr = false;
+  av.log.logsave = true;
   T_DateiKopf header;
   const auto b = file_.Open(path, true, header);
   if (b == LogFile::Found::Log) {
@@ -140,7 +140,7 @@ bool LogStore::LogOpenReadOnly(const QString& path) {
   LogClose();
   T_DateiKopf header;
   if (file_.Open(path, false, header) != LogFile::Found::Log) {
-    st_.av.dtlog = path;
+    st_.av.log.dtlog = path;
     return false;
   }
   Opened(header, true);
@@ -148,7 +148,7 @@ bool LogStore::LogOpenReadOnly(const QString& path) {
   return true;
 }
 
-void LogStore::LogNew() { StartAfresh(st_.av.dtlog); }
+void LogStore::LogNew() { StartAfresh(st_.av.log.dtlog); }
 
 void LogStore::LogNewAt(const QString& path) {
   QString name = path;
@@ -170,14 +170,14 @@ void LogStore::ClearViews(bool onlyActive) {
 
 void LogStore::LogFinalize() {
   if (!file_.isOpen()) return;
-  if (!telebench::LogFinalize(st_, file_)) st_.av.logerr = true;
+  if (!telebench::LogFinalize(st_, file_)) st_.av.log.logerr = true;
   file_.failed = false;
   unsavedSince_ = -1;
 }
 
 void LogStore::LogClose() {
   if (!file_.isOpen()) return;
-  if (!file_.readOnly() && (st_.av.logsave || !file_.finalized()))
+  if (!file_.readOnly() && (st_.av.log.logsave || !file_.finalized()))
     LogFinalize();
   else
     file_.Close();
@@ -194,28 +194,28 @@ bool LogStore::Append(T_Telegramm& te) {
     if (StatFehler(te.stat)) ++counters_[te.ek - 1][1];
   }
   const int64_t now = clock_();
-  te.dt = st_.es1.bp.fkt == fktMonitor && te.ta != taMeldung ? av.dt : MsToDt(now);
+  te.dt = st_.es1.bp.fkt == fktMonitor && te.ta != taMeldung ? av.log.dt : MsToDt(now);
   te.nr = NrAfter(file_.ring.nrneu);
-  if (av.lfi.ein && filter_ && !filter_->LogFilterTest(te)) return false;
+  if (av.log.lfi.ein && filter_ && !filter_->LogFilterTest(te)) return false;
 
   // A log that cannot take the record (its file could not be created, or it
   // is open for reading only) still lets the views show what was on the
   // wire; the loss is reported once.
   const bool store = file_.isOpen() && !file_.readOnly();
   if (store) {
-    av.logsave = true;
+    av.log.logsave = true;
     file_.ring.nrneu = te.nr;
     file_.ring.dtneu = te.dt;
     if (file_.Append(te) && viewReader_ && viewReader_->LogAusg() && viewReader_->block() == file_.ring.akt)
       ++file_.ring.ueberholt;
     if (file_.failed) {
-      av.logerr = true;
+      av.log.logerr = true;
       file_.failed = false;
     }
   } else {
     te.lga = RecordLength(te.lg);
     te.lgv = 0;
-    if (!lossReported_) av.logerr = true;
+    if (!lossReported_) av.log.logerr = true;
     lossReported_ = true;
   }
   if (consumer_) {
@@ -249,15 +249,15 @@ void LogStore::LogFlush() {
   if (!file_.isOpen() || file_.readOnly()) return;
   file_.Flush();
   if (file_.failed) {
-    st_.av.logerr = true;
+    st_.av.log.logerr = true;
     file_.failed = false;
   }
 }
 
 bool LogStore::ReportWriteError() {
-  if (!st_.av.logerr) return false;
-  st_.av.logerr = false;
-  Report(kTxtLogWriteError, st_.av.dtlog);
+  if (!st_.av.log.logerr) return false;
+  st_.av.log.logerr = false;
+  Report(kTxtLogWriteError, st_.av.log.dtlog);
   return true;
 }
 
@@ -274,7 +274,7 @@ int32_t LogStore::TakeOvertaken() {
 
 std::unique_ptr<LogReader> LogStore::NewReader() const {
   auto r = std::make_unique<LogReader>(file_, filter_);
-  r->SetReadErrorReport([this] { Report(kTxtLogReadError, st_.av.dtlog); });
+  r->SetReadErrorReport([this] { Report(kTxtLogReadError, st_.av.log.dtlog); });
   return r;
 }
 

@@ -112,7 +112,7 @@ void DialogRahmen::KnoepfeBeschriften() {
 }
 
 void DialogRahmen::HilfeZeigen() {
-  const QString datei = st_.av.HelpFile;
+  const QString datei = st_.av.texts.HelpFile;
   if (datei.isEmpty() || !QFileInfo(datei).isFile()) {
     if (st_.display) st_.display->ShowMsg(FormatText(st_.av.GetText(kTxtFileMissing), {datei}), MsgKind::Error);
     return;

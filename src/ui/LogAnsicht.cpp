@@ -120,7 +120,7 @@ const Station& LogAnsicht::st() const { return lauf_.station(); }
 LogStore* LogAnsicht::log() const { return st().log && !lauf_.beendet() ? &lauf_.log() : nullptr; }
 
 int LogAnsicht::view() const {
-  const int v = st().av.paramRec.logView;
+  const int v = st().av.files.paramRec.logView;
   return v >= viewLogisch && v <= viewExport ? v : viewLogisch;
 }
 
@@ -159,7 +159,7 @@ void LogAnsicht::SetLogDisplay() {
 // Geometry and the back buffer
 
 void LogAnsicht::Geometrie() {
-  const T_FarbGroesse& fg = st().av.paramRec.colours;
+  const T_FarbGroesse& fg = st().av.files.paramRec.colours;
   const int punkte = LogSchriftGroesse(fg.LogFontSize);
   const double dpi = logicalDpiY() > 0 ? logicalDpiY() : 96;
   font_ = LogSchrift(int(punkte * dpi / 72.0 + 0.5), false);
@@ -203,7 +203,7 @@ void LogAnsicht::BildNeu() {
   bild_ = QImage(s, QImage::Format_RGB32);
   bild_.setDevicePixelRatio(dpr);
   PaletteLaden();
-  bild_.fill(palette_[size_t(std::min<int>(st().av.paramRec.colours.roles[rolleKopf].hg, 19))]);
+  bild_.fill(palette_[size_t(std::min<int>(st().av.files.paramRec.colours.roles[rolleKopf].hg, 19))]);
 }
 
 void LogAnsicht::PaletteLaden() {
@@ -215,7 +215,7 @@ void LogAnsicht::PaletteLaden() {
       zellPixel_.clear();
     }
   }
-  kopfFarbe_ = st().av.paramRec.colours.roles[rolleKopf];
+  kopfFarbe_ = st().av.files.paramRec.colours.roles[rolleKopf];
 }
 
 void LogAnsicht::EinstellungenGeaendert() {
@@ -368,7 +368,7 @@ void LogAnsicht::ZeileZeichnen(QPainter& p, QStringView s, int y) {
 
 QString LogAnsicht::ModusZeile() const {
   const T_AllgVar& av = st().av;
-  const bool filter = av.afi.ein || (online_ && av.lfi.ein);
+  const bool filter = av.log.afi.ein || (online_ && av.log.lfi.ein);
   QString s = av.GetText(online_ ? kTxtOnlineDisplay : kTxtLogDisplay);
   s += av.GetText(filter ? kTxtFilterOn : kTxtFilterOff);
   s += av.GetText(kTxtViewNameFirst + view() - viewLogisch);
@@ -380,17 +380,17 @@ QString LogAnsicht::ModusZeile() const {
 // The object's own colour: quality, object text, type, cause, in this order.
 T_FarbIndex LogAnsicht::ObjektFarbe(const T_Telegramm& roh) const {
   const T_AllgVar& av = st().av;
-  const T_FarbGroesse& fg = av.paramRec.colours;
+  const T_FarbGroesse& fg = av.files.paramRec.colours;
   const int j = std::max(1, ctx_.objnr);
   T_FarbIndex p{0, 0};
-  if (CombinedQuality(roh, j) & av.FltQuaFrb)
+  if (CombinedQuality(roh, j) & av.view.FltQuaFrb)
     p = fg.roles[rolleQualitaet];
   else if (ctx_.obji >= 0 && HatFarbe(ObjColour(av, ctx_.obji)))
     p = ObjColour(av, ctx_.obji);
-  else if (HatFarbe(av.pft.frb[roh.typ]))
-    p = av.pft.frb[roh.typ];
+  else if (HatFarbe(av.view.pft.frb[roh.typ]))
+    p = av.view.pft.frb[roh.typ];
   else
-    p = av.pfu.frb[roh.urs];
+    p = av.view.pfu.frb[roh.urs];
   T_FarbIndex f = ctx_.tcl;
   if (FarbeEigen(p.vg)) f.vg = p.vg;
   if (FarbeEigen(p.hg)) f.hg = p.hg;
@@ -683,7 +683,7 @@ int LogAnsicht::DrawLog(int cmd, int64_t pos) {
   T_AllgVar& av = st().av;
 
   // Another log, or the writer came round onto the page shown: from the end.
-  bool neu = av.dtlog != logPfad_ || log.ring().nrneu < nrNeu_;
+  bool neu = av.log.dtlog != logPfad_ || log.ring().nrneu < nrNeu_;
   if (log.TakeOvertaken() > 0) neu = true;
   if (neu) r.LogReaderClose();
   if (!r.LogAusg()) {
@@ -691,7 +691,7 @@ int LogAnsicht::DrawLog(int cmd, int64_t pos) {
     r.LogReaderOpen(true);
     neu = true;
   }
-  logPfad_ = av.dtlog;
+  logPfad_ = av.log.dtlog;
   nrNeu_ = log.ring().nrneu;
   if (neu || r.Current().lga == 0) cmd = kEnde;
   if (cmd == kThumb) {
@@ -792,7 +792,7 @@ int LogAnsicht::DrawLog(int cmd, int64_t pos) {
 // Keys, wheel and scroll bar
 
 void LogAnsicht::keyPressEvent(QKeyEvent* e) {
-  if (!st().av.paramRec.options[1]) {
+  if (!st().av.files.paramRec.options[1]) {
     QWidget::keyPressEvent(e);
     return;
   }

@@ -24,12 +24,12 @@ std::array<StatusPanel, 6> StatusPanelInhalt(const Station& st, bool onlineAnzei
   p[0] = {av.GetText(av.online ? kTxtOnline : kTxtOffline), av.online ? kGruen : kHell};
   p[1] = {av.GetText(onlineAnzeige ? kTxtPanelOnlineDisplay : kTxtPanelLogDisplay),
           onlineAnzeige ? std::optional<QColor>(kOnlineAnzeige) : std::nullopt};
-  p[2] = {av.GetText(kTxtPanelLogFilter) + av.GetText(av.lfi.ein ? kTxtOn : kTxtOff),
-          av.lfi.ein ? std::optional<QColor>(kHell) : std::nullopt};
-  p[3] = {av.GetText(kTxtPanelOutputFilter) + av.GetText(av.afi.ein ? kTxtOn : kTxtOff),
-          av.afi.ein ? std::optional<QColor>(kHell) : std::nullopt};
-  p[4] = {av.GetText(kTxtPanelLog) + NamensTeil(av.dtlog), std::nullopt};
-  p[5] = {av.GetText(kTxtPanelTexts) + NamensTeil(av.dtOaTxt), std::nullopt};
+  p[2] = {av.GetText(kTxtPanelLogFilter) + av.GetText(av.log.lfi.ein ? kTxtOn : kTxtOff),
+          av.log.lfi.ein ? std::optional<QColor>(kHell) : std::nullopt};
+  p[3] = {av.GetText(kTxtPanelOutputFilter) + av.GetText(av.log.afi.ein ? kTxtOn : kTxtOff),
+          av.log.afi.ein ? std::optional<QColor>(kHell) : std::nullopt};
+  p[4] = {av.GetText(kTxtPanelLog) + NamensTeil(av.log.dtlog), std::nullopt};
+  p[5] = {av.GetText(kTxtPanelTexts) + NamensTeil(av.addresses.dtOaTxt), std::nullopt};
   return p;
 }
 
@@ -83,7 +83,7 @@ QRect StatusPanels::panelRect(int i) const {
 }
 
 QString StatusPanels::HinweisBei(int x) const {
-  return x * 10 >= width() * 7 ? st_.av.dtOaTxt : st_.av.dtlog;
+  return x * 10 >= width() * 7 ? st_.av.addresses.dtOaTxt : st_.av.log.dtlog;
 }
 
 bool StatusPanels::event(QEvent* e) {

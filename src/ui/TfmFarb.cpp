@@ -46,7 +46,7 @@ int GroessenEintrag(const QString& liste, int groesse) {
 }
 
 TfmFarb::TfmFarb(Station& st, QWidget* parent)
-    : DialogRahmen(st, 0, parent), kopie_(st.av.paramRec.colours) {
+    : DialogRahmen(st, 0, parent), kopie_(st.av.files.paramRec.colours) {
   setObjectName(QStringLiteral("TfmFarb"));
   RechtsAmHauptfenster(64);
 
@@ -183,7 +183,7 @@ void TfmFarb::Uebernehmen() {
 
 void TfmFarb::accept() {
   Uebernehmen();
-  st_.av.paramRec.colours = kopie_;
+  st_.av.files.paramRec.colours = kopie_;
   FarbenAnwenden(st_.av);
   QDialog::accept();
 }

@@ -117,11 +117,11 @@ QString DatumZeitFormat() {
 QString SatzName(const T_AllgVar& av, const QString& pfad) {
   const QFileInfo fi(pfad);
   const QString ext = av.GetText(kTxtFilterExtension).trimmed();
-  if (pfad.isEmpty() || av.DataDir.isEmpty() || ext.isEmpty() ||
+  if (pfad.isEmpty() || av.files.DataDir.isEmpty() || ext.isEmpty() ||
       fi.suffix().compare(ext, Qt::CaseInsensitive) != 0 || fi.completeBaseName().isEmpty())
     return QString();
   const QString dir = QFileInfo(fi.absolutePath()).canonicalFilePath();
-  const QString daten = QFileInfo(av.DataDir).canonicalFilePath();
+  const QString daten = QFileInfo(av.files.DataDir).canonicalFilePath();
   return !dir.isEmpty() && dir == daten ? fi.completeBaseName() : QString();
 }
 
@@ -175,7 +175,7 @@ bool IpFeldLesen(const T_AllgVar& av, const QString& text, int32_t& wert) {
     wert = 0;
     return true;
   }
-  for (const T_Element& e : av.ipTexts.a) {
+  for (const T_Element& e : av.addresses.ipTexts.a) {
     if (e.s0.trimmed().compare(t, Qt::CaseInsensitive) == 0) {
       wert = int32_t(e.id);
       return true;
@@ -208,7 +208,7 @@ bool GleicheKriterien(const T_FilterEx& a, const T_FilterEx& b) {
 TfmFlt::TfmFlt(Station& st, bool logFilter, QWidget* parent)
     : DialogRahmen(st, logFilter ? kHilfeLogFilter : kHilfeAusgabeFilter, parent),
       logFilter_(logFilter),
-      kopie_(logFilter ? st.av.lfi : st.av.afi) {
+      kopie_(logFilter ? st.av.log.lfi : st.av.log.afi) {
   setObjectName(QStringLiteral("TfmFlt"));
   FilterPrepare(kopie_, st.av);  // the address structures may have changed since
 
@@ -242,7 +242,7 @@ TfmFlt::TfmFlt(Station& st, bool logFilter, QWidget* parent)
 
 TfmFlt::~TfmFlt() = default;
 
-T_FilterEx& TfmFlt::live() { return logFilter_ ? st_.av.lfi : st_.av.afi; }
+T_FilterEx& TfmFlt::live() { return logFilter_ ? st_.av.log.lfi : st_.av.log.afi; }
 
 void TfmFlt::Aufbauen() {
   const T_AllgVar& av = st_.av;
@@ -609,7 +609,7 @@ bool TfmFlt::DateiSpeichern(const QString& pfad) {
 }
 
 void TfmFlt::LadenMenue() {
-  const QString pfad = QFileDialog::getOpenFileName(this, st_.av.GetText(kTxtFilterLoad), st_.av.DataDir,
+  const QString pfad = QFileDialog::getOpenFileName(this, st_.av.GetText(kTxtFilterLoad), st_.av.files.DataDir,
                                                     st_.av.GetText(kTxtFilterFileDialog));
   if (!pfad.isEmpty()) Laden(pfad);
 }
@@ -618,7 +618,7 @@ void TfmFlt::SpeichernMenue() {
   const QString ext = st_.av.GetText(kTxtFilterExtension).trimmed();
   const QString vorschlag = Name().isEmpty() ? QStringLiteral("Filter") : Name();
   QString pfad = QFileDialog::getSaveFileName(this, st_.av.GetText(kTxtFilterSave),
-                                              st_.av.DataDir + vorschlag + u'.' + ext,
+                                              st_.av.files.DataDir + vorschlag + u'.' + ext,
                                               st_.av.GetText(kTxtFilterFileDialog));
   if (pfad.isEmpty()) return;
   if (QFileInfo(pfad).suffix().isEmpty() && !ext.isEmpty()) pfad += u'.' + ext;

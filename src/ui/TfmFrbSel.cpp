@@ -48,7 +48,7 @@ QString FarbTabellenZeile(const T_AllgVar& av, bool proUrsache, int i) {
 TfmFrbSel::TfmFrbSel(Station& st, bool proUrsache, QWidget* parent)
     : DialogRahmen(st, proUrsache ? kHilfeUrs : kHilfeTyp, parent),
       proUrsache_(proUrsache),
-      kopie_(proUrsache ? st.av.pfu : st.av.pft) {
+      kopie_(proUrsache ? st.av.view.pfu : st.av.view.pft) {
   setObjectName(QStringLiteral("TfmFrbSel"));
   RechtsAmHauptfenster(64);
 
@@ -140,7 +140,7 @@ void TfmFrbSel::BoxGeaendert() {
   ZeileFaerben(i);
 }
 
-T_TypUrsFarben& TfmFrbSel::live() { return proUrsache_ ? st_.av.pfu : st_.av.pft; }
+T_TypUrsFarben& TfmFrbSel::live() { return proUrsache_ ? st_.av.view.pfu : st_.av.view.pft; }
 
 void TfmFrbSel::accept() {
   kopie_.ilo = fokusPosition();

@@ -122,11 +122,11 @@ QIcon AnzeigeIcon(bool online) {
 
 QString FensterTitel(const Station& st) {
   const T_AllgVar& av = st.av;
-  const QString def = av.dtSeTeLi.isEmpty() ? BuildFileName(av, kTxtSendDefFile) : av.dtSeTeLi;
+  const QString def = av.files.dtSeTeLi.isEmpty() ? BuildFileName(av, kTxtSendDefFile) : av.files.dtSeTeLi;
   const QFileInfo fi(def);
-  const bool imDatenVz = !av.DataDir.isEmpty() && SameFile(fi.absolutePath() + u'/', av.DataDir);
+  const bool imDatenVz = !av.files.DataDir.isEmpty() && SameFile(fi.absolutePath() + u'/', av.files.DataDir);
   return InstanceSuffix(av) + av.GetText(kTxtTitle) + (imDatenVz ? fi.fileName() : def) + QStringLiteral("    ") +
-         av.DataDir;
+         av.files.DataDir;
 }
 
 QUrl HilfeUrl(const QString& datei, int kontext) {
@@ -512,7 +512,7 @@ void TfmMain::Zustand() {
   onl->setChecked(av.online);
   onl->setIcon(OnlineIcon(av.online));
   onl->setToolTip(av.GetText(av.online ? kTxtHintOffline + 1 : kTxtHintOffline));
-  if (QAction* s = gruppeSprache_->actions().value(av.Sprache)) s->setChecked(true);
+  if (QAction* s = gruppeSprache_->actions().value(av.texts.Sprache)) s->setChecked(true);
   AnsichtZustand();
   FilterZustand();
 }
@@ -526,15 +526,15 @@ void TfmMain::AnsichtZustand() {
   btnAusg_->setToolTip(av.GetText(online ? kTxtHintLogDisplay + 1 : kTxtHintLogDisplay));
   for (QAction* a : ansichtAktionen_) {
     const int tag = a->data().toInt();
-    if (tag == kTagZeit) a->setChecked(av.paramRec.flag(kFlagTimeColumn) != 0);
-    else if (tag == kTagLink) a->setChecked(av.paramRec.flag(kFlagLinkColumn) != 0);
-    else if (tag >= kTagLogisch && tag <= kTagExport) a->setChecked(av.paramRec.logView == tag);
+    if (tag == kTagZeit) a->setChecked(av.files.paramRec.flag(kFlagTimeColumn) != 0);
+    else if (tag == kTagLink) a->setChecked(av.files.paramRec.flag(kFlagLinkColumn) != 0);
+    else if (tag >= kTagLogisch && tag <= kTagExport) a->setChecked(av.files.paramRec.logView == tag);
   }
   panels_->Aktualisieren(online);
 }
 
 void TfmMain::FilterZustand() {
-  findChild<QAction*>(QStringLiteral("aAFiltAE"))->setChecked(st().av.afi.ein);
+  findChild<QAction*>(QStringLiteral("aAFiltAE"))->setChecked(st().av.log.afi.ein);
   panels_->Aktualisieren(ansicht_->istOnline());
 }
 
@@ -568,7 +568,7 @@ void TfmMain::Redraw(int cmd) { ansicht_->RequestRedraw(cmd); }
 // ---------------------------------------------------------------- commands
 
 void TfmMain::AnsichtAktion(int tag) {
-  T_ParamRec& p = st().av.paramRec;
+  T_ParamRec& p = st().av.files.paramRec;
   if (tag == kTagZeit || tag == kTagLink) {
     // The Export view always has both columns.
     if (p.logView != kViewExport) {
@@ -605,7 +605,7 @@ QString TfmMain::DateiDialog(bool speichern, const QString& titel, const QString
 
 void TfmMain::LogOeffnen() {
   T_AllgVar& av = st().av;
-  const QString pfad = DateiDialog(false, av.GetText(kTxtOpenLogTitle), av.dtlog, av.GetText(kTxtLogFileDialog),
+  const QString pfad = DateiDialog(false, av.GetText(kTxtOpenLogTitle), av.log.dtlog, av.GetText(kTxtLogFileDialog),
                                    av.GetText(kTxtLogSuffix));
   if (pfad.isEmpty()) return;
   AddRecentFile(av, pfad);
@@ -618,7 +618,7 @@ void TfmMain::LogOeffnen() {
 
 void TfmMain::LogSpeichern() {
   T_AllgVar& av = st().av;
-  const QString pfad = DateiDialog(true, av.GetText(kTxtSaveLogTitle), av.dtlog, av.GetText(kTxtLogFileDialog),
+  const QString pfad = DateiDialog(true, av.GetText(kTxtSaveLogTitle), av.log.dtlog, av.GetText(kTxtLogFileDialog),
                                    av.GetText(kTxtLogSuffix));
   if (pfad.isEmpty()) return;
   LogSaveAs(lauf_.log(), pfad);
@@ -653,7 +653,7 @@ void TfmMain::MruGewaehlt(const QString& pfad) {
 void TfmMain::TexteLaden() {
   T_AllgVar& av = st().av;
   const QString endung = av.GetText(kTxtObjectTextExt);
-  const QString start = av.dtOaTxt.isEmpty() ? av.DataDir : av.dtOaTxt;
+  const QString start = av.addresses.dtOaTxt.isEmpty() ? av.files.DataDir : av.addresses.dtOaTxt;
   const QString pfad = DateiDialog(false, OhnePunkte(av.GetText(kTxtMenuFile + 6)), start,
                                    u'*' + endung + QStringLiteral(";;*"), endung.mid(1));
   if (pfad.isEmpty()) return;
@@ -664,7 +664,7 @@ void TfmMain::TexteLaden() {
 void TfmMain::TexteVergessen() {
   // The panel no longer names a file whose texts are not in use.
   ClearObjectTexts(st().av);
-  st().av.dtOaTxt.clear();
+  st().av.addresses.dtOaTxt.clear();
   Redraw(1);
   Zustand();
 }
@@ -700,7 +700,7 @@ void TfmMain::Farben(int welche) {
 }
 
 void TfmMain::Hilfe(int kontext) {
-  const QString datei = st().av.HelpFile;
+  const QString datei = st().av.texts.HelpFile;
   if (datei.isEmpty() || !QFileInfo::exists(datei)) {
     if (st().display)
       st().display->ShowMsg(FormatText(st().av.GetText(kTxtFileMissing), {datei}), MsgKind::Warning);
@@ -725,17 +725,17 @@ void TfmMain::VersionZeigen() {
 
 void TfmMain::SpracheGewaehlt(int sprache) {
   T_AllgVar& av = st().av;
-  av.paramRec.language = sprache;
+  av.files.paramRec.language = sprache;
   QMetaObject::invokeMethod(this, [this] { SpracheNeuLaden(); }, Qt::QueuedConnection);
 }
 
 void TfmMain::SpracheNeuLaden() {
   T_AllgVar& av = st().av;
-  const int sprache = av.paramRec.language;
-  if (sprache == av.Sprache) return;
+  const int sprache = av.files.paramRec.language;
+  if (sprache == av.texts.Sprache) return;
   if (!SpracheWechseln(av, sprache, st().display)) {
     // The old table is still in force: so is the old choice.
-    av.paramRec.language = av.Sprache;
+    av.files.paramRec.language = av.texts.Sprache;
     Zustand();
     return;
   }
@@ -748,7 +748,7 @@ void TfmMain::SpracheNeuLaden() {
 void TfmMain::PlatzierungAnwenden() {
   QScreen* bildschirm = screen() ? screen() : QGuiApplication::primaryScreen();
   const QRect verfuegbar = bildschirm ? bildschirm->availableGeometry() : QRect(0, 0, 1280, 800);
-  const T_Placement& p = st().av.paramRec.mainPlacement;
+  const T_Placement& p = st().av.files.paramRec.mainPlacement;
   const PlacementAction a = RestorePlacement(p, verfuegbar.size());
   switch (a.kind) {
     case PlacementAction::Leave:
@@ -778,7 +778,7 @@ void TfmMain::closeEvent(QCloseEvent* e) {
   const WindowShow zeigen = isMaximized()   ? WindowShow::Maximised
                             : isMinimized() ? WindowShow::Minimised
                                             : WindowShow::Normal;
-  StorePlacement(st().av.paramRec.mainPlacement, zeigen, zeigen == WindowShow::Normal ? geometry() : normalGeometry());
+  StorePlacement(st().av.files.paramRec.mainPlacement, zeigen, zeigen == WindowShow::Normal ? geometry() : normalGeometry());
   // Nothing is drawn any more while the station goes offline and saves.
   Abkoppeln();
   lauf_.Beenden();

@@ -48,17 +48,17 @@ class PickModell : public QAbstractListModel {
   QString Text(int row) const {
     if (row < 0 || row >= rowCount()) return QString();
     if (!virtuell) return texte[size_t(row)];
-    const T_Element& e = av_.objTexts.a[size_t(row)];
+    const T_Element& e = av_.addresses.objTexts.a[size_t(row)];
     QString station;
-    if (av_.stationMode)
+    if (av_.addresses.stationMode)
       station = AdrFormat(av_, AdrKind::Common, e.ca);
-    else if (av_.nibbleMode)
+    else if (av_.addresses.nibbleMode)
       station = QStringLiteral("%1").arg(e.ca, 2);
-    return station + QStringLiteral("  ") + AdrFormat(av_, AdrKind::Object, e.id).leftJustified(av_.lgoastr) + e.s0;
+    return station + QStringLiteral("  ") + AdrFormat(av_, AdrKind::Object, e.id).leftJustified(av_.addresses.lgoastr) + e.s0;
   }
   int64_t Wert(int row) const {
     if (row < 0 || row >= rowCount()) return -1;
-    return virtuell ? int64_t(av_.objTexts.a[size_t(row)].id) : werte[size_t(row)];
+    return virtuell ? int64_t(av_.addresses.objTexts.a[size_t(row)].id) : werte[size_t(row)];
   }
   void Neu() {
     beginResetModel();
@@ -66,7 +66,7 @@ class PickModell : public QAbstractListModel {
   }
 
  private:
-  int VirtuellAnzahl() const { return int(std::min<size_t>(size_t(std::max(av_.objTexts.anz, 0)), av_.objTexts.a.size())); }
+  int VirtuellAnzahl() const { return int(std::min<size_t>(size_t(std::max(av_.addresses.objTexts.anz, 0)), av_.addresses.objTexts.a.size())); }
   const T_AllgVar& av_;
 };
 
@@ -117,7 +117,7 @@ void TfmTyp::Fuellen(int stationCa, int anzahl) {
   switch (art_) {
     case Art::Typ: {
       const bool standard = anzahl == 0;
-      const int n = standard ? kStandardAnzahl : (anzahl < 0 ? av.maxpicktyp : std::min(anzahl, av.maxpicktyp));
+      const int n = standard ? kStandardAnzahl : (anzahl < 0 ? av.texts.maxpicktyp : std::min(anzahl, av.texts.maxpicktyp));
       for (int p = 1; p <= n; ++p) {
         if (standard && StandardAusgelassen(p)) continue;
         const int t = PickType(av, p);
@@ -139,13 +139,13 @@ void TfmTyp::Fuellen(int stationCa, int anzahl) {
       break;
     }
     case Art::Objekt: {
-      const bool schluessel = av.stationMode || av.nibbleMode;
+      const bool schluessel = av.addresses.stationMode || av.addresses.nibbleMode;
       if (schluessel && stationCa >= 0) {
         const uint16_t key = StationKey(av, uint16_t(stationCa));
-        for (const T_Element& e : av.objTexts.a)
+        for (const T_Element& e : av.addresses.objTexts.a)
           if (e.ca == key)
-            neu(AdrFormat(av, AdrKind::Object, e.id).leftJustified(av.lgoastr) + e.s0, e.id);
-        const QString station = av.stationMode
+            neu(AdrFormat(av, AdrKind::Object, e.id).leftJustified(av.addresses.lgoastr) + e.s0, e.id);
+        const QString station = av.addresses.stationMode
                                     ? av.GetText(kTxtPickStation) + AdrFormat(av, AdrKind::Common, uint32_t(stationCa)) +
                                           StationText(av, uint16_t(stationCa))
                                     : av.GetText(kTxtPickNibble) + QString::number(stationCa & 0x0F);
@@ -158,13 +158,13 @@ void TfmTyp::Fuellen(int stationCa, int anzahl) {
       break;
     }
     case Art::Station:
-      for (const T_Element& e : av.stationTexts.a)
-        neu(AdrFormat(av, AdrKind::Common, e.id).leftJustified(av.lgcastr) + e.s0, e.id);
+      for (const T_Element& e : av.addresses.stationTexts.a)
+        neu(AdrFormat(av, AdrKind::Common, e.id).leftJustified(av.addresses.lgcastr) + e.s0, e.id);
       setWindowTitle(QString::number(m.texte.size()) + av.GetText(kTxtPickStations));
       vorwahl = rec_.ca;
       break;
     case Art::Ip:
-      for (const T_Element& e : av.ipTexts.a) neu(Punktiert(e.id).leftJustified(16) + e.s0, e.id);
+      for (const T_Element& e : av.addresses.ipTexts.a) neu(Punktiert(e.id).leftJustified(16) + e.s0, e.id);
       setWindowTitle(QString::number(m.texte.size()) + av.GetText(kTxtPickIp));
       vorwahl = rec_.ip;
       break;

@@ -44,7 +44,7 @@ class Dump : public ::testing::Test {
 
   static std::unique_ptr<Station> NeueStation() {
     auto s = std::make_unique<Station>();
-    s->av.ProgDir = QStringLiteral(TELEBENCH_BINARY_DIR "/");
+    s->av.files.ProgDir = QStringLiteral(TELEBENCH_BINARY_DIR "/");
     EXPECT_TRUE(LoadTextTable(s->av, 0, nullptr));
     LoadShortTypNames(s->av);
     return s;

@@ -11,9 +11,9 @@ namespace telebench {
 namespace {
 T_AllgVar Texte(const QString& dataDir) {
   T_AllgVar av;
-  av.ProgDir = QStringLiteral(TELEBENCH_RESOURCES) + u'/';
+  av.files.ProgDir = QStringLiteral(TELEBENCH_RESOURCES) + u'/';
   EXPECT_TRUE(LoadTextTable(av, 0, nullptr));
-  av.DataDir = dataDir;
+  av.files.DataDir = dataDir;
   return av;
 }
 const auto kSchreibbar = [](const QString&) { return true; };

@@ -273,22 +273,22 @@ TEST(Stationslauf, DataDirectoryOnTheCommandLineBringsItsOwnSettings) {
   Stationslauf lauf(anzeige);
   ASSERT_EQ(lauf.UnitStart(prog, b), -1);
   T_AllgVar& av = lauf.station().av;
-  ASSERT_EQ(av.DataDir, alt);
+  ASSERT_EQ(av.files.DataDir, alt);
   QFile(neu + "defs.sdf").open(QIODevice::WriteOnly);
   const KommandoZeile k = Kommandozeile({neu, "defs.sdf", "offline"}, av, &DirectoryWritable);
   ASSERT_TRUE(k.meldungen.isEmpty());
   anzeige.meldungen.clear();
   lauf.Starten(k, false);
-  EXPECT_EQ(av.DataDir, neu);
-  EXPECT_EQ(av.dtlog, neu + "eigen.log");
-  EXPECT_EQ(av.dtSeTeLi, neu + "defs.sdf");
-  EXPECT_EQ(av.paramRec.options[10], 0);
+  EXPECT_EQ(av.files.DataDir, neu);
+  EXPECT_EQ(av.log.dtlog, neu + "eigen.log");
+  EXPECT_EQ(av.files.dtSeTeLi, neu + "defs.sdf");
+  EXPECT_EQ(av.files.paramRec.options[10], 0);
   // English cannot be loaded here: the loader says so and German stays, as
   // the choice as well.
   ASSERT_EQ(anzeige.meldungen.size(), 1);
   EXPECT_TRUE(anzeige.meldungen[0].startsWith("Program text file missing/wrong"));
-  EXPECT_EQ(av.Sprache, 0);
-  EXPECT_EQ(av.paramRec.language, 0);
+  EXPECT_EQ(av.texts.Sprache, 0);
+  EXPECT_EQ(av.files.paramRec.language, 0);
   lauf.Beenden();
 }
 

@@ -32,7 +32,7 @@ void Sprache(int sprache) {
 std::unique_ptr<Station> DumpStation(int sprache) {
   auto st = std::make_unique<Station>();
   T_AllgVar& av = st->av;
-  av.ProgDir = QStringLiteral(TELEBENCH_BINARY_DIR "/");
+  av.files.ProgDir = QStringLiteral(TELEBENCH_BINARY_DIR "/");
   EXPECT_TRUE(LoadTextTable(av, sprache, nullptr));
   LoadShortTypNames(av);
   views_fixture::Strukturen(av);

@@ -122,42 +122,42 @@ TEST(TextTable, Windows1252FileIsReadWhenNotUtf8) {
 
 TEST(TextTable, LookupsOutsideTheTableAreEmptyAndPutsDoNotGrow) {
   T_AllgVar av;
-  av.TxtList = {QStringLiteral(""), QStringLiteral("one")};
+  av.texts.TxtList = {QStringLiteral(""), QStringLiteral("one")};
   EXPECT_EQ(av.GetText(1), "one");
   EXPECT_TRUE(av.GetText(2).isEmpty());
   EXPECT_TRUE(av.GetText(-1).isEmpty());
   av.PutText(2, QStringLiteral("x"));
   av.PutText(-1, QStringLiteral("x"));
-  EXPECT_EQ(av.TxtList.size(), 2);
+  EXPECT_EQ(av.texts.TxtList.size(), 2);
   av.PutText(1, QStringLiteral("uno"));
   EXPECT_EQ(av.TextLength(1), 3);
 }
 
 TEST(TextTable, DecodeNumberTextAndSettings) {
   T_AllgVar av;
-  av.ProgDir = QStringLiteral("/opt/tb/");
-  for (int n = 0; n < 1200; ++n) av.TxtList.append(QString());
-  av.TxtList[20] = QStringLiteral("0");
-  av.TxtList[25] = QStringLiteral("#x");
-  av.TxtList[27] = QStringLiteral(".|rest");
-  av.TxtList[1163] = QStringLiteral("help.html");
-  av.TxtList[1172] = QStringLiteral("|");
-  av.TxtList[1009] = QStringLiteral("0103");
-  av.TxtList[1010] = QStringLiteral("06074");  // odd trailing character ignored
-  av.TxtList[1011] = QStringLiteral("3");      // decodes empty: ends the run
-  av.TxtList[1012] = QStringLiteral("0506");
+  av.files.ProgDir = QStringLiteral("/opt/tb/");
+  for (int n = 0; n < 1200; ++n) av.texts.TxtList.append(QString());
+  av.texts.TxtList[20] = QStringLiteral("0");
+  av.texts.TxtList[25] = QStringLiteral("#x");
+  av.texts.TxtList[27] = QStringLiteral(".|rest");
+  av.texts.TxtList[1163] = QStringLiteral("help.html");
+  av.texts.TxtList[1172] = QStringLiteral("|");
+  av.texts.TxtList[1009] = QStringLiteral("0103");
+  av.texts.TxtList[1010] = QStringLiteral("06074");  // odd trailing character ignored
+  av.texts.TxtList[1011] = QStringLiteral("3");      // decodes empty: ends the run
+  av.texts.TxtList[1012] = QStringLiteral("0506");
   EXPECT_EQ(DecodeNumberText(av, 1009), QString(QChar(1)) + QChar(3));
   ApplyTextSettings(av);
   EXPECT_EQ(av.GetText(1009), QString(QChar(1)) + QChar(3));
   EXPECT_EQ(av.GetText(1010), QString(QChar(6)) + QChar(7));
   EXPECT_TRUE(av.GetText(1011).isEmpty());
   EXPECT_EQ(av.GetText(1012), "0506");  // past the run: left undecoded
-  EXPECT_EQ(av.khex, u'#');
-  EXPECT_EQ(av.bitz, ".|");
-  EXPECT_EQ(av.tz, u'|');
-  EXPECT_TRUE(av.EmGleichSe);
-  EXPECT_EQ(av.HelpFile, "/opt/tb/help.html");
-  EXPECT_EQ(av.maxpicktyp, 60);
+  EXPECT_EQ(av.texts.khex, u'#');
+  EXPECT_EQ(av.texts.bitz, ".|");
+  EXPECT_EQ(av.texts.tz, u'|');
+  EXPECT_TRUE(av.texts.EmGleichSe);
+  EXPECT_EQ(av.texts.HelpFile, "/opt/tb/help.html");
+  EXPECT_EQ(av.texts.maxpicktyp, 60);
   EXPECT_TRUE(CauseAllowed(av, 0, 3));
   EXPECT_FALSE(CauseAllowed(av, 0, 2));
   EXPECT_FALSE(CauseAllowed(av, 0, 0));
@@ -168,9 +168,9 @@ TEST(TextTable, DecodeNumberTextAndSettings) {
 TEST(TextTable, FailedLoadShowsMessageAndKeepsSettings) {
   QTemporaryDir dir;
   T_AllgVar av;
-  av.ProgDir = dir.path() + u'/';
-  av.tz = u'!';
-  av.TxtList = {QStringLiteral("vorher")};
+  av.files.ProgDir = dir.path() + u'/';
+  av.texts.tz = u'!';
+  av.texts.TxtList = {QStringLiteral("vorher")};
   QFile f(TextDateiName(av, 1));
   ASSERT_TRUE(f.open(QIODevice::WriteOnly));
   f.write(Datei(10) + "0012  x;\n");
@@ -179,8 +179,8 @@ TEST(TextTable, FailedLoadShowsMessageAndKeepsSettings) {
   EXPECT_FALSE(LoadTextTable(av, 1, &anzeige));
   ASSERT_EQ(anzeige.meldungen.size(), 1);
   EXPECT_TRUE(anzeige.meldungen[0].startsWith("Line number jumps, line:   13"));
-  EXPECT_EQ(av.TxtList, QStringList{QStringLiteral("vorher")});  // the previous table stays
-  EXPECT_EQ(av.tz, u'!');
+  EXPECT_EQ(av.texts.TxtList, QStringList{QStringLiteral("vorher")});  // the previous table stays
+  EXPECT_EQ(av.texts.tz, u'!');
   EXPECT_FALSE(LoadTextTable(av, 0, &anzeige));  // no German file in that directory
   EXPECT_TRUE(anzeige.meldungen[1].startsWith("Program text file missing/wrong    1\n"));
   EXPECT_TRUE(anzeige.meldungen[1].endsWith("/QorxText.ger"));
@@ -191,15 +191,15 @@ TEST(TextTable, FailedLoadShowsMessageAndKeepsSettings) {
 TEST(TextTable, ShippedLanguageFiles) {
   for (int sprache : {0, 1}) {
     T_AllgVar av;
-    av.ProgDir = QStringLiteral(TELEBENCH_RESOURCES) + u'/';
+    av.files.ProgDir = QStringLiteral(TELEBENCH_RESOURCES) + u'/';
     AufzeichnungsAnzeige anzeige;
     ASSERT_TRUE(LoadTextTable(av, sprache, &anzeige)) << anzeige.meldungen.join("|").toStdString();
-    EXPECT_GE(av.TxtList.size(), 2000);
+    EXPECT_GE(av.texts.TxtList.size(), 2000);
     EXPECT_TRUE(av.GetText(0).isEmpty());
-    EXPECT_EQ(av.tz, u';');
-    EXPECT_EQ(av.bitz, "01");
-    EXPECT_FALSE(av.EmGleichSe);
-    EXPECT_EQ(av.UrsMengen.size(), 61u);  // pick positions 0..60
+    EXPECT_EQ(av.texts.tz, u';');
+    EXPECT_EQ(av.texts.bitz, "01");
+    EXPECT_FALSE(av.texts.EmGleichSe);
+    EXPECT_EQ(av.texts.UrsMengen.size(), 61u);  // pick positions 0..60
     for (int t = 0; t < 128; ++t) {
       if (!TypValid(t) && !(TypAttr[size_t(t)] & ta101)) continue;
       const QString voll = av.GetText(70 + t);
@@ -226,7 +226,7 @@ TEST(TextTable, ShippedLanguageFiles) {
 
 TEST(Captions, SelectionCheckListAndGermanButtons) {
   T_AllgVar av;
-  av.ProgDir = QStringLiteral(TELEBENCH_RESOURCES) + u'/';
+  av.files.ProgDir = QStringLiteral(TELEBENCH_RESOURCES) + u'/';
   AufzeichnungsAnzeige anzeige;
   ASSERT_TRUE(LoadTextTable(av, 0, &anzeige));
   av.PutText(500, QStringLiteral("Funktion"));
@@ -244,27 +244,27 @@ TEST(Captions, SelectionCheckListAndGermanButtons) {
   EXPECT_EQ(DeutscheTaste(av, QStringLiteral("Unknown")), "Unknown");
   EXPECT_TRUE(TastenUebersetzen(av, false));
   EXPECT_FALSE(TastenUebersetzen(av, true));
-  av.Sprache = 1;
+  av.texts.Sprache = 1;
   EXPECT_FALSE(TastenUebersetzen(av, false));
 }
 
 TEST(Captions, LanguageSwitchKeepsEverythingOnFailure) {
   QTemporaryDir dir;
   T_AllgVar av;
-  av.ProgDir = QStringLiteral(TELEBENCH_RESOURCES) + u'/';
+  av.files.ProgDir = QStringLiteral(TELEBENCH_RESOURCES) + u'/';
   AufzeichnungsAnzeige anzeige;
   ASSERT_TRUE(LoadTextTable(av, 0, &anzeige));
   const QString deutsch = av.GetText(71);
   ASSERT_TRUE(SpracheWechseln(av, 1, &anzeige));
-  EXPECT_EQ(av.Sprache, 1);
+  EXPECT_EQ(av.texts.Sprache, 1);
   EXPECT_NE(av.GetText(71), deutsch);
 
-  av.ProgDir = dir.path() + u'/';  // no language files there
+  av.files.ProgDir = dir.path() + u'/';  // no language files there
   const QString englisch = av.GetText(71);
   EXPECT_FALSE(SpracheWechseln(av, 0, &anzeige));
-  EXPECT_EQ(av.Sprache, 1);
+  EXPECT_EQ(av.texts.Sprache, 1);
   EXPECT_EQ(av.GetText(71), englisch);
-  EXPECT_EQ(av.TxtList.size(), 2000);
+  EXPECT_EQ(av.texts.TxtList.size(), 2000);
 }
 
 TEST(TextTable, FormatTextFillsPlaceholdersInTurn) {

@@ -18,8 +18,8 @@ T_AdrStruktur Struct(std::initializer_list<int> widths) {
 // A station with the given bit structures, derived values rebuilt.
 T_AllgVar WithStructures(std::initializer_list<int> ca, std::initializer_list<int> oa) {
   T_AllgVar av;
-  for (int n = 0; n < 30; ++n) av.TxtList.append(QString());
-  av.TxtList[26] = QStringLiteral("-");
+  for (int n = 0; n < 30; ++n) av.texts.TxtList.append(QString());
+  av.texts.TxtList[26] = QStringLiteral("-");
   av.ap.adrca = Struct(ca);
   av.ap.adrioa = Struct(oa);
   RebuildAddressFormats(av);
@@ -36,13 +36,13 @@ TEST(Adresse, DefaultsMatchARebuild) {
   T_AllgVar fresh;
   T_AllgVar rebuilt;
   RebuildAddressFormats(rebuilt);
-  EXPECT_EQ(fresh.lgcastr, rebuilt.lgcastr);
-  EXPECT_EQ(fresh.lgoastr, rebuilt.lgoastr);
-  EXPECT_EQ(fresh.cafmt, rebuilt.cafmt);
-  EXPECT_EQ(fresh.oafmt, rebuilt.oafmt);
-  EXPECT_EQ(fresh.cabrt.anz, rebuilt.cabrt.anz);
-  EXPECT_EQ(fresh.cabrt.fd[0], rebuilt.cabrt.fd[0]);
-  EXPECT_EQ(fresh.oabrt.fd[0], rebuilt.oabrt.fd[0]);
+  EXPECT_EQ(fresh.addresses.lgcastr, rebuilt.addresses.lgcastr);
+  EXPECT_EQ(fresh.addresses.lgoastr, rebuilt.addresses.lgoastr);
+  EXPECT_EQ(fresh.addresses.cafmt, rebuilt.addresses.cafmt);
+  EXPECT_EQ(fresh.addresses.oafmt, rebuilt.addresses.oafmt);
+  EXPECT_EQ(fresh.addresses.cabrt.anz, rebuilt.addresses.cabrt.anz);
+  EXPECT_EQ(fresh.addresses.cabrt.fd[0], rebuilt.addresses.cabrt.fd[0]);
+  EXPECT_EQ(fresh.addresses.oabrt.fd[0], rebuilt.addresses.oabrt.fd[0]);
   EXPECT_EQ(AdrFormat(fresh, AdrKind::Common, 1), QStringLiteral("    1"));
 }
 
@@ -65,17 +65,17 @@ TEST(Adresse, DerivedWidthsAndFormatting) {
   for (const Case& c : cases) {
     const T_AllgVar av = WithStructures(c.ca, c.oa);
     SCOPED_TRACE(c.oaText);
-    EXPECT_EQ(av.lgcastr, c.lgca);
-    EXPECT_EQ(av.lgoastr, c.lgoa);
-    EXPECT_EQ(av.cafmt, QString::fromLatin1(c.cafmt));
-    EXPECT_EQ(av.oafmt, QString::fromLatin1(c.oafmt));
+    EXPECT_EQ(av.addresses.lgcastr, c.lgca);
+    EXPECT_EQ(av.addresses.lgoastr, c.lgoa);
+    EXPECT_EQ(av.addresses.cafmt, QString::fromLatin1(c.cafmt));
+    EXPECT_EQ(av.addresses.oafmt, QString::fromLatin1(c.oafmt));
     const QString ca = AdrFormat(av, AdrKind::Common, c.caValue);
     const QString oa = AdrFormat(av, AdrKind::Object, c.oaValue);
     EXPECT_EQ(ca, QString::fromLatin1(c.caText));
     EXPECT_EQ(oa, QString::fromLatin1(c.oaText));
     // The total width leaves one column beyond the text.
-    EXPECT_EQ(ca.size() + 1, av.lgcastr);
-    EXPECT_EQ(oa.size() + 1, av.lgoastr);
+    EXPECT_EQ(ca.size() + 1, av.addresses.lgcastr);
+    EXPECT_EQ(oa.size() + 1, av.addresses.lgoastr);
   }
 }
 
@@ -137,7 +137,7 @@ TEST(Adresse, ParseStructuredPlainAndHexadecimal) {
 
   // The hexadecimal marker comes from the text table.
   T_AllgVar hash = av;
-  hash.khex = u'#';
+  hash.texts.khex = u'#';
   EXPECT_EQ(ParseOr(hash, AdrKind::Common, "#FF-#10"), 0xFF10u);
   EXPECT_EQ(ParseOr(hash, AdrKind::Common, "$FF-$10"), F);
 }
@@ -183,7 +183,7 @@ TEST(Adresse, StructParse) {
   EXPECT_EQ(s.fd[3], 0);
 
   T_AllgVar av = WithStructures({16}, {24});
-  av.TxtList[26] = QStringLiteral(" / ");
+  av.texts.TxtList[26] = QStringLiteral(" / ");
   EXPECT_EQ(StructText(av, s), QStringLiteral("8 / 8 / 8"));
   EXPECT_EQ(StructRangeText(s), QStringLiteral(" 0..255 - 0..255 - 0..255"));
   EXPECT_EQ(StructRangeText(Struct({1, 7, 16})), QStringLiteral(" 0..1 - 0..127 - 0..65535"));
@@ -206,8 +206,8 @@ TEST(Adresse, DamagedStructuresFallBackToOneField) {
     EXPECT_EQ(av.ap.adrioa.anz, 1);
     EXPECT_EQ(av.ap.adrioa.fd[0], 24);
     EXPECT_EQ(av.ap.adrca.fd[0], 16);
-    EXPECT_EQ(av.lgoastr, 9);
-    EXPECT_EQ(av.lgcastr, 6);
+    EXPECT_EQ(av.addresses.lgoastr, 9);
+    EXPECT_EQ(av.addresses.lgcastr, 6);
   }
 }
 

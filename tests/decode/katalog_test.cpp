@@ -12,19 +12,19 @@ namespace {
 // C_IC_NA_1 (100), which allows only 7; text 1009 knows causes 1..47.
 T_AllgVar TestTexte() {
   T_AllgVar av;
-  for (int n = 0; n < 1100; ++n) av.TxtList.append(QString());
-  av.TxtList[70] = QStringLiteral("Typ ");
-  av.TxtList[71] = QStringLiteral("M_SP_NA_1  Einzelmeldung");
-  av.TxtList[72] = QStringLiteral("M_SP_TA_1  Einzelmeldung mit Zeit");
-  av.TxtList[205] = QStringLiteral("spont  spontan");
-  av.TxtList[208] = QStringLiteral("akt");
+  for (int n = 0; n < 1100; ++n) av.texts.TxtList.append(QString());
+  av.texts.TxtList[70] = QStringLiteral("Typ ");
+  av.texts.TxtList[71] = QStringLiteral("M_SP_NA_1  Einzelmeldung");
+  av.texts.TxtList[72] = QStringLiteral("M_SP_TA_1  Einzelmeldung mit Zeit");
+  av.texts.TxtList[205] = QStringLiteral("spont  spontan");
+  av.texts.TxtList[208] = QStringLiteral("akt");
   QString alle;
   for (int c = 1; c <= 47; ++c) alle += QStringLiteral("%1").arg(c, 2, 10, QLatin1Char('0'));
-  av.TxtList[1009] = alle;
-  for (int p = 1; p <= 60; ++p) av.TxtList[1009 + p] = QStringLiteral("030613");
+  av.texts.TxtList[1009] = alle;
+  for (int p = 1; p <= 60; ++p) av.texts.TxtList[1009 + p] = QStringLiteral("030613");
   ApplyTextSettings(av);
   av.PutText(1009 + PickPos(av, 100), QString(QChar(7)));
-  av.UrsMengen[size_t(PickPos(av, 100))] = uint64_t(1) << 7;
+  av.texts.UrsMengen[size_t(PickPos(av, 100))] = uint64_t(1) << 7;
   return av;
 }
 
@@ -52,7 +52,7 @@ T_Telegramm Asdu(int t, int n, bool sq, int c, int idm = 0) {
 
 TEST(Katalog, TableSpotChecksAndPickList) {
   const T_AllgVar av = TestTexte();
-  EXPECT_EQ(av.maxpicktyp, 60);
+  EXPECT_EQ(av.texts.maxpicktyp, 60);
   const int erwartet[] = {1, 3, 5, 7, 9, 11, 13, 15, 20, 21, 30, 31, 32, 33, 34, 35, 36, 37, 38, 39,
                           40, 45, 46, 47, 48, 49, 50, 51, 58, 59, 60, 61, 62, 63, 64, 70, 100, 101, 102, 103,
                           105, 107, 110, 111, 112, 113, 120, 121, 122, 123, 124, 125, 126, 127, 128, 129, 130, 131, 132, 133};
@@ -146,8 +146,8 @@ TEST(Katalog, CheckAsduStructureLengthAndCauseFaults) {
   T_Telegramm te = Asdu(1, 1, false, 50);
   CheckAsdu(te, av);
   EXPECT_EQ(te.stat, stUrsache);
-  av.pfu.frb[50] = {1, 15};
-  av.pfu.frb[6] = {1, 15};
+  av.view.pfu.frb[50] = {1, 15};
+  av.view.pfu.frb[6] = {1, 15};
   te = Asdu(1, 1, false, 50);
   CheckAsdu(te, av);
   EXPECT_EQ(te.stat, stUrsUnbekannt);

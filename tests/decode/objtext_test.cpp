@@ -25,12 +25,12 @@ struct ObjTextStation {
   AufzeichnungsAnzeige anzeige;
 
   ObjTextStation() {
-    for (int n = 0; n < 1600; ++n) st.av.TxtList.append(QString());
-    st.av.TxtList[26] = QStringLiteral("-");
-    st.av.TxtList[883] = QStringLiteral("STATION");
-    st.av.TxtList[1432] = QStringLiteral("Fehler in %s: %d Zeilen, %d fehlerhaft:%s");
-    st.av.TxtList[1433] = QStringLiteral("Zeilen: ");
-    st.av.TxtList[1519] = QStringLiteral("Kann %s nicht lesen");
+    for (int n = 0; n < 1600; ++n) st.av.texts.TxtList.append(QString());
+    st.av.texts.TxtList[26] = QStringLiteral("-");
+    st.av.texts.TxtList[883] = QStringLiteral("STATION");
+    st.av.texts.TxtList[1432] = QStringLiteral("Fehler in %s: %d Zeilen, %d fehlerhaft:%s");
+    st.av.texts.TxtList[1433] = QStringLiteral("Zeilen: ");
+    st.av.texts.TxtList[1519] = QStringLiteral("Kann %s nicht lesen");
     st.log = &log;
     st.display = &anzeige;
   }
@@ -58,10 +58,10 @@ TEST(ObjText, SampleFileObjectsStationsIpAndCauseColours) {
   RebuildAddressFormats(av);
 
   ASSERT_TRUE(LoadObjectTexts(s.st, kSample));
-  EXPECT_EQ(av.dtOaTxt, kSample);
+  EXPECT_EQ(av.addresses.dtOaTxt, kSample);
   EXPECT_TRUE(s.log.records.empty());
-  EXPECT_FALSE(av.nibbleMode) << "the bare word QAZ has no separator and is ignored";
-  EXPECT_FALSE(av.stationMode);
+  EXPECT_FALSE(av.addresses.nibbleMode) << "the bare word QAZ has no separator and is ignored";
+  EXPECT_FALSE(av.addresses.stationMode);
 
   struct Obj {
     uint32_t oa;
@@ -74,7 +74,7 @@ TEST(ObjText, SampleFileObjectsStationsIpAndCauseColours) {
       {0x020002, "ohne Abschluss", 1, 0},   {0x010005, "-", 0, 0},
       {0x020001, "-", 0, 0},                {0x010009, "-", 0, 0},
   };
-  EXPECT_EQ(av.objTexts.anz, 5);
+  EXPECT_EQ(av.addresses.objTexts.anz, 5);
   for (const Obj& o : objs) {
     // Without a key mode the station does not matter.
     for (uint16_t ca : {0, 1, 0xFFFF}) EXPECT_EQ(s.name(o.oa, ca), QString::fromUtf8(o.name)) << o.oa;
@@ -88,18 +88,18 @@ TEST(ObjText, SampleFileObjectsStationsIpAndCauseColours) {
   EXPECT_EQ(StationText(av, 1), QStringLiteral(" Umspannwerk Nord"));
   EXPECT_EQ(StationText(av, 0x2000), QStringLiteral(" Umspannwerk Süd"));
   EXPECT_EQ(StationText(av, 2), QStringLiteral(" "));
-  EXPECT_EQ(av.stationTexts.anz, 2);
+  EXPECT_EQ(av.addresses.stationTexts.anz, 2);
 
   // Identification order: the first octet lies in the lowest byte.
   EXPECT_EQ(IpText(av, 0x0A00A8C0), QStringLiteral("leitstelle"));
   EXPECT_EQ(IpText(av, 0x0100000A), QStringLiteral("gateway"));
   EXPECT_EQ(IpText(av, 0x0100007F), QStringLiteral("127.0.0.1"));
 
-  EXPECT_EQ(av.pfu.frb[3].vg, 3);
-  EXPECT_EQ(av.pfu.frb[3].hg, 14);
-  EXPECT_EQ(av.pfu.frb[0x83].vg, 2);
-  EXPECT_EQ(av.pfu.frb[0x83].hg, 0);
-  EXPECT_FALSE(av.pfu.frb[4].gesetzt());
+  EXPECT_EQ(av.view.pfu.frb[3].vg, 3);
+  EXPECT_EQ(av.view.pfu.frb[3].hg, 14);
+  EXPECT_EQ(av.view.pfu.frb[0x83].vg, 2);
+  EXPECT_EQ(av.view.pfu.frb[0x83].hg, 0);
+  EXPECT_FALSE(av.view.pfu.frb[4].gesetzt());
 
   ASSERT_EQ(s.anzeige.meldungen.size(), 1);
   EXPECT_EQ(s.anzeige.meldungen[0], QStringLiteral("Fehler in ") + kSample +
@@ -139,8 +139,8 @@ TEST(ObjText, KeyModes) {
     SCOPED_TRACE(c.file);
     ObjTextStation s;
     s.load(QByteArray(c.file));
-    EXPECT_EQ(s.st.av.nibbleMode, c.nibble);
-    EXPECT_EQ(s.st.av.stationMode, c.station);
+    EXPECT_EQ(s.st.av.addresses.nibbleMode, c.nibble);
+    EXPECT_EQ(s.st.av.addresses.stationMode, c.station);
     for (const Lookup& l : c.objects) EXPECT_EQ(s.name(l.oa, l.ca), QString::fromUtf8(l.name)) << l.oa << " " << l.ca;
     for (const auto& [ca, text] : c.stations) {
       EXPECT_EQ(StationText(s.st.av, ca), QString::fromUtf8(text)) << ca;
@@ -155,7 +155,7 @@ TEST(ObjText, ErrorListStopsAt201Numbers) {
   QByteArray data = "100;0;gut;\n";  // line 1 is good
   for (int i = 0; i < 250; ++i) data += "kein Objekt;\n";
   s.load(data);
-  EXPECT_EQ(s.st.av.objTexts.anz, 1);
+  EXPECT_EQ(s.st.av.addresses.objTexts.anz, 1);
   ASSERT_EQ(s.anzeige.meldungen.size(), 1);
   const QString m = s.anzeige.meldungen[0];
   EXPECT_TRUE(m.startsWith(QStringLiteral("Fehler in test.otx: 251 Zeilen, 250 fehlerhaft:\n"))) << m.toStdString();
@@ -189,12 +189,12 @@ TEST(ObjText, FailedLoadKeepsEverything) {
     s.log.records.clear();
     s.anzeige.meldungen.clear();
     EXPECT_FALSE(LoadObjectTexts(s.st, name)) << name.toStdString();
-    EXPECT_TRUE(SameTable(av.objTexts, before.objTexts));
-    EXPECT_TRUE(SameTable(av.stationTexts, before.stationTexts));
-    EXPECT_TRUE(SameTable(av.ipTexts, before.ipTexts));
-    EXPECT_TRUE(av.nibbleMode);
-    EXPECT_EQ(av.dtOaTxt, before.dtOaTxt);
-    EXPECT_EQ(av.pfu.frb[7].vg, 5);
+    EXPECT_TRUE(SameTable(av.addresses.objTexts, before.addresses.objTexts));
+    EXPECT_TRUE(SameTable(av.addresses.stationTexts, before.addresses.stationTexts));
+    EXPECT_TRUE(SameTable(av.addresses.ipTexts, before.addresses.ipTexts));
+    EXPECT_TRUE(av.addresses.nibbleMode);
+    EXPECT_EQ(av.addresses.dtOaTxt, before.addresses.dtOaTxt);
+    EXPECT_EQ(av.view.pfu.frb[7].vg, 5);
     EXPECT_EQ(StationText(av, 0x13), QStringLiteral(" Nord"));
 
     const QString msg = QStringLiteral("Kann ") + name + QStringLiteral(" nicht lesen");
@@ -208,7 +208,7 @@ TEST(ObjText, FailedLoadKeepsEverything) {
   }
 
   // The text is a format with one file name; extra placeholders stay empty.
-  av.TxtList[1519] = QStringLiteral("%s|%s|%d|%x|100%%");
+  av.texts.TxtList[1519] = QStringLiteral("%s|%s|%d|%x|100%%");
   s.anzeige.meldungen.clear();
   EXPECT_FALSE(LoadObjectTexts(s.st, unreadable[0]));
   EXPECT_EQ(s.anzeige.meldungen, QStringList{unreadable[0] + QStringLiteral("|||%x|100%")});
@@ -220,14 +220,14 @@ TEST(ObjText, LoadReplacesAndClearEmpties) {
   s.load("STATION;\nCA;1;Nord;\n1;100;2;alt;\nURS;7;5;\n");
   EXPECT_EQ(StationText(av, 1), QStringLiteral(" Nord"));
   s.load("CA;1;Süd;\n200;0;neu;\n");
-  EXPECT_FALSE(av.stationMode) << "key modes start off with every load";
+  EXPECT_FALSE(av.addresses.stationMode) << "key modes start off with every load";
   EXPECT_EQ(StationText(av, 1), QStringLiteral(" Süd")) << "the station cache is cleared by a load";
   EXPECT_EQ(s.name(100, 1), QStringLiteral("-"));
   EXPECT_EQ(s.name(200, 1), QStringLiteral("neu"));
-  EXPECT_EQ(av.pfu.frb[7].vg, 5) << "cause colours are set by URS lines, not cleared";
+  EXPECT_EQ(av.view.pfu.frb[7].vg, 5) << "cause colours are set by URS lines, not cleared";
 
   ClearObjectTexts(av);
-  EXPECT_EQ(av.objTexts.anz, 0);
+  EXPECT_EQ(av.addresses.objTexts.anz, 0);
   EXPECT_EQ(ObjTextIndex(av, 200, 0), -1);
   EXPECT_EQ(StationText(av, 1), QStringLiteral(" "));
   EXPECT_EQ(IpText(av, 0x04030201), QStringLiteral("1.2.3.4"));
@@ -249,7 +249,7 @@ TEST(ObjText, EncodingsLineEndsAndSeparator) {
   }
   {
     ObjTextStation s;  // the separator of the text table
-    s.st.av.tz = u'|';
+    s.st.av.texts.tz = u'|';
     s.load("CA|1|Nord|\n|100|0|Kommentar|\n100|0|Objekt|\n100;0;kein Trenner\n");
     EXPECT_EQ(StationText(s.st.av, 1), QStringLiteral(" Nord"));
     EXPECT_EQ(s.name(100, 0), QStringLiteral("Objekt"));
@@ -290,7 +290,7 @@ TEST(ObjText, LanguageFilesWordTheTexts) {
     const TextLadeErgebnis r = LeseTextTabelle(f.readAll(), true, f.fileName(), texte);
     ASSERT_EQ(r.fehler, 0) << r.message.toStdString();
     T_AllgVar av;
-    av.TxtList = texte;
+    av.texts.TxtList = texte;
     SCOPED_TRACE(ext);
     EXPECT_EQ(av.GetText(26), QStringLiteral("-"));
     EXPECT_FALSE(av.GetText(883).trimmed().isEmpty());

@@ -28,11 +28,11 @@ T_AllgVar Texte() {
   if (f.open(QIODevice::ReadOnly)) {
     QStringList texte;
     if (LeseTextTabelle(f.readAll(), true, f.fileName(), texte).fehler == 0) {
-      av.TxtList = texte;
+      av.texts.TxtList = texte;
       ApplyTextSettings(av);
     }
   }
-  EXPECT_GE(av.TxtList.size(), 1000);
+  EXPECT_GE(av.texts.TxtList.size(), 1000);
   return av;
 }
 
@@ -70,8 +70,8 @@ class Zeilen : public ::testing::Test {
     return z;
   }
   void Optionen(bool zeit, bool link) {
-    av.paramRec.flag(kFlagTimeColumn) = zeit;
-    av.paramRec.flag(kFlagLinkColumn) = link;
+    av.files.paramRec.flag(kFlagTimeColumn) = zeit;
+    av.files.paramRec.flag(kFlagLinkColumn) = link;
   }
 
   T_AllgVar av;
@@ -181,7 +181,7 @@ struct NurObjekt : ObjectFilter {
 };
 
 TEST_F(Zeilen, ObjectsFailingTheOutputFilterAreSkipped) {
-  av.afi.ein = true;
+  av.log.afi.ein = true;
   NurObjekt filter;
   filter.j = 2;
   ctx.objectFilter = &filter;
@@ -294,9 +294,9 @@ TEST(KurzTyp, FileLinesAndFallback) {
   EXPECT_TRUE(n[5].isEmpty());
 
   T_AllgVar av;
-  av.TxtList = QStringList(100, QString());
-  av.TxtList[70] = QStringLiteral("Typ ");
-  av.KurzTyp[1] = QStringLiteral("SP");
+  av.texts.TxtList = QStringList(100, QString());
+  av.texts.TxtList[70] = QStringLiteral("Typ ");
+  av.view.KurzTyp[1] = QStringLiteral("SP");
   EXPECT_EQ(ShortTypName(av, 1), QStringLiteral("SP"));
   EXPECT_EQ(ShortTypName(av, 5), QStringLiteral("Typ 5  "));
 }

@@ -172,22 +172,22 @@ inline std::string Auf(const char* ende, const QByteArray& b) { return std::stri
 
 // A text table with the numbers the link uses; everything else empty.
 inline void TestTexte(T_AllgVar& av) {
-  av.TxtList = QStringList(3000, QString());
-  av.TxtList[607] = QStringLiteral("client %s:%d to %s:%d");
-  av.TxtList[608] = QStringLiteral("server %s:%d from %s:%d");
-  av.TxtList[1137] = QStringLiteral("no end can be opened");
-  av.TxtList[1579] = QStringLiteral(" bind failed ");
+  av.texts.TxtList = QStringList(3000, QString());
+  av.texts.TxtList[607] = QStringLiteral("client %s:%d to %s:%d");
+  av.texts.TxtList[608] = QStringLiteral("server %s:%d from %s:%d");
+  av.texts.TxtList[1137] = QStringLiteral("no end can be opened");
+  av.texts.TxtList[1579] = QStringLiteral(" bind failed ");
   const char* lnk[] = {"prepared", "open", "connected", "3", "monitoring"};
-  for (int i = 0; i < 5; ++i) av.TxtList[1182 + i] = QString::fromLatin1(lnk[i]);
-  for (int i = 0; i < 9; ++i) av.TxtList[1282 + i] = QStringLiteral("col%1").arg(i);
-  av.TxtList[1280] = QStringLiteral("ES1");
-  av.TxtList[1281] = QStringLiteral("ES2");
-  av.TxtList[625] = QStringLiteral("monitored");
-  av.TxtList[626] = QStringLiteral("address");
+  for (int i = 0; i < 5; ++i) av.texts.TxtList[1182 + i] = QString::fromLatin1(lnk[i]);
+  for (int i = 0; i < 9; ++i) av.texts.TxtList[1282 + i] = QStringLiteral("col%1").arg(i);
+  av.texts.TxtList[1280] = QStringLiteral("ES1");
+  av.texts.TxtList[1281] = QStringLiteral("ES2");
+  av.texts.TxtList[625] = QStringLiteral("monitored");
+  av.texts.TxtList[626] = QStringLiteral("address");
   const char* fkt[] = {"off", "client", "server", "monitor"};
-  for (int i = 0; i < 4; ++i) av.TxtList[562 + i] = QString::fromLatin1(fkt[i]);
+  for (int i = 0; i < 4; ++i) av.texts.TxtList[562 + i] = QString::fromLatin1(fkt[i]);
   // Every cause admissible for every type: the link tests are not about the ASDU.
-  av.UrsMengen.assign(200, ~uint64_t(0));
+  av.texts.UrsMengen.assign(200, ~uint64_t(0));
 }
 
 constexpr uint32_t kIp127 = 0x0100007F;  // 127.0.0.1 in network byte order

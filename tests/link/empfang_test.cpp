@@ -51,8 +51,8 @@ class RecDienste : public ReceiveServices {
 // Admissible causes like the IEC 104 tables, coarsely: monitor direction,
 // commands, file transfer. Text 1009 holds every defined cause.
 void FuelleTexte(T_AllgVar& av) {
-  av.TxtList.clear();
-  for (int n = 0; n < 1100; ++n) av.TxtList.append(QString());
+  av.texts.TxtList.clear();
+  for (int n = 0; n < 1100; ++n) av.texts.TxtList.append(QString());
   auto kodiere = [](std::vector<int> cs) {
     QString s;
     for (int c : cs) s += QStringLiteral("%1").arg(c, 2, 10, QLatin1Char('0'));
@@ -62,11 +62,11 @@ void FuelleTexte(T_AllgVar& av) {
   for (int c = 1; c <= 47; ++c)
     if (c <= 13 || (c >= 20 && c <= 41) || c >= 44) alle.push_back(c);
   for (int c = 20; c <= 36; ++c) melde.push_back(c);
-  av.TxtList[kTxtAdmissibleCauses] = kodiere(alle);
+  av.texts.TxtList[kTxtAdmissibleCauses] = kodiere(alle);
   const QString typen = BaueTypStr();
   for (int p = 1; p <= typen.size(); ++p) {
     const int t = typen[p - 1].unicode();
-    av.TxtList[kTxtAdmissibleCauses + p] = kodiere(t < 45 ? melde : t < 120 ? befehl : t < 128 ? datei : alle);
+    av.texts.TxtList[kTxtAdmissibleCauses + p] = kodiere(t < 45 ? melde : t < 120 ? befehl : t < 128 ? datei : alle);
   }
   ApplyTextSettings(av);
 }

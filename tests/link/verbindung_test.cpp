@@ -167,7 +167,7 @@ TEST_F(Verbindung, T0ExpiryTakesTheStationOffline) {
   Takt();
   ASSERT_EQ(Ereignisse(evT0).size(), 1u);
   EXPECT_FALSE(st.av.online);
-  EXPECT_EQ(st.av.paramRec.flag(kFlagOnline), 0);
+  EXPECT_EQ(st.av.files.paramRec.flag(kFlagOnline), 0);
   EXPECT_FALSE(st.es1.open);
   EXPECT_FALSE(st.es2.open);
   EXPECT_FALSE(server.lauscht);
@@ -319,7 +319,7 @@ TEST_F(Verbindung, OverviewCellTexts) {
   st.es1.bp.fkt = fktMonitor;
   st.es1.bp.ipa2 = kIpA;
   st.es1.bp.und = true;
-  st.av.TxtList[383] = QStringLiteral(" eth");
+  st.av.texts.TxtList[383] = QStringLiteral(" eth");
   EXPECT_EQ(UebersichtKopf(st)[6], QStringLiteral("monitored"));
   EXPECT_EQ(UebersichtZeile(st, st.es2)[6], QStringLiteral("&10.0.0.10"));
   EXPECT_EQ(UebersichtZeile(st, st.es1)[8], QStringLiteral("monitor eth"));

@@ -99,7 +99,7 @@ class LogTest : public ::testing::Test {
   void SetUp() override {
     ASSERT_TRUE(dir.isValid());
     T_AllgVar& av = st.av;
-    for (int i = 0; i < 2000; ++i) av.TxtList.append(QString());
+    for (int i = 0; i < 2000; ++i) av.texts.TxtList.append(QString());
     av.PutText(882, QStringLiteral("Datei %s fehlt"));
     av.PutText(1199, QStringLiteral("QorxLog"));
     av.PutText(1200, QStringLiteral(".lg4"));
@@ -108,7 +108,7 @@ class LogTest : public ::testing::Test {
     av.PutText(1203, QStringLiteral("Lesefehler "));
     av.PutText(1204, QStringLiteral("Online: anderes Log?"));
     av.PutText(1205, QStringLiteral("Log %s löschen?"));
-    av.DataDir = dir.path() + u'/';
+    av.files.DataDir = dir.path() + u'/';
     av.ap.MaxLog = 1;  // 32 blocks
     st.display = &anzeige;
     NeuerStore();

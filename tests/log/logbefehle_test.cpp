@@ -9,9 +9,9 @@ namespace telebench {
 class LogBefehleTest : public LogTest {
  protected:
   void Stuendlich(int n, bool datum) {
-    st.av.paramRec.flag(kFlagNewLogEvery) = 1;
-    st.av.paramRec.flag(kFlagLogHours) = uint8_t(n);
-    st.av.paramRec.flag(kFlagLogNameDate) = datum;
+    st.av.files.paramRec.flag(kFlagNewLogEvery) = 1;
+    st.av.files.paramRec.flag(kFlagLogHours) = uint8_t(n);
+    st.av.files.paramRec.flag(kFlagLogNameDate) = datum;
   }
   static int64_t Um(int stunde, int minute) { return 19789LL * 86400000 + (stunde * 60 + minute) * 60000LL; }
 };
@@ -37,11 +37,11 @@ TEST_F(LogBefehleTest, LogFileName) {
   };
   for (const auto& f : faelle) {
     SCOPED_TRACE(f.name);
-    st.av.paramRec.flag(kFlagNewLogEvery) = f.stuendlich;
-    st.av.paramRec.flag(kFlagLogHours) = uint8_t(f.n);
-    st.av.paramRec.flag(kFlagLogNameDate) = f.datum;
-    st.av.instanz = f.instanz;
-    st.av.dtStartLog = QString::fromUtf8(f.startLog);
+    st.av.files.paramRec.flag(kFlagNewLogEvery) = f.stuendlich;
+    st.av.files.paramRec.flag(kFlagLogHours) = uint8_t(f.n);
+    st.av.files.paramRec.flag(kFlagLogNameDate) = f.datum;
+    st.av.files.instanz = f.instanz;
+    st.av.log.dtStartLog = QString::fromUtf8(f.startLog);
     const QString erwartet = f.name[0] == '/' ? QString::fromUtf8(f.name) : Pfad(QString::fromUtf8(f.name));
     EXPECT_EQ(LogFileName(st.av, kT0), erwartet);
   }
@@ -54,7 +54,7 @@ TEST_F(LogBefehleTest, HourlyChangeEverySixHours) {
   log->SetConsumer(&ab);
   uhr = Um(11, 58);
   LogStart(*log);
-  const QString erster = st.av.dtlog;
+  const QString erster = st.av.log.dtlog;
   EXPECT_EQ(erster, Pfad("QorxLog2024030706.lg4"));
   Fuellen(5);
   struct Schritt {
@@ -71,8 +71,8 @@ TEST_F(LogBefehleTest, HourlyChangeEverySixHours) {
     uhr = Um(s.stunde, s.minute);
     EXPECT_EQ(LogHourCheck(*log), s.wechsel);
     if (s.name) {
-      EXPECT_EQ(st.av.dtlog, Pfad(QString::fromUtf8(s.name)));
-      EXPECT_EQ(DateiInhalt(st.av.dtlog).size(), 2128);
+      EXPECT_EQ(st.av.log.dtlog, Pfad(QString::fromUtf8(s.name)));
+      EXPECT_EQ(DateiInhalt(st.av.log.dtlog).size(), 2128);
     }
   }
   EXPECT_EQ(ab.statistikWeg, 2);
@@ -96,48 +96,48 @@ TEST_F(LogBefehleTest, HourlyChangeKeepsForeignFileAndReusesOwnName) {
   uhr = Um(24, 0);  // midnight: the 8th
   EXPECT_TRUE(LogHourCheck(*log));
   EXPECT_EQ(DateiInhalt(Pfad("QorxLog08.lg4")), QByteArray("fremd"));
-  EXPECT_EQ(st.av.dtlog, Pfad("QorxLog08_1.lg4"));
+  EXPECT_EQ(st.av.log.dtlog, Pfad("QorxLog08_1.lg4"));
   EXPECT_EQ(anzeige.meldungen, QStringList{QStringLiteral("Keine Logdatei: ") + Pfad("QorxLog08.lg4")});
 
   // A month later the day's own log of the same name is started afresh.
   Fuellen(4);
   log->LogClose();
-  st.av.dtlog = Pfad("QorxLog07.lg4");
-  log->LogOpen(st.av.dtlog, false);
+  st.av.log.dtlog = Pfad("QorxLog07.lg4");
+  log->LogOpen(st.av.log.dtlog, false);
   Fuellen(3);
   log->lastMinute = -1;
   uhr = Um(0, 0) + 31LL * 86400000;  // 2024-04-07 00:00
   EXPECT_TRUE(LogHourCheck(*log));
-  EXPECT_EQ(st.av.dtlog, Pfad("QorxLog07.lg4"));
+  EXPECT_EQ(st.av.log.dtlog, Pfad("QorxLog07.lg4"));
   EXPECT_EQ(log->ring().nrneu, 0);
 }
 
 TEST_F(LogBefehleTest, OnlineStart) {
   // A log fixed on the command line gives way to the stamped name.
-  st.av.dtStartLog = Pfad("fest.lg4");
-  st.av.dtlog = st.av.dtStartLog;
+  st.av.log.dtStartLog = Pfad("fest.lg4");
+  st.av.log.dtlog = st.av.log.dtStartLog;
   LogStart(*log);
   Fuellen(2);
   Stuendlich(6, false);
   EXPECT_TRUE(LogOnlineStart(*log));
-  EXPECT_TRUE(st.av.dtStartLog.isEmpty());
-  EXPECT_EQ(st.av.dtlog, Pfad("QorxLog0712.lg4"));
+  EXPECT_TRUE(st.av.log.dtStartLog.isEmpty());
+  EXPECT_EQ(st.av.log.dtlog, Pfad("QorxLog0712.lg4"));
   EXPECT_EQ(log->Count(ekE1, false), 0);
   EXPECT_EQ(LiesBei<uint32_t>(DateiInhalt(Pfad("fest.lg4")), 8), 2000u);
 
   // Same name again: finalised and reopened, numbering goes on.
   Fuellen(3);
   EXPECT_FALSE(LogOnlineStart(*log));
-  EXPECT_EQ(LiesBei<uint32_t>(DateiInhalt(st.av.dtlog), 8), 2000u);
+  EXPECT_EQ(LiesBei<uint32_t>(DateiInhalt(st.av.log.dtlog), 8), 2000u);
   EXPECT_EQ(log->ring().nrneu, 3);
   EXPECT_EQ(log->Count(ekE1, false), 0);
   Fuellen(1);
   EXPECT_EQ(log->ring().nrneu, 4);
 
   // Without the hourly option and with an unchanged name nothing moves.
-  st.av.paramRec.flag(kFlagNewLogEvery) = 0;
-  st.av.dtlog = LogFileName(st.av, uhr);
-  log->LogOpen(st.av.dtlog, false);
+  st.av.files.paramRec.flag(kFlagNewLogEvery) = 0;
+  st.av.log.dtlog = LogFileName(st.av, uhr);
+  log->LogOpen(st.av.log.dtlog, false);
   Fuellen(1);
   EXPECT_FALSE(LogOnlineStart(*log));
   EXPECT_EQ(log->ring().nrneu, 1);
@@ -155,8 +155,8 @@ TEST_F(LogBefehleTest, DeleteAsksAndEmptiesTheLog) {
 
   anzeige.antwort = true;
   EXPECT_TRUE(LogDelete(*log));
-  EXPECT_EQ(st.av.dtlog, Pfad("QorxLog.lg4"));
-  EXPECT_EQ(DateiInhalt(st.av.dtlog).size(), 2128);
+  EXPECT_EQ(st.av.log.dtlog, Pfad("QorxLog.lg4"));
+  EXPECT_EQ(DateiInhalt(st.av.log.dtlog).size(), 2128);
   EXPECT_EQ(log->ring().nrneu, 0);
   EXPECT_EQ(log->Count(ekE1, false), 0);
   // Readers close with the log they read; one opened afresh follows the new one.
@@ -171,15 +171,15 @@ TEST_F(LogBefehleTest, DeleteAsksAndEmptiesTheLog) {
 TEST_F(LogBefehleTest, SaveUnderNameCopiesAndGoesOn) {
   LogStart(*log);
   Fuellen(10);
-  st.av.afi.ein = true;
+  st.av.log.afi.ein = true;
   rd().LogReaderOpen(true);
   const QString ziel = Pfad("kopie.lg4");
   ASSERT_TRUE(LogSaveAs(*log, ziel));
   EXPECT_EQ(LogFile::Probe(ziel), LogFile::Found::Log);
   EXPECT_EQ(LiesBei<int32_t>(DateiInhalt(ziel), 2000 + 24), 10);
   EXPECT_EQ(LiesBei<uint32_t>(DateiInhalt(ziel), 8), 2000u);
-  EXPECT_EQ(st.av.dtlog, Pfad("QorxLog.lg4"));
-  EXPECT_TRUE(st.av.afi.ein);
+  EXPECT_EQ(st.av.log.dtlog, Pfad("QorxLog.lg4"));
+  EXPECT_TRUE(st.av.log.afi.ein);
   EXPECT_FALSE(rd().LogAusg());  // closed with the log; its owner opens it again
   T_Telegramm te = IRahmen(20);
   log->LogAppend(te);
@@ -209,10 +209,10 @@ TEST_F(LogBefehleTest, OpenCommandAndRecentFiles) {
   st.av.online = true;
   anzeige.antwort = false;
   EXPECT_FALSE(LogOpenCommand(*log, anderes));
-  EXPECT_EQ(st.av.dtlog, Pfad("QorxLog.lg4"));
+  EXPECT_EQ(st.av.log.dtlog, Pfad("QorxLog.lg4"));
   anzeige.antwort = true;
   EXPECT_TRUE(LogOpenCommand(*log, anderes));
-  EXPECT_EQ(st.av.dtlog, anderes);
+  EXPECT_EQ(st.av.log.dtlog, anderes);
   EXPECT_EQ(anzeige.meldungen, (QStringList{QStringLiteral("Online: anderes Log?"), QStringLiteral("Online: anderes Log?")}));
 
   st.av.online = false;
@@ -222,7 +222,7 @@ TEST_F(LogBefehleTest, OpenCommandAndRecentFiles) {
   EXPECT_EQ(LogOpenRecent(*log, Pfad("notiz.txt")), RecentOpenResult::NotALog);
   EXPECT_EQ(LogOpenRecent(*log, Pfad("x.PCAP")), RecentOpenResult::NotALog);
   EXPECT_EQ(LogOpenRecent(*log, Pfad("QorxLog.lg4")), RecentOpenResult::Opened);
-  EXPECT_EQ(st.av.dtlog, Pfad("QorxLog.lg4"));
+  EXPECT_EQ(st.av.log.dtlog, Pfad("QorxLog.lg4"));
   EXPECT_EQ(log->ring().nrneu, 3);
 }
 

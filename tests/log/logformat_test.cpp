@@ -44,9 +44,9 @@ class LogFormatTest : public LogTest {};
 
 TEST_F(LogFormatTest, FinalisedFileIsByteExact) {
   st.av.ap.MaxLog = 0;
-  st.av.afi.ein = true;
-  st.av.lfi.ken = 3;
-  st.av.lfi.prt = {0, 1, 2404, 0, 0};
+  st.av.log.afi.ein = true;
+  st.av.log.lfi.ken = 3;
+  st.av.log.lfi.prt = {0, 1, 2404, 0, 0};
   const QString pfad = Pfad("gold.lg4");
   log->LogOpen(pfad, false);
   GoldeneTelegramme(uhr, [&](T_Telegramm te) { log->LogAppend(te); });
@@ -125,7 +125,7 @@ TEST_F(LogFormatTest, RecordEndingAtBlockEndStartsNextBlock) {
       EXPECT_EQ(b.k.letzt, 0u);
       // The closed block on disk: last record at 32,404, numbers 1..111.
       log->LogFlush();
-      const QByteArray d = DateiInhalt(st.av.dtlog);
+      const QByteArray d = DateiInhalt(st.av.log.dtlog);
       EXPECT_EQ(LiesBei<uint32_t>(d, 2128 + 4), 32404u - 64);
       EXPECT_EQ(LiesBei<int32_t>(d, 2128 + 12), 111);
       EXPECT_EQ(LiesBei<int32_t>(d, 2128 + 32), 111);
@@ -217,10 +217,10 @@ TEST_F(LogFormatTest, NumbersWrapAt31Bits) {
 TEST_F(LogFormatTest, HeaderRestoresSettingsWithFiltersOff) {
   const QString pfad = Pfad("kopf.lg4");
   st.av.ap.mw100 = 1234;
-  st.av.afi.ein = true;
-  st.av.afi.ken = 5;
-  st.av.lfi.ein = true;
-  st.av.lfi.prt.w1 = 2405;
+  st.av.log.afi.ein = true;
+  st.av.log.afi.ken = 5;
+  st.av.log.lfi.ein = true;
+  st.av.log.lfi.prt.w1 = 2405;
   st.es1.bp.t1 = 33;
   st.es2.bp.k = 7;
   log->LogOpen(pfad, false);
@@ -228,16 +228,16 @@ TEST_F(LogFormatTest, HeaderRestoresSettingsWithFiltersOff) {
   log->LogClose();
 
   st.av.ap = AllgParDefault();
-  st.av.afi = FilterExDefault();
-  st.av.lfi = FilterExDefault();
+  st.av.log.afi = FilterExDefault();
+  st.av.log.lfi = FilterExDefault();
   st.es1.bp = BetriebsParDefault();
   st.es2.bp = BetriebsParDefault();
   log->LogOpen(pfad, false);
   EXPECT_EQ(st.av.ap.mw100, 1234);
-  EXPECT_EQ(st.av.afi.ken, 5);
-  EXPECT_FALSE(st.av.afi.ein);
-  EXPECT_FALSE(st.av.lfi.ein);
-  EXPECT_EQ(st.av.lfi.prt.w1, 2405);
+  EXPECT_EQ(st.av.log.afi.ken, 5);
+  EXPECT_FALSE(st.av.log.afi.ein);
+  EXPECT_FALSE(st.av.log.lfi.ein);
+  EXPECT_EQ(st.av.log.lfi.prt.w1, 2405);
   EXPECT_EQ(st.es1.bp.t1, 33u);
   EXPECT_EQ(st.es2.bp.k, 7);
 }
@@ -253,10 +253,10 @@ TEST(LogFormat, OlderHeaderLayouts) {
   T_BetriebsPar zweiter = BetriebsParDefault();
   zweiter.t1 = 55;
   std::memcpy(reinterpret_cast<uint8_t*>(&k) + 1016 + 248, &zweiter, 248);
-  st.av.afi.ken = 9;
+  st.av.log.afi.ken = 9;
   DateiKopfLaden(st, k);
   EXPECT_EQ(st.av.ap.mw100, 777);
-  EXPECT_EQ(st.av.afi.ken, 9);  // filters untouched by the older layout
+  EXPECT_EQ(st.av.log.afi.ken, 9);  // filters untouched by the older layout
   EXPECT_EQ(st.es1.bp.t1, 44u);
   EXPECT_EQ(st.es2.bp.t1, 55u);
 

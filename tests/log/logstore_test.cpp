@@ -16,8 +16,8 @@ class LogStoreTest : public LogTest {
     std::unique_ptr<LogStore> log;
     explicit Zweite(const LogTest& t, const T_AllgVar& av, int64_t u) : uhr(u) {
       (void)t;
-      st.av.TxtList = av.TxtList;
-      st.av.DataDir = av.DataDir;
+      st.av.texts.TxtList = av.texts.TxtList;
+      st.av.files.DataDir = av.files.DataDir;
       st.av.ap.MaxLog = av.ap.MaxLog;
       st.display = &anzeige;
       log = std::make_unique<LogStore>(st, [this] { return uhr; });
@@ -41,7 +41,7 @@ TEST_F(LogStoreTest, ReopenContinuesNumbering) {
   NeuerStore();
   log->LogOpen(pfad, false);
   EXPECT_TRUE(anzeige.meldungen.isEmpty());
-  EXPECT_FALSE(st.av.logsave);
+  EXPECT_FALSE(st.av.log.logsave);
   EXPECT_EQ(log->ring().nrneu, 200);
   T_Telegramm te = IRahmen(20);
   log->LogAppend(te);
@@ -138,7 +138,7 @@ TEST_F(LogStoreTest, UnfinalisedLogIsRecovered) {
     Zweite z(*this, st.av, uhr);
     z.log->LogOpen(absturz, false);
     EXPECT_TRUE(z.anzeige.meldungen.isEmpty()) << z.anzeige.meldungen.join(u'|').toStdString();
-    EXPECT_EQ(z.st.av.dtlog, absturz);
+    EXPECT_EQ(z.st.av.log.dtlog, absturz);
     const T_LogRing& r = z.log->ring();
     EXPECT_EQ(r.nrneu, f.nrneu);
     EXPECT_EQ(r.akt, f.akt);
@@ -246,11 +246,11 @@ TEST_F(LogStoreTest, ForeignFileIsNeverTruncated) {
     anzeige.meldungen.clear();
     log->LogOpen(pfad, false);
     EXPECT_EQ(anzeige.meldungen, QStringList{QStringLiteral("Keine Logdatei: ") + pfad});
-    EXPECT_EQ(st.av.dtlog, Pfad(f.ersatz));
+    EXPECT_EQ(st.av.log.dtlog, Pfad(f.ersatz));
     Fuellen(3);
     log->LogClose();
     EXPECT_EQ(DateiInhalt(pfad), f.inhalt);
-    EXPECT_EQ(LogFile::Probe(st.av.dtlog), LogFile::Found::Log);
+    EXPECT_EQ(LogFile::Probe(st.av.log.dtlog), LogFile::Found::Log);
     QFile::remove(Pfad(QStringLiteral("QorxLog.lg4")));
     QFile::remove(Pfad(QStringLiteral("QorxLog_1.lg4")));
   }
@@ -262,7 +262,7 @@ TEST_F(LogStoreTest, ExistingLogUnderUsualNameIsContinuedNotTruncated) {
   log->LogClose();
   DateiSchreibenTest(Pfad("fremd.lg4"), "fremd");
   log->LogOpen(Pfad("fremd.lg4"), false);
-  EXPECT_EQ(st.av.dtlog, Pfad("QorxLog.lg4"));
+  EXPECT_EQ(st.av.log.dtlog, Pfad("QorxLog.lg4"));
   EXPECT_EQ(log->ring().nrneu, 10);
 }
 
@@ -270,7 +270,7 @@ TEST_F(LogStoreTest, CountersAndLogFilter) {
   TestFilter filter;
   log->SetFilter(&filter);
   log->LogOpen(Pfad("zaehler.lg4"), false);
-  st.av.lfi.ein = true;
+  st.av.log.lfi.ein = true;
   Anhaengen(IRahmen(20, ekE1, stOk));
   Anhaengen(IRahmen(20, ekE1, stNs));
   T_Telegramm s = IRahmen(6, ekS1, 46);
@@ -327,7 +327,7 @@ TEST_F(LogStoreTest, ImpossibleLengthIsStoredWithinBounds) {
 TEST_F(LogStoreTest, MonitorModeTakesCallersTime) {
   log->LogOpen(Pfad("monitor.lg4"), false);
   st.es1.bp.fkt = fktMonitor;
-  st.av.dt = 45000.25;
+  st.av.log.dt = 45000.25;
   T_Telegramm i = IRahmen(20);
   log->LogAppend(i);
   T_Telegramm m = Leer();
@@ -377,7 +377,7 @@ TEST_F(LogStoreTest, DateCheckReplacesStaleLog) {
     uhr = kT0 + f.tage * 86400000LL;
     log->LogOpen(pfad, f.pruefen);
     EXPECT_EQ(log->ring().nrneu, f.neu ? 0 : 3);
-    EXPECT_EQ(st.av.dtlog, pfad);
+    EXPECT_EQ(st.av.log.dtlog, pfad);
     log->LogClose();
   }
 }
@@ -445,14 +445,14 @@ TEST_F(LogStoreTest, TelegramsTheLogCannotStoreStillReachTheViews) {
       ASSERT_TRUE(log->LogOpenReadOnly(pfad));
     } else {
       log->LogOpen(Pfad("fehlt/neu.lg4"), false);
-      EXPECT_TRUE(st.av.logerr);  // the file could not be created
-      st.av.logerr = false;
+      EXPECT_TRUE(st.av.log.logerr);  // the file could not be created
+      st.av.log.logerr = false;
     }
     for (int i = 0; i < 3; ++i) {
       T_Telegramm te = IRahmen(20);
       EXPECT_FALSE(log->Append(te));
-      EXPECT_EQ(st.av.logerr, lesbar && i == 0);
-      st.av.logerr = false;
+      EXPECT_EQ(st.av.log.logerr, lesbar && i == 0);
+      st.av.log.logerr = false;
     }
     EXPECT_EQ(ab.statistik, 3);
     EXPECT_EQ(ab.abbild, 3);
@@ -492,7 +492,7 @@ TEST_F(LogStoreTest, AppendFeedsViewsAndRebuildReplaysThem) {
 TEST_F(LogStoreTest, WriteFailureIsReportedOnce) {
   log->LogOpen(Pfad("fehl.lg4"), false);
   EXPECT_FALSE(log->ReportWriteError());
-  st.av.logerr = true;
+  st.av.log.logerr = true;
   EXPECT_TRUE(log->ReportWriteError());
   EXPECT_EQ(anzeige.meldungen, QStringList{QStringLiteral("Schreibfehler ") + Pfad("fehl.lg4")});
   EXPECT_FALSE(log->ReportWriteError());

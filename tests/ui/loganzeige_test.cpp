@@ -195,7 +195,7 @@ TEST_F(Anzeige, PagingKeysMoveByFilteredTelegrams) {
   // Every third record is an S frame, hidden while the link column is off.
   constexpr int kAnzahl = 12000;
   for (int i = 0; i < kAnzahl; ++i) Anhaengen(i % 3 == 2 ? SRahmen() : Messwerte(1));
-  av().paramRec.flag(kFlagLinkColumn) = 0;
+  av().files.paramRec.flag(kFlagLinkColumn) = 0;
   std::vector<int64_t> gezeigt;
   for (int i = 0; i < kAnzahl; ++i)
     if (i % 3 != 2) gezeigt.push_back(i);
@@ -250,7 +250,7 @@ TEST_F(Anzeige, PagingKeysMoveByFilteredTelegrams) {
 
   // Without option 1 the keys do nothing.
   const int64_t vorher = ansicht->aktuellePosition();
-  av().paramRec.options[1] = 0;
+  av().files.paramRec.options[1] = 0;
   Taste(Qt::Key_Home);
   EXPECT_EQ(ansicht->aktuellePosition(), vorher);
 }
@@ -300,10 +300,10 @@ TEST_F(Anzeige, ObjectColoursByQualityObjectTextTypeAndCause) {
   ansicht->SetLogDisplay();
   for (const Fall& f : faelle) {
     log().LogNew();
-    av().paramRec.colours.QualityColourFlags = f.flags;
-    av().FltQuaFrb = QualitaetsMaske(f.flags);
-    av().pft.frb[f.te.typ] = {0, f.typHg};
-    av().pfu.frb[3] = {0, f.ursHg};
+    av().files.paramRec.colours.QualityColourFlags = f.flags;
+    av().view.FltQuaFrb = QualitaetsMaske(f.flags);
+    av().view.pft.frb[f.te.typ] = {0, f.typHg};
+    av().view.pfu.frb[3] = {0, f.ursHg};
     Anhaengen(f.te);
     ansicht->RequestRedraw(LogAnsicht::kAnfang);
     Warten();
@@ -311,7 +311,7 @@ TEST_F(Anzeige, ObjectColoursByQualityObjectTextTypeAndCause) {
     const QImage& b = ansicht->bild();
     std::vector<int> gefunden;
     for (int i = 1; i < 20; ++i) {
-      if (PaletteColour(i) == PaletteColour(av().paramRec.colours.roles[4].hg)) continue;  // the page's
+      if (PaletteColour(i) == PaletteColour(av().files.paramRec.colours.roles[4].hg)) continue;  // the page's
       int zeilen = 0;
       for (int y = 0; y < b.height(); ++y) zeilen += b.pixel(10, y) == PaletteColour(i).rgb();
       if (zeilen >= ansicht->zeilenHoehe()) gefunden.push_back(i);
@@ -345,11 +345,11 @@ TEST_F(Anzeige, ModeLineNamesDisplayFilterViewTimeAndLink) {
   };
   for (const Fall& f : faelle) {
     if (f.online != ansicht->istOnline()) f.online ? ansicht->SetOnlineDisplay() : ansicht->SetLogDisplay();
-    av().afi.ein = f.afi;
-    av().lfi.ein = f.lfi;
-    av().paramRec.logView = f.view;
-    av().paramRec.flag(kFlagTimeColumn) = f.zeit;
-    av().paramRec.flag(kFlagLinkColumn) = f.link;
+    av().log.afi.ein = f.afi;
+    av().log.lfi.ein = f.lfi;
+    av().files.paramRec.logView = f.view;
+    av().files.paramRec.flag(kFlagTimeColumn) = f.zeit;
+    av().files.paramRec.flag(kFlagLinkColumn) = f.link;
     const QString erwartet = QString::fromLatin1(f.zeile).leftJustified(80);
     EXPECT_EQ(ansicht->ModusZeile(), erwartet) << f.zeile;
   }
@@ -371,7 +371,7 @@ TEST_F(Anzeige, EmptyLogDrawsModeLineAndEndLineOnly) {
   EXPECT_LE(b[1].second, b[1].first + ansicht->zeilenHoehe());
 
   // Telegrams that are all hidden: still only the end line, position 1000.
-  av().paramRec.flag(kFlagLinkColumn) = 0;
+  av().files.paramRec.flag(kFlagLinkColumn) = 0;
   for (int i = 0; i < 3; ++i) Anhaengen(SRahmen());
   ansicht->RequestRedraw(LogAnsicht::kAnfang);
   Warten();
@@ -455,12 +455,12 @@ TEST_F(Anzeige, OnlineDrawsOneTelegramPerTickAndScrolls) {
   Anhaengen(neu);
   ansicht->OnlineTick();
   T_TeleAusgabe ctx;
-  AusgabeVorbereiten(ctx, lauf->station(), av().paramRec.logView);
+  AusgabeVorbereiten(ctx, lauf->station(), av().files.paramRec.logView);
   InitAusgabe(ctx, neu);
   int zeilen = 0;
   while (!NextLine(ctx).isEmpty()) ++zeilen;
   const int h = ansicht->zeilenHoehe();
-  const int hoehe = zeilen * h + h * av().paramRec.colours.TelegramSpacing / 100;
+  const int hoehe = zeilen * h + h * av().files.paramRec.colours.TelegramSpacing / 100;
   const QImage& nachher = ansicht->bild();
   const int oben = 6 + 2 * h + 10;  // below the mode line
   int gleich = 0, verglichen = 0;

@@ -105,13 +105,13 @@ QStringList Beschriftungen(Umgebung& u) {
 TEST(TfmMain, LanguageSwitchRelabelsEverythingWithoutRestart) {
   Umgebung u;
   u.Sprache(1);
-  ASSERT_EQ(u.av().Sprache, 1);
+  ASSERT_EQ(u.av().texts.Sprache, 1);
   const QStringList englisch = Beschriftungen(u);
   EXPECT_TRUE(u.aktion("miUsa")->isChecked());
 
   u.Sprache(0);
-  ASSERT_EQ(u.av().Sprache, 0);
-  EXPECT_EQ(u.av().paramRec.language, 0);
+  ASSERT_EQ(u.av().texts.Sprache, 0);
+  EXPECT_EQ(u.av().files.paramRec.language, 0);
   const QStringList deutsch = Beschriftungen(u);
   EXPECT_TRUE(u.aktion("miGer")->isChecked());
   ASSERT_EQ(englisch.size(), deutsch.size());
@@ -132,12 +132,12 @@ TEST(TfmMain, LanguageSwitchRelabelsEverythingWithoutRestart) {
 
   // A language whose file cannot be loaded changes nothing, not even the choice.
   QTemporaryDir leer;
-  const QString progDir = u.av().ProgDir;
-  u.av().ProgDir = leer.path() + u'/';
+  const QString progDir = u.av().files.ProgDir;
+  u.av().files.ProgDir = leer.path() + u'/';
   u.Sprache(1);
-  u.av().ProgDir = progDir;
-  EXPECT_EQ(u.av().Sprache, 0);
-  EXPECT_EQ(u.av().paramRec.language, 0);
+  u.av().files.ProgDir = progDir;
+  EXPECT_EQ(u.av().texts.Sprache, 0);
+  EXPECT_EQ(u.av().files.paramRec.language, 0);
   EXPECT_TRUE(u.aktion("miGer")->isChecked());
   EXPECT_EQ(Beschriftungen(u), deutsch);
   EXPECT_FALSE(u.anzeige.meldungen.isEmpty());
@@ -200,28 +200,28 @@ TEST(TfmMain, StatusPanelsFollowOnlineDisplayAndFilters) {
 
   // Switching on an output filter that restricts nothing is refused (1215).
   u.aktion("aAFiltAE")->trigger();
-  EXPECT_FALSE(u.av().afi.ein);
+  EXPECT_FALSE(u.av().log.afi.ein);
   EXPECT_FALSE(u.aktion("aAFiltAE")->isChecked());
   ASSERT_FALSE(u.anzeige.meldungen.isEmpty());
   EXPECT_EQ(u.anzeige.meldungen.last(), u.av().GetText(1215));
 
   // Filters on (as their dialogs leave them): the next tick shows them.
-  u.av().lfi.ein = true;
-  u.av().afi.akt = 1;
+  u.av().log.lfi.ein = true;
+  u.av().log.afi.akt = 1;
   u.aktion("aAFiltAE")->trigger();
-  EXPECT_TRUE(u.av().afi.ein);
+  EXPECT_TRUE(u.av().log.afi.ein);
   EXPECT_TRUE(u.aktion("aAFiltAE")->isChecked());
   u.Takte(1);
   EXPECT_EQ(p.panel(2), (StatusPanel{"Log filter on", hell}));
   EXPECT_EQ(p.panel(3), (StatusPanel{"Output filter on", hell}));
 
   // The hint: object-text path over the right 30 %, else the log path.
-  u.av().dtOaTxt = u.daten + "Objekttexte.otx";
+  u.av().addresses.dtOaTxt = u.daten + "Objekttexte.otx";
   p.resize(1000, p.height());
-  EXPECT_EQ(p.HinweisBei(999), u.av().dtOaTxt);
-  EXPECT_EQ(p.HinweisBei(700), u.av().dtOaTxt);
-  EXPECT_EQ(p.HinweisBei(699), u.av().dtlog);
-  EXPECT_EQ(p.HinweisBei(0), u.av().dtlog);
+  EXPECT_EQ(p.HinweisBei(999), u.av().addresses.dtOaTxt);
+  EXPECT_EQ(p.HinweisBei(700), u.av().addresses.dtOaTxt);
+  EXPECT_EQ(p.HinweisBei(699), u.av().log.dtlog);
+  EXPECT_EQ(p.HinweisBei(0), u.av().log.dtlog);
   // Forgetting the object texts empties the panel's file name.
   u.aktion("miTxtClr")->trigger();
   EXPECT_EQ(p.panel(5).text, "Texts: ");
@@ -230,26 +230,26 @@ TEST(TfmMain, StatusPanelsFollowOnlineDisplayAndFilters) {
 TEST(TfmMain, CaptionNamesDefinitionFileAndDataDirectory) {
   Umgebung u;
   T_AllgVar& av = u.av();
-  const QString rest = QStringLiteral("    ") + av.DataDir;
+  const QString rest = QStringLiteral("    ") + av.files.DataDir;
   EXPECT_EQ(u.w->windowTitle(), FensterTitel(u.lauf->station()));
   EXPECT_TRUE(u.w->windowTitle().endsWith(rest));
   // Without a definition file of its own: the default name.
-  av.dtSeTeLi.clear();
+  av.files.dtSeTeLi.clear();
   EXPECT_EQ(FensterTitel(u.lauf->station()),
             "Telebench  " + QFileInfo(BuildFileName(av, kTxtSendDefFile)).fileName() + rest);
   // In the data directory by name only, elsewhere with its path.
-  av.dtSeTeLi = av.DataDir + "Andere.sdf";
+  av.files.dtSeTeLi = av.files.DataDir + "Andere.sdf";
   EXPECT_EQ(FensterTitel(u.lauf->station()), "Telebench  Andere.sdf" + rest);
-  av.dtSeTeLi = "/somewhere/else/Andere.sdf";
+  av.files.dtSeTeLi = "/somewhere/else/Andere.sdf";
   EXPECT_EQ(FensterTitel(u.lauf->station()), "Telebench  /somewhere/else/Andere.sdf" + rest);
-  av.instanz = 2;
+  av.files.instanz = 2;
   EXPECT_TRUE(FensterTitel(u.lauf->station()).startsWith("2Telebench  "));
 
   EXPECT_EQ(HilfeUrl("/opt/tb/telebench.html", 140).toString(), "file:///opt/tb/telebench.html#ctx140");
   // A missing help file is reported, not opened.
   bool geoeffnet = false;
   u.w->urlOeffnen = [&](const QUrl&) { return geoeffnet = true; };
-  av.HelpFile = u.daten + "nicht-da.html";
+  av.texts.HelpFile = u.daten + "nicht-da.html";
   u.aktion("aHelpF1")->trigger();
   EXPECT_FALSE(geoeffnet);
   ASSERT_FALSE(u.anzeige.meldungen.isEmpty());
@@ -258,7 +258,7 @@ TEST(TfmMain, CaptionNamesDefinitionFileAndDataDirectory) {
 
 TEST(TfmMain, ViewCommandsSetViewAndColumnsAndThePopupMirrorsThem) {
   Umgebung u;
-  T_ParamRec& p = u.av().paramRec;
+  T_ParamRec& p = u.av().files.paramRec;
   QMenu* pm = u.w->ansichtPopup();
   QMenu* mAnsicht = u.w->findChild<QMenu*>("mAnsicht");
   // Same commands and captions, no shortcuts.
@@ -296,9 +296,9 @@ TEST(TfmMain, DigitKeysSelectTheViews) {
   u.w->show();
   ASSERT_TRUE(QTest::qWaitForWindowActive(u.w.get()));
   QTest::keyClick(u.w.get(), Qt::Key_5);
-  EXPECT_EQ(u.av().paramRec.logView, 5);
+  EXPECT_EQ(u.av().files.paramRec.logView, 5);
   QTest::keyClick(&u.w->ansicht(), Qt::Key_3);
-  EXPECT_EQ(u.av().paramRec.logView, 3);
+  EXPECT_EQ(u.av().files.paramRec.logView, 3);
 }
 
 TEST(TfmMain, GridShowsCountersOfTwoEndsOverLoopbackOnlyInTheOnlineDisplay) {
@@ -389,7 +389,7 @@ TEST(TfmMain, ClosingTheWindowShutsTheStationDownAndStoresThePlacement) {
   ASSERT_TRUE(QTest::qWaitForWindowExposed(u.w.get()));
   EXPECT_TRUE(u.w->close());
   EXPECT_TRUE(u.lauf->beendet());
-  const T_Placement& p = u.av().paramRec.mainPlacement;
+  const T_Placement& p = u.av().files.paramRec.mainPlacement;
   EXPECT_EQ(p.state, 1);
   EXPECT_EQ(p.width, 900);
   EXPECT_EQ(p.height, 600);
