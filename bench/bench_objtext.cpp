@@ -48,9 +48,9 @@ void BM_ObjectLookupAndField(benchmark::State& state) {
   for (auto _ : state) {
     const uint32_t oa = ((i / 256 % 256) << 16) | ((i % 256) << 8) | 1;
     const uint16_t ca = uint16_t(1 + i % 20);
-    const int k = ObjTextIndex(st.av, oa, ca);
-    benchmark::DoNotOptimize(ObjAddrField(st.av, oa, ObjText(st.av, k)));
-    benchmark::DoNotOptimize(StationText(st.av, ca));
+    const int k = ObjTextIndex(st.av.addresses, oa, ca);
+    benchmark::DoNotOptimize(ObjAddrField(st.av, oa, ObjText(st.av.addresses, k)));
+    benchmark::DoNotOptimize(StationText(st.av.addresses, ca));
     i = (i + 7) % 20000;
   }
   state.SetItemsProcessed(state.iterations());

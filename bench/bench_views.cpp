@@ -88,7 +88,10 @@ class Mix {
     te.lg = 6;
   }
   void I(T_Telegramm& te, uint8_t ek, uint8_t typ, uint8_t n, uint8_t urs, const Bytes& obj) {
-    Apci(te, taI, ek, uint16_t((ek == ekS1 ? ns_++ : nr_++) << 1), uint16_t((ek == ekS1 ? nr_ : ns_) << 1));
+    const bool sent = ek == ekS1;
+    const int ns = sent ? ns_++ : nr_++;
+    const int nr = sent ? nr_ : ns_;
+    Apci(te, taI, ek, uint16_t(ns << 1), uint16_t(nr << 1));
     ns_ &= 0x7FFF;
     nr_ &= 0x7FFF;
     const Bytes asdu = Bytes{typ, n, urs, 0, 1, 0};

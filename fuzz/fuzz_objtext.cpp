@@ -79,19 +79,19 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     Check(e.id <= 0xFFFFFF);
     Check((e.cl & 0xFF) <= 19 && (e.cl >> 8) <= 19);
     if (!av.addresses.stationMode) Check(av.addresses.nibbleMode ? e.ca <= 15 : e.ca == 0);
-    const int i = ObjTextIndex(av, e.id, e.ca);
+    const int i = ObjTextIndex(av.addresses, e.id, e.ca);
     Check(i >= 0 && av.addresses.objTexts.a[size_t(i)].ca == e.ca && av.addresses.objTexts.a[size_t(i)].id == e.id);
-    (void)ObjColour(av, i);
-    (void)ObjAddrField(av, e.id, ObjText(av, i));
+    (void)ObjColour(av.addresses, i);
+    (void)ObjAddrField(av, e.id, ObjText(av.addresses, i));
   }
   for (const T_Element& e : av.addresses.stationTexts.a) {
     Check(e.id <= 0xFFFF);
-    const QString s = StationText(av, uint16_t(av.addresses.nibbleMode ? (e.id << 4) & 0xFFFF : e.id));
+    const QString s = StationText(av.addresses, uint16_t(av.addresses.nibbleMode ? (e.id << 4) & 0xFFFF : e.id));
     Check(s.startsWith(u' '));
   }
   for (const T_Element& e : av.addresses.ipTexts.a) (void)IpText(av, e.id);
   (void)IpText(av, 0x0100007F);
-  Check(ObjTextIndex(av, 0x1000000, 0) == -1);
+  Check(ObjTextIndex(av.addresses, 0x1000000, 0) == -1);
 
   // The same bytes as typed addresses and structures.
   const QString text = DecodeTextBytes(file.left(64));

@@ -45,7 +45,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (av.files.anzmru < 0 || av.files.anzmru > kMruMax) std::abort();
   if (av.files.AbbMax < kAbbMaxMin || av.files.AbbMax > kAbbMaxMax) std::abort();
   if (av.files.VbMax < kVbMaxMin || av.files.VbMax > kVbMaxMax) std::abort();
-  (void)RecentFilesMenu(av);
+  (void)RecentFilesMenu(av.files);
   const QByteArray written = MemoryFileBytes(av);
   // What was read is written back as the 14 lines of the file.
   if (written.count("\r\n") != 14) std::abort();

@@ -19,12 +19,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (av.texts.TxtList.size() < kTexteMin) std::abort();
     ApplyTextSettings(av);
     for (int p = 0; p <= av.texts.maxpicktyp + 1; ++p)
-      for (int c = -1; c < 70; ++c) (void)CauseAllowed(av, p, c);
+      for (int c = -1; c < 70; ++c) (void)CauseAllowed(av.texts, p, c);
     for (int t = 0; t < 140; ++t) {
-      (void)TypText(av, t, 3);
-      (void)TypText(av, t, 4);
+      (void)TypText(av.texts, t, 3);
+      (void)TypText(av.texts, t, 4);
     }
-    for (int c = 0; c < 64; ++c) (void)UrsText(av, c, 3);
+    for (int c = 0; c < 64; ++c) (void)UrsText(av.texts, c, 3);
   } else if (r.message.isEmpty() || r.zeile < 1) {
     std::abort();
   }

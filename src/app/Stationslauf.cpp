@@ -19,10 +19,14 @@
 namespace telebench {
 
 Stationslauf::Stationslauf(MessageDisplay& anzeige, MsUhr uhr)
-    : anzeige_(anzeige), uhr_(std::move(uhr)), filter_(std::make_unique<StationFilters>(st_.av)) {
+    : anzeige_(anzeige),
+      uhr_(std::move(uhr)),
+      fileTransfer_(st_),
+      sources_(fileTransfer_),
+      filter_(std::make_unique<StationFilters>(st_.av)) {
   st_.display = &anzeige_;
   st_.receive = &linkDienste_;
-  st_.sources = &quellen_;
+  st_.sources = &sources_;
   st_.connection = this;
   timer_.setTimerType(Qt::PreciseTimer);
   timer_.setInterval(kTickMs);

@@ -9,10 +9,12 @@
 
 #include "app/Instanz.h"
 #include "app/Kommandozeile.h"
+#include "app/StationSources.h"
 #include "app/Uhr.h"
 #include "core/Station.h"
 #include "core/LinkServices.h"
 #include "link/LinkReceiveServices.h"
+#include "send/FileTransfer.h"
 
 namespace telebench {
 
@@ -78,7 +80,8 @@ class Stationslauf : public QObject, private ConnectionServices {
   TickMessung messung_;
   Instanz instanz_;
   LinkReceiveServices linkDienste_;
-  SendSources quellen_;  // the send definitions fill these in later
+  FileTransferService fileTransfer_;
+  StationSources sources_;
   std::unique_ptr<StationFilters> filter_;
   std::unique_ptr<LogStore> log_;
   std::unique_ptr<QtNetz> netz_;

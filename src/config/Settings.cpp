@@ -283,30 +283,30 @@ bool SaveMemoryFile(Station& st) {
 
 // --- Recent files ---
 
-QStringList RecentFilesMenu(const T_AllgVar& av) {
+QStringList RecentFilesMenu(const FileSettings& files) {
   QStringList menu;
-  const int n = std::clamp(av.files.anzmru, 0, kMruMax);
+  const int n = std::clamp(files.anzmru, 0, kMruMax);
   for (int i = 0; i < n; ++i) {
-    const QString& name = av.files.mru[size_t(i)];
+    const QString& name = files.mru[size_t(i)];
     if (!name.isEmpty() && !menu.contains(name) && QFileInfo::exists(name)) menu.append(name);
   }
   return menu;
 }
 
-void SetRecentFiles(T_AllgVar& av, const QStringList& menu) {
+void SetRecentFiles(FileSettings& files, const QStringList& menu) {
   const int n = int(std::min<qsizetype>(menu.size(), kMruMax));
-  for (int i = 0; i < kMruMax; ++i) av.files.mru[size_t(i)] = i < n ? menu[i] : QString();
-  av.files.anzmru = n;
+  for (int i = 0; i < kMruMax; ++i) files.mru[size_t(i)] = i < n ? menu[i] : QString();
+  files.anzmru = n;
 }
 
-void AddRecentFile(T_AllgVar& av, const QString& name) {
+void AddRecentFile(FileSettings& files, const QString& name) {
   QStringList list{name};
-  const int n = std::clamp(av.files.anzmru, 0, kMruMax);
+  const int n = std::clamp(files.anzmru, 0, kMruMax);
   for (int i = 0; i < n; ++i) {
-    const QString& m = av.files.mru[size_t(i)];
+    const QString& m = files.mru[size_t(i)];
     if (!m.isEmpty() && m != name) list.append(m);
   }
-  SetRecentFiles(av, list);
+  SetRecentFiles(files, list);
 }
 
 // --- Remembered data directory ---
@@ -414,7 +414,7 @@ bool ChangeDataDir(Station& st, const QString& dir) {
 
 void SettingsAtShutdown(Station& st) {
   // The recent files are kept as the menu shows them: existing files only.
-  SetRecentFiles(st.av, RecentFilesMenu(st.av));
+  SetRecentFiles(st.av.files, RecentFilesMenu(st.av.files));
   SaveParamFile(st);
   WriteRegistryDataDir(st.av, st.av.files.DataDir);
 }

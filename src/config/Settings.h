@@ -63,11 +63,11 @@ bool SaveMemoryFile(Station& st);
 
 // --- Recent files ---
 // The recent-file menu, top entry first: existing files only, at most 8.
-QStringList RecentFilesMenu(const T_AllgVar& av);
+QStringList RecentFilesMenu(const FileSettings& files);
 // Takes mru/anzmru from the menu, top entry first.
-void SetRecentFiles(T_AllgVar& av, const QStringList& menu);
+void SetRecentFiles(FileSettings& files, const QStringList& menu);
 // Puts a file on top of the list (once), dropping the oldest beyond 8.
-void AddRecentFile(T_AllgVar& av, const QString& name);
+void AddRecentFile(FileSettings& files, const QString& name);
 
 // --- Remembered data directory ---
 QString ReadRegistryDataDir(const T_AllgVar& av);

@@ -66,7 +66,7 @@ QString UrsachenFeld(const T_TeleAusgabe& ctx) {
   QString s;
   if (u & 0x80) s += av.GetText(kTxtLogNeuTestBit);
   if (u & 0x40) s += av.GetText(kTxtLogNeuPnBit);
-  const QString name = UrsText(av, u & 0x3F, viewLogNeu);
+  const QString name = UrsText(av.texts, u & 0x3F, viewLogNeu);
   s += name == av.GetText(kTxtCauseName) ? av.GetText(kTxtLogNeuCauseNumber) + QString::number(u & 0x3F) : name;
   return Spalte(s, 6) + Spalte(av.GetText(kTxtLogNeuOriginator) + QString::number(ctx.te.ori), 5);
 }
@@ -188,7 +188,7 @@ QString ObjektFelder(T_TeleAusgabe& ctx) {
   if (ctx.pb <= te.lg) {
     ZahlAnhaengen(s, uint32_t(ctx.oa));
     s += av.texts.tz;
-    s += ObjText(av, ctx.obji);
+    s += ObjText(av.addresses, ctx.obji);
   } else {
     s += av.texts.tz;
   }
@@ -240,14 +240,14 @@ QString ExportErste(T_TeleAusgabe& ctx) {
     if (ende >= n) ZahlAnhaengen(s, x);
     s += tz;
   };
-  if (ende >= 7) s += TypText(av, te.typ, viewExport);
+  if (ende >= 7) s += TypText(av.texts, te.typ, viewExport);
   s += tz;
   feld(7, te.typ);
   feld(8, te.struk);
   feld(9, te.urs);
   feld(10, te.ori);
   feld(12, te.ca);
-  if (ende >= 12) s += StationText(av, te.ca);
+  if (ende >= 12) s += StationText(av.addresses, te.ca);
   s += tz;
   if (te.lg > 11) {
     // Everything but the telegram number and the line number repeats on every object line.

@@ -30,30 +30,30 @@ QString BaueTypStr() {
   return s;
 }
 
-int PickType(const T_AllgVar& av, int p) {
-  if (p < 1 || p > av.texts.maxpicktyp || p > av.texts.TypStr.size()) return 0;
-  return av.texts.TypStr[p - 1].unicode();
+int PickType(const TextSettings& texts, int p) {
+  if (p < 1 || p > texts.maxpicktyp || p > texts.TypStr.size()) return 0;
+  return texts.TypStr[p - 1].unicode();
 }
 
-int PickPos(const T_AllgVar& av, int t) {
+int PickPos(const TextSettings& texts, int t) {
   if (t < 0 || t > 0xFFFF) return 0;
-  const qsizetype i = av.texts.TypStr.indexOf(QChar(char16_t(t)));
+  const qsizetype i = texts.TypStr.indexOf(QChar(char16_t(t)));
   return i < 0 ? 0 : int(i) + 1;
 }
 
-bool CauseAllowed(const T_AllgVar& av, int p, int c) {
-  if (c < 1 || c > 63 || p < 0 || size_t(p) >= av.texts.UrsMengen.size()) return false;
-  return (av.texts.UrsMengen[size_t(p)] >> c) & 1;
+bool CauseAllowed(const TextSettings& texts, int p, int c) {
+  if (c < 1 || c > 63 || p < 0 || size_t(p) >= texts.UrsMengen.size()) return false;
+  return (texts.UrsMengen[size_t(p)] >> c) & 1;
 }
 
-QString TypText(const T_AllgVar& av, int t, int v) {
-  if (!TypValid(t)) return av.GetText(kTxtTypeName) + QString::number(t);
-  return NamensTeil(av.GetText(kTxtTypeName + t), v);
+QString TypText(const TextSettings& texts, int t, int v) {
+  if (!TypValid(t)) return texts.GetText(kTxtTypeName) + QString::number(t);
+  return NamensTeil(texts.GetText(kTxtTypeName + t), v);
 }
 
-QString UrsText(const T_AllgVar& av, int c, int v) {
+QString UrsText(const TextSettings& texts, int c, int v) {
   if (c < 0 || c > 63) return QString();
-  return NamensTeil(av.GetText(kTxtCauseName + c), v);
+  return NamensTeil(texts.GetText(kTxtCauseName + c), v);
 }
 
 uint32_t ObjAddr(int k, const T_Telegramm& te) { return LocateObject(te, k, te.lg).address; }
@@ -95,8 +95,8 @@ bool CheckAsdu(T_Telegramm& te, const T_AllgVar& av) {
 
   if (typ != F_SG_NA_1) {
     const int c = te.urs & 0x3F;
-    if (!CauseAllowed(av, PickPos(av, typ), c)) {
-      stat = (av.view.pfu.frb[te.urs].gesetzt() && !CauseAllowed(av, 0, c)) ? stUrsUnbekannt : stUrsache;
+    if (!CauseAllowed(av.texts, PickPos(av.texts, typ), c)) {
+      stat = (av.view.pfu.frb[te.urs].gesetzt() && !CauseAllowed(av.texts, 0, c)) ? stUrsUnbekannt : stUrsache;
     }
   }
   te.stat = stat;

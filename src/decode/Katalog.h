@@ -129,13 +129,13 @@ int ElemLen(int t);
 
 // Pick list (filled by the text table's settings step from the table above).
 QString BaueTypStr();
-int PickType(const T_AllgVar& av, int p);
-int PickPos(const T_AllgVar& av, int t);
-bool CauseAllowed(const T_AllgVar& av, int p, int c);
+int PickType(const TextSettings& texts, int p);
+int PickPos(const TextSettings& texts, int t);
+bool CauseAllowed(const TextSettings& texts, int p, int c);
 
 // Names for view v (3 Logisch takes the part after the two blanks).
-QString TypText(const T_AllgVar& av, int t, int v);
-QString UrsText(const T_AllgVar& av, int c, int v);
+QString TypText(const TextSettings& texts, int t, int v);
+QString UrsText(const TextSettings& texts, int c, int v);
 
 // Information object k (1-based) of a telegram whose stored length `lg` is
 // that of its APDU (as in the output context). Both read through the object

@@ -170,15 +170,15 @@ void ClearObjectTexts(T_AllgVar& av) {
   av.addresses.stationMode = false;
 }
 
-uint16_t StationKey(const T_AllgVar& av, uint16_t ca) {
-  if (av.addresses.stationMode) return ca;
-  if (av.addresses.nibbleMode) return ca & 0x0F;
+uint16_t StationKey(const AddressTexts& at, uint16_t ca) {
+  if (at.stationMode) return ca;
+  if (at.nibbleMode) return ca & 0x0F;
   return 0;
 }
 
-int ObjTextIndex(const T_AllgVar& av, uint32_t oa, uint16_t ca) {
-  const std::vector<T_Element>& a = av.addresses.objTexts.a;
-  const uint16_t key = StationKey(av, ca);
+int ObjTextIndex(const AddressTexts& at, uint32_t oa, uint16_t ca) {
+  const std::vector<T_Element>& a = at.objTexts.a;
+  const uint16_t key = StationKey(at, ca);
   const auto it = std::lower_bound(a.begin(), a.end(), std::make_pair(key, oa),
                                    [](const T_Element& e, const std::pair<uint16_t, uint32_t>& k) {
                                      return e.ca != k.first ? e.ca < k.first : e.id < k.second;
@@ -186,20 +186,20 @@ int ObjTextIndex(const T_AllgVar& av, uint32_t oa, uint16_t ca) {
   return it != a.end() && it->ca == key && it->id == oa ? int(it - a.begin()) : -1;
 }
 
-QString ObjText(const T_AllgVar& av, int index) {
-  return index >= 0 && size_t(index) < av.addresses.objTexts.a.size() ? av.addresses.objTexts.a[size_t(index)].s0 : QString();
+QString ObjText(const AddressTexts& at, int index) {
+  return index >= 0 && size_t(index) < at.objTexts.a.size() ? at.objTexts.a[size_t(index)].s0 : QString();
 }
 
-T_FarbIndex ObjColour(const T_AllgVar& av, int index) {
-  if (index < 0 || size_t(index) >= av.addresses.objTexts.a.size()) return T_FarbIndex{0, 0};
-  const uint16_t cl = av.addresses.objTexts.a[size_t(index)].cl;
+T_FarbIndex ObjColour(const AddressTexts& at, int index) {
+  if (index < 0 || size_t(index) >= at.objTexts.a.size()) return T_FarbIndex{0, 0};
+  const uint16_t cl = at.objTexts.a[size_t(index)].cl;
   return T_FarbIndex{uint8_t(cl & 0xFF), uint8_t(cl >> 8)};
 }
 
-QString StationText(const T_AllgVar& av, uint16_t ca) {
-  const int i = FindById(av.addresses.stationTexts, av.addresses.nibbleMode ? uint32_t(ca >> 4) : uint32_t(ca));
+QString StationText(const AddressTexts& at, uint16_t ca) {
+  const int i = FindById(at.stationTexts, at.nibbleMode ? uint32_t(ca >> 4) : uint32_t(ca));
   QString t = QStringLiteral(" ");
-  if (i >= 0) t += av.addresses.stationTexts.a[size_t(i)].s0;
+  if (i >= 0) t += at.stationTexts.a[size_t(i)].s0;
   return t;
 }
 

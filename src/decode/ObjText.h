@@ -56,13 +56,13 @@ void LoadObjectTextsFromData(Station& st, const QByteArray& data, const QString&
 void ClearObjectTexts(T_AllgVar& av);
 
 // The station key of the current key mode for a common address.
-uint16_t StationKey(const T_AllgVar& av, uint16_t ca);
+uint16_t StationKey(const AddressTexts& at, uint16_t ca);
 // Index of the entry for object address oa of station ca, -1 if none.
-int ObjTextIndex(const T_AllgVar& av, uint32_t oa, uint16_t ca);
-QString ObjText(const T_AllgVar& av, int index);         // empty for an invalid index
-T_FarbIndex ObjColour(const T_AllgVar& av, int index);   // (0, 0) for an invalid index
+int ObjTextIndex(const AddressTexts& at, uint32_t oa, uint16_t ca);
+QString ObjText(const AddressTexts& at, int index);         // empty for an invalid index
+T_FarbIndex ObjColour(const AddressTexts& at, int index);   // (0, 0) for an invalid index
 // A blank and the station's name, or only the blank.
-QString StationText(const T_AllgVar& av, uint16_t ca);
+QString StationText(const AddressTexts& at, uint16_t ca);
 // The host name of an IPv4 address (first octet in the lowest byte, as in the
 // stored identification), or the dotted address.
 QString IpText(const T_AllgVar& av, uint32_t ip);

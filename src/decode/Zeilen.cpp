@@ -36,12 +36,6 @@ const T_AllgVar& Av(const T_TeleAusgabe& c) {
 }
 QString T(const T_AllgVar& av, int n) { return av.GetText(n); }
 
-void Ziffern(QString& s, unsigned x, int n) {
-  QChar d[10];
-  for (int i = n - 1; i >= 0; --i, x /= 10) d[i] = QChar(u'0' + x % 10);
-  s.append(d, n);
-}
-
 // x in decimal, right-aligned in w (w <= 10): cheaper than number() and justify.
 void Rechts(QString& s, unsigned x, int w) {
   QChar d[10];
@@ -156,7 +150,7 @@ QString TypZeile(const T_TeleAusgabe& ctx) {
     if (ApduEnde(te) > 11) s += QLatin1String("  ") + StationsText(ctx);
     return s;
   }
-  s += TypText(av, te.typ, viewLogisch) + u'=' + QString::number(te.typ);
+  s += TypText(av.texts, te.typ, viewLogisch) + u'=' + QString::number(te.typ);
   if (ctx.objanz > 1)
     s += QLatin1String(", ") + QString::number(ctx.objanz) + T(av, (te.struk & 0x80) ? kTxtSq1 : kTxtSq0);
   return s;
@@ -390,14 +384,14 @@ QString UrsachenText(const T_TeleAusgabe& ctx) {
   QString s;
   if (u & 0x80) s += av.GetText(kTxtTestBit);
   if (u & 0x40) s += av.GetText(kTxtPnBit);
-  s += UrsText(av, u & 0x3F, ctx.v) + u'=' + QString::number(u & 0x3F) + av.GetText(kTxtOriginator) +
+  s += UrsText(av.texts, u & 0x3F, ctx.v) + u'=' + QString::number(u & 0x3F) + av.GetText(kTxtOriginator) +
        QString::number(ctx.te.ori);
   return s;
 }
 
 QString StationsText(const T_TeleAusgabe& ctx) {
   const T_AllgVar& av = Av(ctx);
-  return AdrFormat(av, AdrKind::Common, ctx.te.ca) + StationText(av, ctx.te.ca);
+  return AdrFormat(av, AdrKind::Common, ctx.te.ca) + StationText(av.addresses, ctx.te.ca);
 }
 
 QString TcpFlagTexte(const T_TeleAusgabe& ctx) {
@@ -444,7 +438,7 @@ void ObjektAnsetzen(T_TeleAusgabe& ctx) {
   ctx.oa = int32_t(o.address);
   ctx.pb = o.elementOffset;
   if (ctx.oa != ctx.oa_alt) {
-    ctx.obji = ObjTextIndex(Av(ctx), uint32_t(ctx.oa), te.ca);
+    ctx.obji = ObjTextIndex(Av(ctx).addresses, uint32_t(ctx.oa), te.ca);
     ctx.oa_alt = ctx.oa;
   }
 }
@@ -456,7 +450,7 @@ QString ObjektInhalt(T_TeleAusgabe& ctx) {
   ObjektAnsetzen(ctx);
   const int r = te.lg - ctx.pb;
   // An address that is itself cut is not shown: ObjAddr would name another object.
-  QString s = r < 0 ? QString(av.addresses.lgoastr + 1, u' ') : ObjAddrField(av, uint32_t(ctx.oa), ObjText(av, ctx.obji));
+  QString s = r < 0 ? QString(av.addresses.lgoastr + 1, u' ') : ObjAddrField(av, uint32_t(ctx.oa), ObjText(av.addresses, ctx.obji));
   const int L = te.typ < kTypAttrAnzahl ? ElemLen(te.typ) : 0;
   if (r >= L) {
     s += FmtElement(ctx);
@@ -588,7 +582,7 @@ QString NextLine(T_TeleAusgabe& ctx) {
   if (n == 0) {
     if (te.ta == taI) {
       ctx.oa = int32_t(ObjectAt(ctx, 1).address);
-      ctx.obji = ObjTextIndex(av, uint32_t(ctx.oa), te.ca);
+      ctx.obji = ObjTextIndex(av.addresses, uint32_t(ctx.oa), te.ca);
     }
     if (te.ta == taMeldung || StatFehler(te.stat) || (MitZeit(av) && (MitLink(av) || te.ta == taI)))
       return KopfZeile(ctx);

@@ -132,8 +132,7 @@ void EndeVorbereiten(T_ComVar& end) {
   end.se.lnk = lnkVorbereitet;
   end.se.startdt = false;
   end.se.stopdt = false;
-  end.fte = T_FileTransfer{};
-  end.fts = T_FileTransfer{};
+  // The file transfer and the send definitions start afresh with the end.
   if (end.st->sources) end.st->sources->PrepareEnd(end);
 }
 

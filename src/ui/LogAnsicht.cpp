@@ -385,8 +385,8 @@ T_FarbIndex LogAnsicht::ObjektFarbe(const T_Telegramm& roh) const {
   T_FarbIndex p{0, 0};
   if (CombinedQuality(roh, j) & av.view.FltQuaFrb)
     p = fg.roles[rolleQualitaet];
-  else if (ctx_.obji >= 0 && HatFarbe(ObjColour(av, ctx_.obji)))
-    p = ObjColour(av, ctx_.obji);
+  else if (ctx_.obji >= 0 && HatFarbe(ObjColour(av.addresses, ctx_.obji)))
+    p = ObjColour(av.addresses, ctx_.obji);
   else if (HatFarbe(av.view.pft.frb[roh.typ]))
     p = av.view.pft.frb[roh.typ];
   else

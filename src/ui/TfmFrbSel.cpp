@@ -36,12 +36,12 @@ void PaletteEintraege(QComboBox* cb, const T_AllgVar& av) {
 QString FarbTabellenZeile(const T_AllgVar& av, bool proUrsache, int i) {
   QString s = QStringLiteral("%1    ").arg(i, 4);
   if (!proUrsache) {
-    if (TypValid(i)) s += TypText(av, i, 4);
+    if (TypValid(i)) s += TypText(av.texts, i, 4);
     return s;
   }
   if (i & 0x80) s += av.GetText(kTxtTestBit);
   if (i & 0x40) s += av.GetText(kTxtPnBit);
-  if (CauseAllowed(av, 0, i & 0x3F)) s += UrsText(av, i & 0x3F, 3);
+  if (CauseAllowed(av.texts, 0, i & 0x3F)) s += UrsText(av.texts, i & 0x3F, 3);
   return s;
 }
 

@@ -483,7 +483,7 @@ void TfmMain::SendeBeschriften() {
 void TfmMain::MruBauen() {
   mMru_->clear();
   const QString logEndung = st().av.GetText(kTxtLogExt);
-  for (const QString& pfad : RecentFilesMenu(st().av)) {
+  for (const QString& pfad : RecentFilesMenu(st().av.files)) {
     QAction* a = mMru_->addAction(pfad);
     // Send-definition files are opened once the send definitions exist.
     const bool log = (!logEndung.isEmpty() && pfad.endsWith(logEndung, Qt::CaseInsensitive)) ||
@@ -608,7 +608,7 @@ void TfmMain::LogOeffnen() {
   const QString pfad = DateiDialog(false, av.GetText(kTxtOpenLogTitle), av.log.dtlog, av.GetText(kTxtLogFileDialog),
                                    av.GetText(kTxtLogSuffix));
   if (pfad.isEmpty()) return;
-  AddRecentFile(av, pfad);
+  AddRecentFile(av.files, pfad);
   MruBauen();
   if (!LogOpenCommand(lauf_.log(), pfad)) return;
   ansicht_->SetLogDisplay();
@@ -622,7 +622,7 @@ void TfmMain::LogSpeichern() {
                                    av.GetText(kTxtLogSuffix));
   if (pfad.isEmpty()) return;
   LogSaveAs(lauf_.log(), pfad);
-  AddRecentFile(av, pfad);
+  AddRecentFile(av.files, pfad);
   MruBauen();
   Redraw(1);
   Zustand();
@@ -632,14 +632,14 @@ void TfmMain::MruGewaehlt(const QString& pfad) {
   T_AllgVar& av = st().av;
   switch (LogOpenRecent(lauf_.log(), pfad)) {
     case RecentOpenResult::Opened:
-      AddRecentFile(av, pfad);
+      AddRecentFile(av.files, pfad);
       ansicht_->SetLogDisplay();
       gitter_->AllesAktualisieren();
       break;
     case RecentOpenResult::Missing: {
-      QStringList rest = RecentFilesMenu(av);
+      QStringList rest = RecentFilesMenu(av.files);
       rest.removeAll(pfad);
-      SetRecentFiles(av, rest);
+      SetRecentFiles(av.files, rest);
       break;
     }
     case RecentOpenResult::Refused:

@@ -120,9 +120,9 @@ void TfmTyp::Fuellen(int stationCa, int anzahl) {
       const int n = standard ? kStandardAnzahl : (anzahl < 0 ? av.texts.maxpicktyp : std::min(anzahl, av.texts.maxpicktyp));
       for (int p = 1; p <= n; ++p) {
         if (standard && StandardAusgelassen(p)) continue;
-        const int t = PickType(av, p);
+        const int t = PickType(av.texts, p);
         if (t == 0) continue;
-        QString name = TypText(av, t, 3);
+        QString name = TypText(av.texts, t, 3);
         if (t >= 128 && !av.GetText(kTxtPickTypeName + t).isEmpty()) name = av.GetText(kTxtPickTypeName + t);
         neu(QStringLiteral(" %1=").arg(t) + name, t);
       }
@@ -130,10 +130,10 @@ void TfmTyp::Fuellen(int stationCa, int anzahl) {
       break;
     }
     case Art::Ursache: {
-      const QString erlaubt = av.GetText(kTxtAdmissibleCauses + PickPos(av, rec_.typ));
+      const QString erlaubt = av.GetText(kTxtAdmissibleCauses + PickPos(av.texts, rec_.typ));
       for (QChar ch : erlaubt) {
         const int c = ch.unicode();
-        neu(QStringLiteral(" %1=").arg(c) + UrsText(av, c, 3), c);
+        neu(QStringLiteral(" %1=").arg(c) + UrsText(av.texts, c, 3), c);
       }
       vorwahl = rec_.urs;
       break;
@@ -141,13 +141,13 @@ void TfmTyp::Fuellen(int stationCa, int anzahl) {
     case Art::Objekt: {
       const bool schluessel = av.addresses.stationMode || av.addresses.nibbleMode;
       if (schluessel && stationCa >= 0) {
-        const uint16_t key = StationKey(av, uint16_t(stationCa));
+        const uint16_t key = StationKey(av.addresses, uint16_t(stationCa));
         for (const T_Element& e : av.addresses.objTexts.a)
           if (e.ca == key)
             neu(AdrFormat(av, AdrKind::Object, e.id).leftJustified(av.addresses.lgoastr) + e.s0, e.id);
         const QString station = av.addresses.stationMode
                                     ? av.GetText(kTxtPickStation) + AdrFormat(av, AdrKind::Common, uint32_t(stationCa)) +
-                                          StationText(av, uint16_t(stationCa))
+                                          StationText(av.addresses, uint16_t(stationCa))
                                     : av.GetText(kTxtPickNibble) + QString::number(stationCa & 0x0F);
         setWindowTitle(QString::number(m.texte.size()) + av.GetText(kTxtPickObjects) + station);
       } else {

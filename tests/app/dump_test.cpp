@@ -150,7 +150,7 @@ TEST_F(Dump, CorruptRecordsEndInFaultLinesAndNothingIsReadBeyondThem) {
 
   // Record 4 with an identity count no writer makes: that record alone is a fault line.
   QByteArray a = roh;
-  a[SatzOffset(a, 3) + 21] = char(5);
+  a[qsizetype(SatzOffset(a, 3) + 21)] = char(5);
   Schreibe(pfad, a);
   Ergebnis e = Lauf(pfad);
   EXPECT_EQ(e.rc, 0);
@@ -187,7 +187,7 @@ TEST_F(Dump, ACorruptOlderBlockIsReportedAndTheNextBlockFollows) {
   }
   QByteArray roh = Inhalt(pfad);
   ASSERT_GE(roh.size(), int(BlockOffset(2)));  // two blocks
-  roh[SatzOffset(roh, 9) + 2] = char(0x7F);     // lga of record 10 off the chain
+  roh[qsizetype(SatzOffset(roh, 9) + 2)] = char(0x7F);     // lga of record 10 off the chain
   Schreibe(pfad, roh);
   const QStringList z = Lauf(pfad, viewExport).aus.split(QStringLiteral("\r\n"));
   const qsizetype fehler = z.indexOf(QStringLiteral("*** beschädigter Satz: der Rest von Block 0 wird übersprungen"));

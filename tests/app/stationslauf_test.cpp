@@ -134,8 +134,11 @@ TEST(Stationslauf, BothEndsOverLoopbackTickByTick) {
   ASSERT_GT(test, con);
   EXPECT_GT(Finde(r, vomServer ? ekS2 : ekS1, 0x83, test), test);
   // Every telegram carries its connection identity; sent and received mirror it.
-  for (const T_Telegramm& te : r)
-    if (te.ta == taU) EXPECT_EQ(te.idm, 12) << int(te.ek);
+  for (const T_Telegramm& te : r) {
+    if (te.ta == taU) {
+      EXPECT_EQ(te.idm, 12) << int(te.ek);
+    }
+  }
 }
 
 TEST(Stationslauf, ProcessRunsStopsOnSigtermAndContinuesItsLog) {

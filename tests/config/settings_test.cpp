@@ -546,15 +546,15 @@ TEST_F(Settings, RecentFilesMenu) {
   WriteFile(b, "x");
   av.files.anzmru = 4;
   av.files.mru = {a, QStringLiteral("/gone.tlg"), b, a};
-  EXPECT_EQ(RecentFilesMenu(av), QStringList({a, b}));
+  EXPECT_EQ(RecentFilesMenu(av.files), QStringList({a, b}));
   av.files.anzmru = 1000;  // a corrupt count reads no further than the slots
-  EXPECT_EQ(RecentFilesMenu(av), QStringList({a, b}));
+  EXPECT_EQ(RecentFilesMenu(av.files), QStringList({a, b}));
 
-  SetRecentFiles(av, {b});
+  SetRecentFiles(av.files, {b});
   EXPECT_EQ(av.files.anzmru, 1);
   EXPECT_TRUE(av.files.mru[1].isEmpty());
-  for (int i = 0; i < 10; ++i) AddRecentFile(av, QStringLiteral("/f%1").arg(i));
-  AddRecentFile(av, QStringLiteral("/f5"));
+  for (int i = 0; i < 10; ++i) AddRecentFile(av.files, QStringLiteral("/f%1").arg(i));
+  AddRecentFile(av.files, QStringLiteral("/f5"));
   EXPECT_EQ(av.files.anzmru, 8);
   EXPECT_EQ(av.files.mru[0], QStringLiteral("/f5"));
   EXPECT_EQ(av.files.mru[1], QStringLiteral("/f9"));

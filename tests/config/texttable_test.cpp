@@ -158,11 +158,11 @@ TEST(TextTable, DecodeNumberTextAndSettings) {
   EXPECT_TRUE(av.texts.EmGleichSe);
   EXPECT_EQ(av.texts.HelpFile, "/opt/tb/help.html");
   EXPECT_EQ(av.texts.maxpicktyp, 60);
-  EXPECT_TRUE(CauseAllowed(av, 0, 3));
-  EXPECT_FALSE(CauseAllowed(av, 0, 2));
-  EXPECT_FALSE(CauseAllowed(av, 0, 0));
-  EXPECT_TRUE(CauseAllowed(av, 1, 7));
-  EXPECT_FALSE(CauseAllowed(av, 3, 5));  // beyond the decoded run
+  EXPECT_TRUE(CauseAllowed(av.texts, 0, 3));
+  EXPECT_FALSE(CauseAllowed(av.texts, 0, 2));
+  EXPECT_FALSE(CauseAllowed(av.texts, 0, 0));
+  EXPECT_TRUE(CauseAllowed(av.texts, 1, 7));
+  EXPECT_FALSE(CauseAllowed(av.texts, 3, 5));  // beyond the decoded run
 }
 
 TEST(TextTable, FailedLoadShowsMessageAndKeepsSettings) {
@@ -204,23 +204,23 @@ TEST(TextTable, ShippedLanguageFiles) {
       if (!TypValid(t) && !(TypAttr[size_t(t)] & ta101)) continue;
       const QString voll = av.GetText(70 + t);
       EXPECT_TRUE(voll.contains("  ")) << "type " << t << " lang " << sprache;
-      EXPECT_FALSE(TypText(av, t, 3).isEmpty()) << t;
-      EXPECT_FALSE(TypText(av, t, 4).isEmpty()) << t;
+      EXPECT_FALSE(TypText(av.texts, t, 3).isEmpty()) << t;
+      EXPECT_FALSE(TypText(av.texts, t, 4).isEmpty()) << t;
     }
-    for (int c = 1; c < 64; ++c) EXPECT_FALSE(UrsText(av, c, 3).isEmpty()) << "cause " << c;
+    for (int c = 1; c < 64; ++c) EXPECT_FALSE(UrsText(av.texts, c, 3).isEmpty()) << "cause " << c;
     for (int s : {5, 7, 8, 14, 15, 18, 25, 26, 27, 28, 29, 40, 41, 42, 48, 57})
       EXPECT_FALSE(av.GetText(432 + s).isEmpty()) << "status " << s;
     // Spot checks of the cause sets against the IEC 60870-5-104 tables.
-    EXPECT_TRUE(CauseAllowed(av, PickPos(av, 1), 3));     // M_SP_NA_1 spontaneous
-    EXPECT_TRUE(CauseAllowed(av, PickPos(av, 1), 20));    // interrogated by station
-    EXPECT_FALSE(CauseAllowed(av, PickPos(av, 1), 6));    // not an activation
-    EXPECT_TRUE(CauseAllowed(av, PickPos(av, 45), 6));    // C_SC_NA_1 activation
-    EXPECT_TRUE(CauseAllowed(av, PickPos(av, 45), 47));   // unknown object address
-    EXPECT_FALSE(CauseAllowed(av, PickPos(av, 45), 3));
-    EXPECT_TRUE(CauseAllowed(av, PickPos(av, 100), 10));  // C_IC_NA_1 termination
-    EXPECT_TRUE(CauseAllowed(av, PickPos(av, 70), 4));    // M_EI_NA_1 initialised
-    EXPECT_TRUE(CauseAllowed(av, PickPos(av, 15), 37));   // counter interrogation
-    EXPECT_TRUE(CauseAllowed(av, PickPos(av, 120), 13));  // file transfer
+    EXPECT_TRUE(CauseAllowed(av.texts, PickPos(av.texts, 1), 3));     // M_SP_NA_1 spontaneous
+    EXPECT_TRUE(CauseAllowed(av.texts, PickPos(av.texts, 1), 20));    // interrogated by station
+    EXPECT_FALSE(CauseAllowed(av.texts, PickPos(av.texts, 1), 6));    // not an activation
+    EXPECT_TRUE(CauseAllowed(av.texts, PickPos(av.texts, 45), 6));    // C_SC_NA_1 activation
+    EXPECT_TRUE(CauseAllowed(av.texts, PickPos(av.texts, 45), 47));   // unknown object address
+    EXPECT_FALSE(CauseAllowed(av.texts, PickPos(av.texts, 45), 3));
+    EXPECT_TRUE(CauseAllowed(av.texts, PickPos(av.texts, 100), 10));  // C_IC_NA_1 termination
+    EXPECT_TRUE(CauseAllowed(av.texts, PickPos(av.texts, 70), 4));    // M_EI_NA_1 initialised
+    EXPECT_TRUE(CauseAllowed(av.texts, PickPos(av.texts, 15), 37));   // counter interrogation
+    EXPECT_TRUE(CauseAllowed(av.texts, PickPos(av.texts, 120), 13));  // file transfer
   }
 }
 

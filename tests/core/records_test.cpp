@@ -16,8 +16,6 @@ std::vector<uint8_t> Bytes(const T& v) {
   std::memcpy(out.data(), &v, sizeof v);
   return out;
 }
-uint32_t U32(const std::vector<uint8_t>& b, size_t o) { return b[o] | b[o + 1] << 8 | b[o + 2] << 16 | uint32_t(b[o + 3]) << 24; }
-uint16_t U16(const std::vector<uint8_t>& b, size_t o) { return uint16_t(b[o] | b[o + 1] << 8); }
 }  // namespace
 
 TEST(Records, BetriebsParDefaultsByteForByte) {

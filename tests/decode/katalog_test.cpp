@@ -23,8 +23,8 @@ T_AllgVar TestTexte() {
   av.texts.TxtList[1009] = alle;
   for (int p = 1; p <= 60; ++p) av.texts.TxtList[1009 + p] = QStringLiteral("030613");
   ApplyTextSettings(av);
-  av.PutText(1009 + PickPos(av, 100), QString(QChar(7)));
-  av.texts.UrsMengen[size_t(PickPos(av, 100))] = uint64_t(1) << 7;
+  av.PutText(1009 + PickPos(av.texts, 100), QString(QChar(7)));
+  av.texts.UrsMengen[size_t(PickPos(av.texts, 100))] = uint64_t(1) << 7;
   return av;
 }
 
@@ -57,13 +57,13 @@ TEST(Katalog, TableSpotChecksAndPickList) {
                           40, 45, 46, 47, 48, 49, 50, 51, 58, 59, 60, 61, 62, 63, 64, 70, 100, 101, 102, 103,
                           105, 107, 110, 111, 112, 113, 120, 121, 122, 123, 124, 125, 126, 127, 128, 129, 130, 131, 132, 133};
   for (int p = 1; p <= 60; ++p) {
-    EXPECT_EQ(PickType(av, p), erwartet[p - 1]) << p;
-    EXPECT_EQ(PickPos(av, erwartet[p - 1]), p);
+    EXPECT_EQ(PickType(av.texts, p), erwartet[p - 1]) << p;
+    EXPECT_EQ(PickPos(av.texts, erwartet[p - 1]), p);
   }
-  EXPECT_EQ(PickType(av, 0), 0);
-  EXPECT_EQ(PickType(av, 61), 0);
-  EXPECT_EQ(PickPos(av, 2), 0);
-  EXPECT_EQ(PickPos(av, 130), 57);
+  EXPECT_EQ(PickType(av.texts, 0), 0);
+  EXPECT_EQ(PickType(av.texts, 61), 0);
+  EXPECT_EQ(PickPos(av.texts, 2), 0);
+  EXPECT_EQ(PickPos(av.texts, 130), 57);
   EXPECT_FALSE(TypValid(130));
   EXPECT_FALSE(TypValid(104));
   EXPECT_FALSE(TypValid(-1));
@@ -81,14 +81,14 @@ TEST(Katalog, TableSpotChecksAndPickList) {
 
 TEST(Katalog, NamesSplitByView) {
   const T_AllgVar av = TestTexte();
-  EXPECT_EQ(TypText(av, 1, 3), "Einzelmeldung");
-  EXPECT_EQ(TypText(av, 1, 4), "M_SP_NA_1");
-  EXPECT_EQ(TypText(av, 2, 3), "Typ 2");  // not valid in IEC 104: generic name
-  EXPECT_EQ(TypText(av, 22, 7), "Typ 22");
-  EXPECT_EQ(UrsText(av, 3, 3), "spontan");
-  EXPECT_EQ(UrsText(av, 3, 5), "spont");
-  EXPECT_EQ(UrsText(av, 6, 3), "akt");  // no two blanks: used whole
-  EXPECT_TRUE(UrsText(av, 64, 3).isEmpty());
+  EXPECT_EQ(TypText(av.texts, 1, 3), "Einzelmeldung");
+  EXPECT_EQ(TypText(av.texts, 1, 4), "M_SP_NA_1");
+  EXPECT_EQ(TypText(av.texts, 2, 3), "Typ 2");  // not valid in IEC 104: generic name
+  EXPECT_EQ(TypText(av.texts, 22, 7), "Typ 22");
+  EXPECT_EQ(UrsText(av.texts, 3, 3), "spontan");
+  EXPECT_EQ(UrsText(av.texts, 3, 5), "spont");
+  EXPECT_EQ(UrsText(av.texts, 6, 3), "akt");  // no two blanks: used whole
+  EXPECT_TRUE(UrsText(av.texts, 64, 3).isEmpty());
 }
 
 // Every type identification 0..255 with one object of the right length: 40 for

@@ -36,8 +36,8 @@ struct ObjTextStation {
   }
   void load(const QByteArray& data) { LoadObjectTextsFromData(st, data, QStringLiteral("test.otx")); }
   QString name(uint32_t oa, uint16_t ca) const {
-    const int i = ObjTextIndex(st.av, oa, ca);
-    return i < 0 ? QStringLiteral("-") : ObjText(st.av, i);
+    const int i = ObjTextIndex(st.av.addresses, oa, ca);
+    return i < 0 ? QStringLiteral("-") : ObjText(st.av.addresses, i);
   }
 };
 
@@ -78,16 +78,16 @@ TEST(ObjText, SampleFileObjectsStationsIpAndCauseColours) {
   for (const Obj& o : objs) {
     // Without a key mode the station does not matter.
     for (uint16_t ca : {0, 1, 0xFFFF}) EXPECT_EQ(s.name(o.oa, ca), QString::fromUtf8(o.name)) << o.oa;
-    const T_FarbIndex c = ObjColour(av, ObjTextIndex(av, o.oa, 0));
+    const T_FarbIndex c = ObjColour(av.addresses, ObjTextIndex(av.addresses, o.oa, 0));
     EXPECT_EQ(c.vg, o.fg) << o.oa;
     EXPECT_EQ(c.hg, o.bg) << o.oa;
   }
-  EXPECT_EQ(ObjText(av, 99), QString());
-  EXPECT_EQ(ObjColour(av, -1).gesetzt(), false);
+  EXPECT_EQ(ObjText(av.addresses, 99), QString());
+  EXPECT_EQ(ObjColour(av.addresses, -1).gesetzt(), false);
 
-  EXPECT_EQ(StationText(av, 1), QStringLiteral(" Umspannwerk Nord"));
-  EXPECT_EQ(StationText(av, 0x2000), QStringLiteral(" Umspannwerk Süd"));
-  EXPECT_EQ(StationText(av, 2), QStringLiteral(" "));
+  EXPECT_EQ(StationText(av.addresses, 1), QStringLiteral(" Umspannwerk Nord"));
+  EXPECT_EQ(StationText(av.addresses, 0x2000), QStringLiteral(" Umspannwerk Süd"));
+  EXPECT_EQ(StationText(av.addresses, 2), QStringLiteral(" "));
   EXPECT_EQ(av.addresses.stationTexts.anz, 2);
 
   // Identification order: the first octet lies in the lowest byte.
@@ -143,8 +143,8 @@ TEST(ObjText, KeyModes) {
     EXPECT_EQ(s.st.av.addresses.stationMode, c.station);
     for (const Lookup& l : c.objects) EXPECT_EQ(s.name(l.oa, l.ca), QString::fromUtf8(l.name)) << l.oa << " " << l.ca;
     for (const auto& [ca, text] : c.stations) {
-      EXPECT_EQ(StationText(s.st.av, ca), QString::fromUtf8(text)) << ca;
-      EXPECT_EQ(StationText(s.st.av, ca), QString::fromUtf8(text)) << "cached " << ca;
+      EXPECT_EQ(StationText(s.st.av.addresses, ca), QString::fromUtf8(text)) << ca;
+      EXPECT_EQ(StationText(s.st.av.addresses, ca), QString::fromUtf8(text)) << "cached " << ca;
     }
     EXPECT_EQ(s.anzeige.meldungen.size(), c.errors > 0 ? 1 : 0);
   }
@@ -181,7 +181,7 @@ TEST(ObjText, FailedLoadKeepsEverything) {
   T_AllgVar& av = s.st.av;
   s.load("QAZ;\nCA;1;Nord;\nIP;1.2.3.4;host;\nURS;7;5-6;\n3;100;1;Objekt;\n");
   const T_AllgVar before = av;
-  ASSERT_EQ(StationText(av, 0x13), QStringLiteral(" Nord"));
+  ASSERT_EQ(StationText(av.addresses, 0x13), QStringLiteral(" Nord"));
 
   QTemporaryDir dir;
   const QString unreadable[] = {dir.path() + QStringLiteral("/fehlt.otx"), dir.path()};
@@ -195,7 +195,7 @@ TEST(ObjText, FailedLoadKeepsEverything) {
     EXPECT_TRUE(av.addresses.nibbleMode);
     EXPECT_EQ(av.addresses.dtOaTxt, before.addresses.dtOaTxt);
     EXPECT_EQ(av.view.pfu.frb[7].vg, 5);
-    EXPECT_EQ(StationText(av, 0x13), QStringLiteral(" Nord"));
+    EXPECT_EQ(StationText(av.addresses, 0x13), QStringLiteral(" Nord"));
 
     const QString msg = QStringLiteral("Kann ") + name + QStringLiteral(" nicht lesen");
     ASSERT_EQ(s.log.records.size(), 1u);
@@ -218,18 +218,18 @@ TEST(ObjText, LoadReplacesAndClearEmpties) {
   ObjTextStation s;
   T_AllgVar& av = s.st.av;
   s.load("STATION;\nCA;1;Nord;\n1;100;2;alt;\nURS;7;5;\n");
-  EXPECT_EQ(StationText(av, 1), QStringLiteral(" Nord"));
+  EXPECT_EQ(StationText(av.addresses, 1), QStringLiteral(" Nord"));
   s.load("CA;1;Süd;\n200;0;neu;\n");
   EXPECT_FALSE(av.addresses.stationMode) << "key modes start off with every load";
-  EXPECT_EQ(StationText(av, 1), QStringLiteral(" Süd")) << "the station cache is cleared by a load";
+  EXPECT_EQ(StationText(av.addresses, 1), QStringLiteral(" Süd")) << "the station cache is cleared by a load";
   EXPECT_EQ(s.name(100, 1), QStringLiteral("-"));
   EXPECT_EQ(s.name(200, 1), QStringLiteral("neu"));
   EXPECT_EQ(av.view.pfu.frb[7].vg, 5) << "cause colours are set by URS lines, not cleared";
 
   ClearObjectTexts(av);
   EXPECT_EQ(av.addresses.objTexts.anz, 0);
-  EXPECT_EQ(ObjTextIndex(av, 200, 0), -1);
-  EXPECT_EQ(StationText(av, 1), QStringLiteral(" "));
+  EXPECT_EQ(ObjTextIndex(av.addresses, 200, 0), -1);
+  EXPECT_EQ(StationText(av.addresses, 1), QStringLiteral(" "));
   EXPECT_EQ(IpText(av, 0x04030201), QStringLiteral("1.2.3.4"));
 }
 
@@ -237,7 +237,7 @@ TEST(ObjText, EncodingsLineEndsAndSeparator) {
   {
     ObjTextStation s;  // Windows-1252 with CR LF
     s.load("CA;1;Umspannwerk S\xFC" "d;\r\n100;0;Gr\xF6\xDF" "e;\r\n\"101;3;zitiert\"\r\n");
-    EXPECT_EQ(StationText(s.st.av, 1), QStringLiteral(" Umspannwerk Süd"));
+    EXPECT_EQ(StationText(s.st.av.addresses, 1), QStringLiteral(" Umspannwerk Süd"));
     EXPECT_EQ(s.name(100, 0), QStringLiteral("Größe"));
     EXPECT_EQ(s.name(101, 0), QStringLiteral("zitiert"));
     EXPECT_TRUE(s.anzeige.meldungen.isEmpty());
@@ -245,13 +245,13 @@ TEST(ObjText, EncodingsLineEndsAndSeparator) {
   {
     ObjTextStation s;  // byte-order mark before the first keyword
     s.load("\xEF\xBB\xBF" "CA;1;Nord;\n");
-    EXPECT_EQ(StationText(s.st.av, 1), QStringLiteral(" Nord"));
+    EXPECT_EQ(StationText(s.st.av.addresses, 1), QStringLiteral(" Nord"));
   }
   {
     ObjTextStation s;  // the separator of the text table
     s.st.av.texts.tz = u'|';
     s.load("CA|1|Nord|\n|100|0|Kommentar|\n100|0|Objekt|\n100;0;kein Trenner\n");
-    EXPECT_EQ(StationText(s.st.av, 1), QStringLiteral(" Nord"));
+    EXPECT_EQ(StationText(s.st.av.addresses, 1), QStringLiteral(" Nord"));
     EXPECT_EQ(s.name(100, 0), QStringLiteral("Objekt"));
     EXPECT_TRUE(s.anzeige.meldungen.isEmpty());
   }

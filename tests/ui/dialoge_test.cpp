@@ -562,7 +562,7 @@ TEST(PickList, ItemsCaptionsAndPicking) {
   const int standard[] = {1, 3, 5, 7, 9, 11, 13, 20, 30, 31, 32, 33, 34, 35, 36};
   ASSERT_EQ(standardListe.zeilen(), 15);
   for (int i = 0; i < 15; ++i)
-    EXPECT_EQ(standardListe.zeile(i), QStringLiteral(" %1=").arg(standard[i]) + TypText(av, standard[i], 3));
+    EXPECT_EQ(standardListe.zeile(i), QStringLiteral(" %1=").arg(standard[i]) + TypText(av.texts, standard[i], 3));
   EXPECT_EQ(standardListe.windowTitle(), av.GetText(1166));
   TfmTyp alle(u.st, TfmTyp::Art::Typ);
   EXPECT_EQ(alle.zeilen(), av.texts.maxpicktyp);
@@ -574,15 +574,15 @@ TEST(PickList, ItemsCaptionsAndPicking) {
   rec.typ = 45;
   rec.urs = 7;
   TfmTyp urs(u.st, TfmTyp::Art::Ursache, rec);
-  const QString erlaubt = av.GetText(kTxtAdmissibleCauses + PickPos(av, 45));
+  const QString erlaubt = av.GetText(kTxtAdmissibleCauses + PickPos(av.texts, 45));
   ASSERT_EQ(urs.zeilen(), erlaubt.size());
-  EXPECT_EQ(urs.zeile(0), QStringLiteral(" %1=").arg(erlaubt[0].unicode()) + UrsText(av, erlaubt[0].unicode(), 3));
+  EXPECT_EQ(urs.zeile(0), QStringLiteral(" %1=").arg(erlaubt[0].unicode()) + UrsText(av.texts, erlaubt[0].unicode(), 3));
   ASSERT_TRUE(urs.Nehmen());
   EXPECT_EQ(urs.gewaehlt(), 7);
   EXPECT_EQ(urs.record().urs, 7);
   EXPECT_EQ(urs.result(), QDialog::Accepted);
   // A type whose admissible-cause text is empty shows an empty list.
-  av.PutText(kTxtAdmissibleCauses + PickPos(av, 45), QString());
+  av.PutText(kTxtAdmissibleCauses + PickPos(av.texts, 45), QString());
   TfmTyp leer(u.st, TfmTyp::Art::Ursache, rec);
   EXPECT_EQ(leer.zeilen(), 0);
 
@@ -595,7 +595,7 @@ TEST(PickList, ItemsCaptionsAndPicking) {
   TfmTyp obj(u.st, TfmTyp::Art::Objekt, T_PickRec{}, 7);
   EXPECT_EQ(obj.zeilen(), 0);
   EXPECT_EQ(obj.windowTitle(), QStringLiteral("0") + av.GetText(1168) + av.GetText(519) +
-                                   AdrFormat(av, AdrKind::Common, 7) + StationText(av, 7));
+                                   AdrFormat(av, AdrKind::Common, 7) + StationText(av.addresses, 7));
   TfmTyp obj5(u.st, TfmTyp::Art::Objekt, T_PickRec{}, 5);
   ASSERT_EQ(obj5.zeilen(), 1);
   EXPECT_EQ(obj5.zeile(0), AdrFormat(av, AdrKind::Object, 100).leftJustified(av.addresses.lgoastr) + "Schalter");
@@ -680,9 +680,9 @@ TEST(ColourDialog, TableLinesAndPicking) {
   T_AllgVar& av = u.av();
   // 0xC6: the test text, the P/N text and the name of cause 6.
   EXPECT_EQ(FarbTabellenZeile(av, true, 0xC6),
-            QStringLiteral(" 198    ") + av.GetText(199) + av.GetText(201) + UrsText(av, 6, 3));
-  EXPECT_EQ(FarbTabellenZeile(av, true, 0x3F), QStringLiteral("  63    ") + (CauseAllowed(av, 0, 63) ? UrsText(av, 63, 3) : QString()));
-  EXPECT_EQ(FarbTabellenZeile(av, false, 30), QStringLiteral("  30    ") + TypText(av, 30, 4));
+            QStringLiteral(" 198    ") + av.GetText(199) + av.GetText(201) + UrsText(av.texts, 6, 3));
+  EXPECT_EQ(FarbTabellenZeile(av, true, 0x3F), QStringLiteral("  63    ") + (CauseAllowed(av.texts, 0, 63) ? UrsText(av.texts, 63, 3) : QString()));
+  EXPECT_EQ(FarbTabellenZeile(av, false, 30), QStringLiteral("  30    ") + TypText(av.texts, 30, 4));
   EXPECT_EQ(FarbTabellenZeile(av, false, 22), QStringLiteral("  22    "));
 
   for (bool urs : {false, true}) {
