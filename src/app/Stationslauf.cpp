@@ -98,7 +98,7 @@ void Stationslauf::Starten(const KommandoZeile& k, bool timer) {
 
   // Endpoints of this run override what the log header brought.
   if (k.es1) EndpunktAnwenden(*k.es1, st_.es1.bp);
-  if (k.es2) EndpunktAnwenden(*k.es2, st_.es2.bp);
+  if (k.es2) EndpunktAnwenden(*k.es2, st_.es2.bp, false);
   RebuildAddressFormats(av);
   LokaleAdressen(av);
 

@@ -58,6 +58,8 @@ void DateiKopfLaden(Station& st, const T_DateiKopf& k, bool mitMaxLog) {
     st.es1.bp.lg = sizeof(T_BetriebsPar);
     st.es2.bp.lg = sizeof(T_BetriebsPar);
   }
+  NormaliseEndParameters(st.es1.bp);
+  NormaliseEndParameters(st.es2.bp, false);
 }
 
 void CheckChain(const T_LogBlock& blk, BlockChain& kette, bool folgeNr) {

@@ -242,6 +242,37 @@ TEST_F(LogFormatTest, HeaderRestoresSettingsWithFiltersOff) {
   EXPECT_EQ(st.es2.bp.k, 7);
 }
 
+// A crafted header with end parameters no dialog can choose: each takes its
+// default, so an end with k = 0 in its log can still send.
+TEST_F(LogFormatTest, HeaderEndParametersOutsideTheirRangesTakeTheirDefaults) {
+  const QString pfad = Pfad("k0.lg4");
+  log->LogOpen(pfad, false);
+  Fuellen(1);
+  log->LogClose();
+  QByteArray roh = DateiInhalt(pfad);
+  T_DateiKopf k;
+  std::memcpy(&k, roh.constData(), sizeof k);
+  k.bp1.k = 0;
+  k.bp1.w = 1001;
+  k.bp1.t1 = 0;
+  k.bp1.t3 = 10001;
+  k.bp1.tlg = 39;
+  k.bp1.t2 = 33;           // in range: kept
+  k.bp2.fkt = fktMonitor;  // ES2 is never a monitor
+  std::memcpy(roh.data(), &k, sizeof k);
+  DateiSchreibenTest(pfad, roh);
+
+  log->LogOpen(pfad, false);
+  const T_BetriebsPar d = BetriebsParDefault();
+  EXPECT_EQ(st.es1.bp.k, d.k);
+  EXPECT_EQ(st.es1.bp.w, d.w);
+  EXPECT_EQ(st.es1.bp.t1, d.t1);
+  EXPECT_EQ(st.es1.bp.t3, d.t3);
+  EXPECT_EQ(st.es1.bp.tlg, d.tlg);
+  EXPECT_EQ(st.es1.bp.t2, 33u);
+  EXPECT_EQ(st.es2.bp.fkt, fktAus);
+}
+
 TEST(LogFormat, OlderHeaderLayouts) {
   Station st;
   T_DateiKopf k = DateiKopfBilden(st);
