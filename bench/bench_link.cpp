@@ -168,8 +168,8 @@ void BM_EmpfangLoopback(benchmark::State& state) {
     QCoreApplication::processEvents(QEventLoop::AllEvents);
     if (uhr.elapsed() >= naechsterTakt) {
       naechsterTakt = uhr.elapsed() + 54;
-      EndeTakt(st.es1);
-      EndeTakt(st.es2);
+      MainTickEnd(st.es1);
+      MainTickEnd(st.es2);
       if (speicher) speicher->LogTick(speicher->NowMs());
       ++st.av.Tick;
     }

@@ -11,7 +11,7 @@
 #include <cstring>
 #include <memory>
 
-#include "app/Stationslauf.h"
+#include "app/StationRuntime.h"
 #include "config/Settings.h"
 #include "log/LogStore.h"
 #include "ui/LogAnsicht.h"
@@ -64,15 +64,15 @@ T_Telegramm ZehnMesswerte(uint32_t i) {
 struct Umgebung {
   QTemporaryDir tmp;
   Stumm stumm;
-  std::unique_ptr<Stationslauf> lauf;
+  std::unique_ptr<StationRuntime> lauf;
   std::unique_ptr<LogAnsicht> ansicht;
 
   Umgebung() {
     qputenv("HOME", (tmp.path() + "/home").toUtf8());
     QDir().mkpath(tmp.path() + "/data");
-    lauf = std::make_unique<Stationslauf>(stumm);
+    lauf = std::make_unique<StationRuntime>(stumm);
     if (lauf->UnitStart(QCoreApplication::applicationDirPath() + u'/', tmp.path()) != -1) std::abort();
-    lauf->Starten(Kommandozeile({tmp.path() + "/data", "offline"}, lauf->station().av, &DirectoryWritable), false);
+    lauf->Start(Kommandozeile({tmp.path() + "/data", "offline"}, lauf->station().av, &DirectoryWritable), false);
     ansicht = std::make_unique<LogAnsicht>(*lauf);
     ansicht->resize(1000, 700);
     ansicht->show();

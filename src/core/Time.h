@@ -1,6 +1,7 @@
 #pragma once
 // Time stamps as the station stores them: TDateTime, days since 1899-12-30
 // with the time of day as the fraction.
+#include <QDateTime>
 #include <cstdint>
 
 namespace telebench {
@@ -13,5 +14,10 @@ inline double MsToDt(int64_t ms) {
   const int64_t day = ms >= 0 ? ms / kMsPerDay : -((-ms + kMsPerDay - 1) / kMsPerDay);
   return kDt1970 + double(day) + double(ms - day * kMsPerDay) / double(kMsPerDay);
 }
+
+// A TDateTime as a wall-clock date and time without a time zone (UTC fields),
+// and back, to the millisecond; beyond what a date can hold: 1899-12-30.
+QDateTime DtToDateTime(double dt);
+double DateTimeToDt(const QDateTime& d);
 
 }  // namespace telebench

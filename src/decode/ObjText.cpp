@@ -170,6 +170,11 @@ void ClearObjectTexts(T_AllgVar& av) {
   av.addresses.stationMode = false;
 }
 
+void ForgetObjectTexts(T_AllgVar& av) {
+  ClearObjectTexts(av);
+  av.addresses.dtOaTxt.clear();
+}
+
 uint16_t StationKey(const AddressTexts& at, uint16_t ca) {
   if (at.stationMode) return ca;
   if (at.nibbleMode) return ca & 0x0F;
@@ -208,6 +213,27 @@ QString IpText(const T_AllgVar& av, uint32_t ip) {
   if (i >= 0) return av.addresses.ipTexts.a[size_t(i)].s0;
   return QStringLiteral("%1.%2.%3.%4").arg(ip & 0xFF).arg((ip >> 8) & 0xFF).arg((ip >> 16) & 0xFF).arg(ip >> 24);
 }
+
+bool IpFieldRead(const T_AllgVar& av, const QString& text, int32_t& value) {
+  const QString t = text.trimmed();
+  if (t.isEmpty()) {
+    value = 0;
+    return true;
+  }
+  for (const T_Element& e : av.addresses.ipTexts.a) {
+    if (e.s0.trimmed().compare(t, Qt::CaseInsensitive) == 0) {
+      value = int32_t(e.id);
+      return true;
+    }
+  }
+  uint32_t v = 0;
+  if (!AdrParse(av, AdrKind::Ip, t, v)) return false;
+  // The parser puts the first octet highest; the filter compares it lowest.
+  value = int32_t(((v & 0xFF) << 24) | ((v & 0xFF00) << 8) | ((v >> 8) & 0xFF00) | (v >> 24));
+  return true;
+}
+
+QString IpFieldText(const T_AllgVar& av, int32_t value) { return IpText(av, uint32_t(value)); }
 
 QString ObjAddrField(const T_AllgVar& av, uint32_t oa, const QString& name) {
   QString s = AdrFormat(av, AdrKind::Object, oa);

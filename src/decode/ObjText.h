@@ -54,6 +54,9 @@ void LoadObjectTextsFromData(Station& st, const QByteArray& data, const QString&
 
 // Empties the three tables and clears both key modes.
 void ClearObjectTexts(T_AllgVar& av);
+// The command "forget object texts": the tables emptied and the file no
+// longer named (the status panel then names none).
+void ForgetObjectTexts(T_AllgVar& av);
 
 // The station key of the current key mode for a common address.
 uint16_t StationKey(const AddressTexts& at, uint16_t ca);
@@ -66,6 +69,13 @@ QString StationText(const AddressTexts& at, uint16_t ca);
 // The host name of an IPv4 address (first octet in the lowest byte, as in the
 // stored identification), or the dotted address.
 QString IpText(const T_AllgVar& av, uint32_t ip);
+
+// An IPv4 field of an editor: the name of an IP text or a dotted address;
+// the value holds the first octet in its lowest byte. An empty field is 0.
+// False: neither.
+bool IpFieldRead(const T_AllgVar& av, const QString& text, int32_t& value);
+// The name of the address when the IP texts have one, else the dotted form.
+QString IpFieldText(const T_AllgVar& av, int32_t value);
 
 // The object address field of an object line: the structured address, with a
 // name one blank and the name, left-aligned in lgoastr + 21 characters

@@ -270,6 +270,22 @@ QString RahmenZeile(T_TeleAusgabe& ctx, int n) {
 
 // ---- settings ----
 
+void ViewCommand(T_ParamRec& p, int tag) {
+  if (tag == 1 || tag == 2) {
+    if (p.logView != viewExport) {
+      uint8_t& f = p.flag(tag == 1 ? kFlagTimeColumn : kFlagLinkColumn);
+      f = f ? 0 : 1;
+    }
+    return;
+  }
+  if (tag < viewLogisch || tag > viewExport) return;
+  p.logView = tag;
+  if (tag == viewExport) {
+    p.flag(kFlagTimeColumn) = 1;
+    p.flag(kFlagLinkColumn) = 1;
+  }
+}
+
 bool MitZeit(const T_AllgVar& av) { return av.files.paramRec.flag(kFlagTimeColumn) != 0; }
 bool MitLink(const T_AllgVar& av) { return av.files.paramRec.flag(kFlagLinkColumn) != 0; }
 bool IdentUnterdrueckt(const T_AllgVar& av) { return av.files.paramRec.options[13] != 0; }

@@ -51,6 +51,9 @@ void TelegramText(T_TeleAusgabe& ctx);
 // ---- parts shared with the one-line views and the log window ----
 
 bool MitZeit(const T_AllgVar& av);
+// The View menu's commands on the display options: tag 1 the time column,
+// 2 the link column (both always on in Export), 3..7 the view.
+void ViewCommand(T_ParamRec& p, int tag);
 bool MitLink(const T_AllgVar& av);
 bool IdentUnterdrueckt(const T_AllgVar& av);
 // Identification octets present and shown.

@@ -372,7 +372,7 @@ void WarteAufgeben(T_ComVar& end) {
   se.versuche = 0;
 }
 
-void EndeTakt(T_ComVar& end) {
+void MainTickEnd(T_ComVar& end) {
   LedTick(end.LedR);
   LedTick(end.LedT);
   EmpfangTick(end);

@@ -66,7 +66,7 @@ void ReaktionEmpfang(T_ComVar& end);
 // Per-tick work of one end in the order of the main tick: indicator
 // countdowns, closing of an incomplete frame, sends waiting for a retry, then
 // EndeTick.
-void EndeTakt(T_ComVar& end);
+void MainTickEnd(T_ComVar& end);
 // Serves the sends of an end that wait for their retry and a waiting duplex copy.
 void WarteBedienen(T_ComVar& end);
 // Gives up the sends waiting on an end whose connection is gone: each is

@@ -2,7 +2,10 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <limits>
 
+#include "core/Station.h"
+#include "core/TextIds.h"
 #include "decode/Adresse.h"
 #include "decode/Katalog.h"
 #include "decode/ObjectLocator.h"
@@ -303,6 +306,43 @@ bool OutputFilterToggle(T_AllgVar& av) {
   if (av.log.afi.akt == 0) return false;
   av.log.afi.ein = !av.log.afi.ein;
   return true;
+}
+
+int32_t CriterionLimit(const T_AllgVar& av, int32_t id) {
+  switch (id) {
+    case fcNumber: return std::numeric_limits<int32_t>::max();
+    case fcLength: return 261;
+    case fcType:
+    case fcCause:
+    case fcOriginator: return 255;
+    default: break;
+  }
+  const bool object = id >= fcIoa1;
+  const int k = object ? id - fcIoa1 : id - fcCa1;
+  const T_AdrStruktur s = BitStructure(av, object ? AdrKind::Object : AdrKind::Common);
+  if (id < fcCa1 || id > fcLast || k >= s.anz) return 0;
+  return int32_t(FieldMax(s.fd[k]));
+}
+
+bool SameCriteria(const T_FilterEx& a, const T_FilterEx& b) {
+  auto equal = [](const T_VonBisVar& x, const T_VonBisVar& y) {
+    return x.ae == y.ae && x.w1 == y.w1 && x.bis == y.bis && x.w2 == y.w2;
+  };
+  if (a.ken != b.ken || a.ta != b.ta || a.von != b.von || a.bis != b.bis || a.ok != b.ok || a.err != b.err ||
+      a.qua1 != b.qua1 || a.qua0 != b.qua0 || !equal(a.ip, b.ip) || !equal(a.prt, b.prt))
+    return false;
+  if ((a.von && a.dtvon != b.dtvon) || (a.bis && a.dtbis != b.dtbis)) return false;
+  for (int i = 0; i < 14; ++i)
+    if (!equal(a.vg[i], b.vg[i])) return false;
+  return true;
+}
+
+// ---------------------------------------------------------------------------
+
+bool OutputFilterSwitch(Station& st) {
+  if (OutputFilterToggle(st.av)) return true;
+  if (st.display) st.display->ShowMsg(st.av.GetText(kTxtNoOutputFilter), MsgKind::Info);
+  return false;
 }
 
 // ---------------------------------------------------------------------------

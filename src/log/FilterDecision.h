@@ -5,15 +5,16 @@
 #include <cstdint>
 
 #include "core/AllgVar.h"
-#include "core/Telegramm.h"
 #include "core/Filter.h"
 #include "core/LogServices.h"
+#include "core/Telegramm.h"
 #include "decode/Ausgabe.h"
 #include "decode/ObjectLocator.h"
 
 namespace telebench {
 
 class LogStore;
+struct Station;
 
 // Criterion numbers of the rows in `vg`.
 enum FilterCriterion : int32_t {
@@ -76,8 +77,18 @@ T_FilterEx FilterReset(const T_AllgVar& av);
 // OK of the filter dialog: the edited copy is on exactly when it restricts something.
 void FilterTakeOver(T_FilterEx& live, T_FilterEx copy);
 // Switches the output filter. False (nothing switched) when it restricts
-// nothing; the caller then shows text 1215.
+// nothing.
 bool OutputFilterToggle(T_AllgVar& av);
+// The command "output filter on/off": as OutputFilterToggle, and when there
+// is nothing to switch the operator is told so (text 1215).
+bool OutputFilterSwitch(Station& st);
+
+// Upper limit of the value fields of criterion id under the current address
+// structures (0 for an id the structures do not define).
+int32_t CriterionLimit(const T_AllgVar& av, int32_t id);
+// The criteria of two prepared filters are the same (the computed fields,
+// the switch, the focus position and the set index are not criteria).
+bool SameCriteria(const T_FilterEx& a, const T_FilterEx& b);
 
 // Both filters as the log uses them, and the output filter's object test as
 // the views use it. The display options are those of the parameter record

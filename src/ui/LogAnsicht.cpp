@@ -14,7 +14,7 @@
 #include <climits>
 #include <cstring>
 
-#include "app/Stationslauf.h"
+#include "app/StationRuntime.h"
 #include "config/Farbpalette.h"
 #include "core/Station.h"
 #include "core/TextIds.h"
@@ -89,7 +89,7 @@ void ZellenKopieren(uint32_t* basis, qsizetype bpl, const uint32_t* const* zelle
 
 }  // namespace
 
-LogAnsicht::LogAnsicht(Stationslauf& lauf, QWidget* parent) : QWidget(parent), lauf_(lauf) {
+LogAnsicht::LogAnsicht(StationRuntime& lauf, QWidget* parent) : QWidget(parent), lauf_(lauf) {
   setAttribute(Qt::WA_OpaquePaintEvent);
   setFocusPolicy(Qt::StrongFocus);
   scbr_ = new QScrollBar(Qt::Vertical, this);
@@ -117,7 +117,7 @@ LogAnsicht::~LogAnsicht() = default;
 Station& LogAnsicht::st() { return lauf_.station(); }
 const Station& LogAnsicht::st() const { return lauf_.station(); }
 
-LogStore* LogAnsicht::log() const { return st().log && !lauf_.beendet() ? &lauf_.log() : nullptr; }
+LogStore* LogAnsicht::log() const { return st().log && !lauf_.ended() ? &lauf_.log() : nullptr; }
 
 int LogAnsicht::view() const {
   const int v = st().av.files.paramRec.logView;

@@ -22,7 +22,7 @@ class QScrollBar;
 
 namespace telebench {
 
-class Stationslauf;
+class StationRuntime;
 class LogReader;
 class LogStore;
 struct Station;
@@ -48,7 +48,7 @@ class LogAnsicht : public QWidget {
   };
   static constexpr int kScrollMax = 1000;
 
-  explicit LogAnsicht(Stationslauf& lauf, QWidget* parent = nullptr);
+  explicit LogAnsicht(StationRuntime& lauf, QWidget* parent = nullptr);
   ~LogAnsicht() override;
 
   void SetOnlineDisplay();          // closes the reader; full redraw pending
@@ -122,7 +122,7 @@ class LogAnsicht : public QWidget {
   void Leeren(QPainter& p, int von, int bis);
   void ScrollAktion(int aktion);
 
-  Stationslauf& lauf_;
+  StationRuntime& lauf_;
   QScrollBar* scbr_ = nullptr;
   QImage bild_;
   QTimer zeitgeber_;

@@ -80,12 +80,9 @@ class IpFeld : public MitAuswahl<QLineEdit> {
 
 namespace {
 
-constexpr int64_t kMsTag = 86400000;
 const std::vector<uint32_t> kQuellenBits = {0x01, 0x02, 0x04, 0x08};
 const std::vector<uint32_t> kArtBits = {fkFrame, fkFrame104, fkData, fkAck, fkStart, fkTest};
 const std::vector<uint32_t> kQualBits = {fqIV, fqNT, fqSB, fqBL, fqEI, fqOV};
-
-QDate Basis() { return QDate(1899, 12, 30); }
 
 // The items of a selection box captioned by text n, filled without losing the choice.
 void AuswahlFuellen(QComboBox* cb, const T_AllgVar& av, int n) {
@@ -136,75 +133,6 @@ QDateTimeEdit* DatumFeld(QWidget* parent, const char* name) {
 
 }  // namespace
 
-QDateTime DatumZeitAusDt(double dt) {
-  // Beyond what a date field can show (or not a number): the base date.
-  if (!std::isfinite(dt) || dt < -650000.0 || dt > 2900000.0) dt = 0;
-  const int64_t ms = std::llround(dt * double(kMsTag));
-  int64_t tag = ms / kMsTag;
-  int64_t rest = ms % kMsTag;
-  if (rest < 0) {
-    rest += kMsTag;
-    --tag;
-  }
-  return QDateTime(Basis().addDays(tag), QTime::fromMSecsSinceStartOfDay(int(rest)), Qt::UTC);
-}
-
-double DtAusDatumZeit(const QDateTime& d) {
-  return double(Basis().daysTo(d.date())) + double(d.time().msecsSinceStartOfDay()) / double(kMsTag);
-}
-
-int32_t KriteriumGrenze(const T_AllgVar& av, int32_t id) {
-  switch (id) {
-    case fcNumber: return std::numeric_limits<int32_t>::max();
-    case fcLength: return 261;
-    case fcType:
-    case fcCause:
-    case fcOriginator: return 255;
-    default: break;
-  }
-  const bool objekt = id >= fcIoa1;
-  const int k = objekt ? id - fcIoa1 : id - fcCa1;
-  const T_AdrStruktur s = BitStructure(av, objekt ? AdrKind::Object : AdrKind::Common);
-  if (id < fcCa1 || id > fcLast || k >= s.anz) return 0;
-  return int32_t(FieldMax(s.fd[k]));
-}
-
-bool IpFeldLesen(const T_AllgVar& av, const QString& text, int32_t& wert) {
-  const QString t = text.trimmed();
-  if (t.isEmpty()) {
-    wert = 0;
-    return true;
-  }
-  for (const T_Element& e : av.addresses.ipTexts.a) {
-    if (e.s0.trimmed().compare(t, Qt::CaseInsensitive) == 0) {
-      wert = int32_t(e.id);
-      return true;
-    }
-  }
-  uint32_t v = 0;
-  if (!AdrParse(av, AdrKind::Ip, t, v)) return false;
-  // The parser puts the first octet highest; the filter compares it lowest.
-  wert = int32_t(((v & 0xFF) << 24) | ((v & 0xFF00) << 8) | ((v >> 8) & 0xFF00) | (v >> 24));
-  return true;
-}
-
-QString IpFeldText(const T_AllgVar& av, int32_t wert) { return IpText(av, uint32_t(wert)); }
-
-bool GleicheKriterien(const T_FilterEx& a, const T_FilterEx& b) {
-  auto gleich = [](const T_VonBisVar& x, const T_VonBisVar& y) {
-    return x.ae == y.ae && x.w1 == y.w1 && x.bis == y.bis && x.w2 == y.w2;
-  };
-  if (a.ken != b.ken || a.ta != b.ta || a.von != b.von || a.bis != b.bis || a.ok != b.ok || a.err != b.err ||
-      a.qua1 != b.qua1 || a.qua0 != b.qua0 || !gleich(a.ip, b.ip) || !gleich(a.prt, b.prt))
-    return false;
-  if ((a.von && a.dtvon != b.dtvon) || (a.bis && a.dtbis != b.dtbis)) return false;
-  for (int i = 0; i < 14; ++i)
-    if (!gleich(a.vg[i], b.vg[i])) return false;
-  return true;
-}
-
-// ---------------------------------------------------------------------------
-
 TfmFlt::TfmFlt(Station& st, bool logFilter, QWidget* parent)
     : DialogRahmen(st, logFilter ? kHilfeLogFilter : kHilfeAusgabeFilter, parent),
       logFilter_(logFilter),
@@ -231,7 +159,7 @@ TfmFlt::TfmFlt(Station& st, bool logFilter, QWidget* parent)
     T_FilterEx datei = kopie_;
     if (FilterFileLoad(FilterFilePath(st.av, namen[kopie_.fltInd]), datei) == FilterLoadResult::Ok) {
       FilterPrepare(datei, st.av);
-      if (GleicheKriterien(datei, kopie_)) name = namen[kopie_.fltInd];
+      if (SameCriteria(datei, kopie_)) name = namen[kopie_.fltInd];
     }
   }
   if (name.isEmpty()) kopie_.fltInd = -1;
@@ -312,7 +240,7 @@ void TfmFlt::Aufbauen() {
     z.bis->setObjectName(QStringLiteral("cbBis") + nr);
     z.w2 = new WertFeld(this);
     z.w2->setObjectName(QStringLiteral("sfW2_") + nr);
-    const int32_t grenze = KriteriumGrenze(av, z.id);
+    const int32_t grenze = CriterionLimit(av, z.id);
     z.w1->setRange(0, grenze);
     z.w2->setRange(0, grenze);
     if (z.id == fcType || z.id == fcCause || (z.id >= fcCa1 && z.id <= fcLast)) {
@@ -466,9 +394,9 @@ void TfmFlt::Anzeigen() {
   // Bounds that are off show the times of the oldest and newest telegram.
   const bool logZeiten = logAnzahl_ > 0;
   cbVon_->setChecked(f.von);
-  edVon_->setDateTime(DatumZeitAusDt(f.von || !logZeiten ? f.dtvon : logAlt_));
+  edVon_->setDateTime(DtToDateTime(f.von || !logZeiten ? f.dtvon : logAlt_));
   cbBis_->setChecked(f.bis);
-  edBis_->setDateTime(DatumZeitAusDt(f.bis || !logZeiten ? f.dtbis : logNeu_));
+  edBis_->setDateTime(DtToDateTime(f.bis || !logZeiten ? f.dtbis : logNeu_));
   auto zeigen = [](QComboBox* ae, QComboBox* bis, const T_VonBisVar& v) {
     ae->setCurrentIndex(v.ae >= 0 && v.ae < ae->count() ? v.ae : -1);
     bis->setCurrentIndex(BisPosition(v.bis) < bis->count() ? BisPosition(v.bis) : -1);
@@ -487,8 +415,8 @@ void TfmFlt::Anzeigen() {
     }
   }
   zeigen(cbAeIp_, cbBisIp_, f.ip);
-  edIp1_->setText(IpFeldText(av, f.ip.w1));
-  edIp2_->setText(IpFeldText(av, f.ip.w2));
+  edIp1_->setText(IpFieldText(av, f.ip.w1));
+  edIp2_->setText(IpFieldText(av, f.ip.w2));
   edIp1_->Markieren(false);
   edIp2_->Markieren(false);
   zeigen(cbAePrt_, cbBisPrt_, f.prt);
@@ -506,9 +434,9 @@ void TfmFlt::Uebernehmen() {
   f.qua1 = uint8_t(chlbQua1_->Bits(kQualBits));
   f.qua0 = uint8_t(chlbQua0_->Bits(kQualBits));
   f.von = cbVon_->isChecked();
-  f.dtvon = DtAusDatumZeit(edVon_->dateTime());
+  f.dtvon = DateTimeToDt(edVon_->dateTime());
   f.bis = cbBis_->isChecked();
-  f.dtbis = DtAusDatumZeit(edBis_->dateTime());
+  f.dtbis = DateTimeToDt(edBis_->dateTime());
   auto nehmen = [](const QComboBox* ae, const QComboBox* bis, T_VonBisVar& v) {
     v.ae = AeAus(ae, v.ae);
     v.bis = BisAus(bis, v.bis);
@@ -521,8 +449,8 @@ void TfmFlt::Uebernehmen() {
     v.w2 = z.w2->value();
   }
   nehmen(cbAeIp_, cbBisIp_, f.ip);
-  IpFeldLesen(av, edIp1_->text(), f.ip.w1);
-  IpFeldLesen(av, edIp2_->text(), f.ip.w2);
+  IpFieldRead(av, edIp1_->text(), f.ip.w1);
+  IpFieldRead(av, edIp2_->text(), f.ip.w2);
   nehmen(cbAePrt_, cbBisPrt_, f.prt);
   f.prt.w1 = sfPrt1_->value();
   f.prt.w2 = sfPrt2_->value();
@@ -532,7 +460,7 @@ void TfmFlt::Uebernehmen() {
 bool TfmFlt::Pruefen() {
   for (IpFeld* feld : {edIp1_, edIp2_}) {
     int32_t w;
-    if (IpFeldLesen(st_.av, feld->text(), w)) continue;
+    if (IpFieldRead(st_.av, feld->text(), w)) continue;
     feld->Markieren(true);
     feld->setFocus(Qt::OtherFocusReason);
     StatusZeigen(st_.av.GetText(kTxtFilterIp) + QStringLiteral(": ") + feld->text());
@@ -676,7 +604,7 @@ void TfmFlt::AuswahlOeffnen(int zeile, bool zweiter) {
   if (zeile == int(zeilen_.size())) {
     IpFeld* f = zweiter ? edIp2_ : edIp1_;
     int32_t w = 0;
-    if (IpFeldLesen(av, f->text(), w)) rec.ip = uint32_t(w);
+    if (IpFieldRead(av, f->text(), w)) rec.ip = uint32_t(w);
     art = TfmTyp::Art::Ip;
     feld = f;
   } else if (zeile >= 0 && zeile < int(zeilen_.size())) {
@@ -714,7 +642,7 @@ void TfmFlt::AuswahlOeffnen(int zeile, bool zweiter) {
 
   const T_PickRec& r = d.record();
   if (art == TfmTyp::Art::Ip) {
-    static_cast<IpFeld*>(feld)->setText(IpFeldText(av, int32_t(r.ip)));
+    static_cast<IpFeld*>(feld)->setText(IpFieldText(av, int32_t(r.ip)));
     static_cast<IpFeld*>(feld)->Markieren(false);
     return;
   }

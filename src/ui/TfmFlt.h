@@ -28,25 +28,6 @@ struct T_AllgVar;
 constexpr int kHilfeAusgabeFilter = 6100;
 constexpr int kHilfeLogFilter = 6300;
 
-// A TDateTime (days since 1899-12-30) as the date and time fields show it,
-// without a time zone, and back (millisecond resolution).
-QDateTime DatumZeitAusDt(double dt);
-double DtAusDatumZeit(const QDateTime& d);
-
-// Upper limit of the value fields of criterion id under the current address
-// structures (0 for an id the structures do not define).
-int32_t KriteriumGrenze(const T_AllgVar& av, int32_t id);
-
-// An IPv4 field: the name of an IP text or a dotted address; the value holds
-// the first octet in its lowest byte. An empty field is 0. False: neither.
-bool IpFeldLesen(const T_AllgVar& av, const QString& text, int32_t& wert);
-// The name of the address when the IP texts have one, else the dotted form.
-QString IpFeldText(const T_AllgVar& av, int32_t wert);
-
-// The criteria of two prepared filters are the same (the computed fields,
-// the switch, the focus position and the set index are not criteria).
-bool GleicheKriterien(const T_FilterEx& a, const T_FilterEx& b);
-
 class TfmFlt : public DialogRahmen {
   Q_OBJECT
 

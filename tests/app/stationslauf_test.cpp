@@ -18,7 +18,7 @@
 #include <csignal>
 #include <vector>
 
-#include "app/Stationslauf.h"
+#include "app/StationRuntime.h"
 #include "config/Settings.h"
 #include "log/LogStore.h"
 #include "support/Aufzeichner.h"
@@ -87,7 +87,7 @@ bool WarteBis(const std::function<bool()>& f, int ms) {
 }
 }  // namespace
 
-TEST(Stationslauf, BothEndsOverLoopbackTickByTick) {
+TEST(StationRuntime, BothEndsOverLoopbackTickByTick) {
   App();
   QTemporaryDir basis;
   qputenv("HOME", (basis.path() + "/home").toUtf8());
@@ -95,7 +95,7 @@ TEST(Stationslauf, BothEndsOverLoopbackTickByTick) {
   AufzeichnungsAnzeige anzeige;
   const QString dlog = basis.path() + "/data/";
   {
-    Stationslauf lauf(anzeige);
+    StationRuntime lauf(anzeige);
     ASSERT_EQ(lauf.UnitStart(QStringLiteral(TELEBENCH_BINARY_DIR "/"), basis.path()), -1);
     const int port = FreierPort();
     const KommandoZeile k = Kommandozeile(
@@ -103,7 +103,7 @@ TEST(Stationslauf, BothEndsOverLoopbackTickByTick) {
          QStringLiteral("client:127.0.0.1:%1").arg(port), "online"},
         lauf.station().av, &DirectoryWritable);
     ASSERT_TRUE(k.fehler.isEmpty());
-    lauf.Starten(k, false);
+    lauf.Start(k, false);
     Station& st = lauf.station();
     // Ticks by hand; socket events run between them.
     uint32_t verbunden = 0;
@@ -117,7 +117,7 @@ TEST(Stationslauf, BothEndsOverLoopbackTickByTick) {
     EXPECT_TRUE(st.es2.connected);
     EXPECT_TRUE(st.es1.se.startdt);
     EXPECT_TRUE(st.es2.se.startdt);
-    EXPECT_GT(verbunden, lauf.startSchrittTick());
+    EXPECT_GT(verbunden, lauf.startStepTick());
     lauf.Beenden();
     EXPECT_TRUE(anzeige.meldungen.isEmpty()) << anzeige.meldungen.join("|").toStdString();
   }
@@ -141,7 +141,7 @@ TEST(Stationslauf, BothEndsOverLoopbackTickByTick) {
   }
 }
 
-TEST(Stationslauf, ProcessRunsStopsOnSigtermAndContinuesItsLog) {
+TEST(StationRuntime, ProcessRunsStopsOnSigtermAndContinuesItsLog) {
   QTemporaryDir basis;
   const QString data = basis.path() + "/data";
   QDir().mkpath(data);
@@ -176,7 +176,7 @@ TEST(Stationslauf, ProcessRunsStopsOnSigtermAndContinuesItsLog) {
   }
 }
 
-TEST(Stationslauf, SigkillLosesAtMostTheLastSecondsAndTheLogIsRecovered) {
+TEST(StationRuntime, SigkillLosesAtMostTheLastSecondsAndTheLogIsRecovered) {
   QTemporaryDir basis;
   const QString data = basis.path() + "/data";
   QDir().mkpath(data);
@@ -210,7 +210,7 @@ TEST(Stationslauf, SigkillLosesAtMostTheLastSecondsAndTheLogIsRecovered) {
   EXPECT_GT(nachher.back().nr, vorher.back().nr);
 }
 
-TEST(Stationslauf, ThirdInstanceEndsAtOnceSecondUsesSuffixedNames) {
+TEST(StationRuntime, ThirdInstanceEndsAtOnceSecondUsesSuffixedNames) {
   QTemporaryDir basis;
   const auto env = Umgebung(basis.path());
   QDir().mkpath(basis.path() + "/d1");
@@ -239,7 +239,7 @@ TEST(Stationslauf, ThirdInstanceEndsAtOnceSecondUsesSuffixedNames) {
 // A data directory on the command line brings its own settings: the live log
 // its memory file names, and its language when that can be loaded. A
 // send-definition file given is the one to load.
-TEST(Stationslauf, DataDirectoryOnTheCommandLineBringsItsOwnSettings) {
+TEST(StationRuntime, DataDirectoryOnTheCommandLineBringsItsOwnSettings) {
   App();
   QTemporaryDir basis;
   const QString b = basis.path();
@@ -273,7 +273,7 @@ TEST(Stationslauf, DataDirectoryOnTheCommandLineBringsItsOwnSettings) {
   par.close();
 
   AufzeichnungsAnzeige anzeige;
-  Stationslauf lauf(anzeige);
+  StationRuntime lauf(anzeige);
   ASSERT_EQ(lauf.UnitStart(prog, b), -1);
   T_AllgVar& av = lauf.station().av;
   ASSERT_EQ(av.files.DataDir, alt);
@@ -281,7 +281,7 @@ TEST(Stationslauf, DataDirectoryOnTheCommandLineBringsItsOwnSettings) {
   const KommandoZeile k = Kommandozeile({neu, "defs.sdf", "offline"}, av, &DirectoryWritable);
   ASSERT_TRUE(k.meldungen.isEmpty());
   anzeige.meldungen.clear();
-  lauf.Starten(k, false);
+  lauf.Start(k, false);
   EXPECT_EQ(av.files.DataDir, neu);
   EXPECT_EQ(av.log.dtlog, neu + "eigen.log");
   EXPECT_EQ(av.files.dtSeTeLi, neu + "defs.sdf");

@@ -221,8 +221,8 @@ class LinkFixture : public ::testing::Test {
   uint32_t S2T(uint32_t s) const { return Sekunden2Ticks(st.av, s); }
 
   void Takt() {
-    EndeTakt(st.es1);
-    EndeTakt(st.es2);
+    MainTickEnd(st.es1);
+    MainTickEnd(st.es2);
     ++st.av.Tick;
   }
   void Ticks(uint32_t n) {

@@ -83,8 +83,8 @@ class Loopback : public ::testing::Test {
     QEventLoop schleife;
     QTimer::singleShot(1, &schleife, &QEventLoop::quit);
     schleife.exec();
-    EndeTakt(st.es1);
-    EndeTakt(st.es2);
+    MainTickEnd(st.es1);
+    MainTickEnd(st.es2);
     ++st.av.Tick;
   }
   // Ticks until cond holds, at most n ticks.

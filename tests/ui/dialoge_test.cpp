@@ -224,7 +224,7 @@ TEST(FilterDialog, OkWritesSourcesKindsStatusQualityTimeIpAndPort) {
   EXPECT_EQ(ist.mid(316, 20).toHex(), "00000000" "01000000" "0a010203" "01000000" "c0a80304");
   EXPECT_EQ(ist.mid(341, 7).toHex(), "01000100" "00" "80" "01");  // von bis ok err vgdata qua1 qua0
   EXPECT_EQ(ist.mid(348, 12).toHex(), "00000000" "02000000" "64090000");
-  EXPECT_EQ(DatumZeitAusDt(u.av().log.afi.dtvon), von);
+  EXPECT_EQ(DtToDateTime(u.av().log.afi.dtvon), von);
 }
 
 TEST(FilterDialog, AddressComponentRowsFollowTheStructuresAndTheirRanges) {
@@ -274,7 +274,7 @@ TEST(FilterDialog, InvalidIpEntryKeepsTheDialogOpenAndTheFilter) {
   EXPECT_EQ(Bytes(u.av().log.afi), vorher);
   for (const char* falsch : {"1.2.3", "256.1.1.1", "1.2.3.4.5"}) {
     int32_t w;
-    EXPECT_FALSE(IpFeldLesen(u.av(), QString::fromLatin1(falsch), w)) << falsch;
+    EXPECT_FALSE(IpFieldRead(u.av(), QString::fromLatin1(falsch), w)) << falsch;
   }
 }
 
@@ -484,8 +484,8 @@ TEST(FilterDialog, UnusedNumberRowAndTimeBoundsShowTheWholeLog) {
     TfmFlt d(u.st, false);
     EXPECT_EQ(Kind<QSpinBox>(d, "sfW1_1")->value(), 1);
     EXPECT_EQ(Kind<QSpinBox>(d, "sfW2_1")->value(), 3);
-    EXPECT_EQ(Kind<QDateTimeEdit>(d, "edVon")->dateTime(), DatumZeitAusDt(MsToDt(kT0)));
-    EXPECT_EQ(Kind<QDateTimeEdit>(d, "edBis")->dateTime(), DatumZeitAusDt(MsToDt(kT0 + 3000)));
+    EXPECT_EQ(Kind<QDateTimeEdit>(d, "edVon")->dateTime(), DtToDateTime(MsToDt(kT0)));
+    EXPECT_EQ(Kind<QDateTimeEdit>(d, "edBis")->dateTime(), DtToDateTime(MsToDt(kT0 + 3000)));
   }
   // Rows and bounds in use show their own values.
   u.av().log.afi.vg[0] = T_VonBisVar{fcNumber, 1, 2, 0, 0};
@@ -494,7 +494,7 @@ TEST(FilterDialog, UnusedNumberRowAndTimeBoundsShowTheWholeLog) {
   TfmFlt d(u.st, false);
   EXPECT_EQ(Kind<QSpinBox>(d, "sfW1_1")->value(), 2);
   EXPECT_EQ(Kind<QSpinBox>(d, "sfW2_1")->value(), 0);
-  EXPECT_EQ(Kind<QDateTimeEdit>(d, "edBis")->dateTime(), DatumZeitAusDt(MsToDt(kT0 + 1000)));
+  EXPECT_EQ(Kind<QDateTimeEdit>(d, "edBis")->dateTime(), DtToDateTime(MsToDt(kT0 + 1000)));
   u.st.log = nullptr;
 }
 

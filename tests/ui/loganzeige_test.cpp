@@ -17,7 +17,7 @@
 #include <memory>
 #include <vector>
 
-#include "app/Stationslauf.h"
+#include "app/StationRuntime.h"
 #include "config/Farbpalette.h"
 #include "config/Settings.h"
 #include "decode/ObjText.h"
@@ -118,7 +118,7 @@ class Anzeige : public ::testing::Test {
  protected:
   QTemporaryDir basis;
   AufzeichnungsAnzeige meldungen;
-  std::unique_ptr<Stationslauf> lauf;
+  std::unique_ptr<StationRuntime> lauf;
   std::unique_ptr<LogAnsicht> ansicht;
   std::vector<bool> gewechselt;
 
@@ -127,12 +127,12 @@ class Anzeige : public ::testing::Test {
     ASSERT_TRUE(basis.isValid());
     qputenv("HOME", (basis.path() + "/home").toUtf8());
     QDir().mkpath(basis.path() + "/data");
-    lauf = std::make_unique<Stationslauf>(meldungen);
+    lauf = std::make_unique<StationRuntime>(meldungen);
     ASSERT_EQ(lauf->UnitStart(QStringLiteral(TELEBENCH_BINARY_DIR "/"), basis.path()), -1);
     const KommandoZeile k =
         Kommandozeile({basis.path() + "/data", "offline"}, lauf->station().av, &DirectoryWritable);
     ASSERT_TRUE(k.fehler.isEmpty());
-    lauf->Starten(k, false);
+    lauf->Start(k, false);
     ansicht = std::make_unique<LogAnsicht>(*lauf);
     ansicht->anzeigeGewechselt = [this](bool online) { gewechselt.push_back(online); };
     ansicht->resize(900, 600);

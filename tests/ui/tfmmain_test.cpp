@@ -20,17 +20,18 @@
 
 #include <memory>
 
-#include "app/Stationslauf.h"
+#include "app/StationRuntime.h"
 #include "config/Settings.h"
 #include "core/Station.h"
 #include "log/FilterDecision.h"
 #include "log/LogStore.h"
+#include "app/MainCommands.h"
 #include "support/Aufzeichner.h"
+#include "ui/ConnectionOverview.h"
 #include "ui/LogAnsicht.h"
 #include "ui/MeldungsBox.h"
 #include "ui/StatusPanels.h"
 #include "ui/TfmMain.h"
-#include "ui/Uebersichtsgitter.h"
 
 namespace telebench {
 
@@ -47,7 +48,7 @@ int FreierPort() {
 struct Umgebung {
   QTemporaryDir basis;
   AufzeichnungsAnzeige anzeige;
-  std::unique_ptr<Stationslauf> lauf;
+  std::unique_ptr<StationRuntime> lauf;
   std::unique_ptr<TfmMain> w;
   QString daten;
 
@@ -56,14 +57,14 @@ struct Umgebung {
     qputenv("HOME", (basis.path() + "/home").toUtf8());
     daten = basis.path() + "/data/";
     QDir().mkpath(daten);
-    lauf = std::make_unique<Stationslauf>(anzeige);
+    lauf = std::make_unique<StationRuntime>(anzeige);
     EXPECT_EQ(lauf->UnitStart(QStringLiteral(TELEBENCH_BINARY_DIR "/"), basis.path()), -1);
     // As the program does it: window, then command line and log.
     w = std::make_unique<TfmMain>(*lauf);
     const KommandoZeile k = Kommandozeile(QStringList{daten} + args, av(), &DirectoryWritable);
     EXPECT_TRUE(k.fehler.isEmpty()) << k.fehler.toStdString();
-    lauf->Starten(k, false);
-    w->Gestartet();
+    lauf->Start(k, false);
+    w->Started();
   }
   ~Umgebung() {
     w.reset();
@@ -93,10 +94,10 @@ QStringList Beschriftungen(Umgebung& u) {
     t << u.aktion(a)->text();
   for (const char* m : {"mruFile", "mSeTe", "mSprache"}) t << u.w->findChild<QMenu*>(m)->title();
   t << u.w->findChild<QAction*>("pmaZeit")->text();
-  for (int i = 0; i < 4; ++i) t << u.w->anzeiger(i)->toolTip();
+  for (int i = 0; i < 4; ++i) t << u.w->indicator(i)->toolTip();
   t << u.w->findChild<QToolButton*>("btnOnline")->toolTip() << u.w->findChild<QToolButton*>("btnAusg")->toolTip();
-  for (int s = 0; s < Uebersichtsgitter::kSpalten; ++s) t << u.w->gitter().zelle(0, s);
-  t << u.w->gitter().zelle(1, 0) << u.w->gitter().zelle(1, 8);
+  for (int s = 0; s < ConnectionOverviewModel::kColumns; ++s) t << u.w->overview().cell(0, s);
+  t << u.w->overview().cell(1, 0) << u.w->overview().cell(1, 8);
   for (int i = 0; i < StatusPanels::kAnzahl; ++i) t << u.w->panels().panel(i).text;
   return t;
 }
@@ -127,8 +128,8 @@ TEST(TfmMain, LanguageSwitchRelabelsEverythingWithoutRestart) {
     EXPECT_TRUE(englisch.contains(enSichtbar)) << en.toStdString();
     EXPECT_TRUE(deutsch.contains(deSichtbar)) << de.toStdString();
   }
-  EXPECT_EQ(u.w->gitter().zelle(0, 1), "empfangen");
-  EXPECT_EQ(u.w->gitter().gesamtBreite(), 40 + 90 + 60 + 90 + 60 + 100 + 100 + 90 + 70 + 4);
+  EXPECT_EQ(u.w->overview().cell(0, 1), "empfangen");
+  EXPECT_EQ(u.w->overview().totalWidth(), 40 + 90 + 60 + 90 + 60 + 100 + 100 + 90 + 70 + 4);
 
   // A language whose file cannot be loaded changes nothing, not even the choice.
   QTemporaryDir leer;
@@ -175,7 +176,7 @@ TEST(TfmMain, StatusPanelsFollowOnlineDisplayAndFilters) {
   u.Sprache(1);
   const QColor hell(240, 202, 166);
   StatusPanels& p = u.w->panels();
-  LogAnsicht& ansicht = u.w->ansicht();
+  LogAnsicht& ansicht = u.w->logView();
 
   // Offline, log display, no filters.
   ASSERT_FALSE(ansicht.istOnline());
@@ -184,7 +185,7 @@ TEST(TfmMain, StatusPanelsFollowOnlineDisplayAndFilters) {
   EXPECT_EQ(p.panel(2), (StatusPanel{"Log filter off", std::nullopt}));
   EXPECT_EQ(p.panel(3), (StatusPanel{"Output filter off", std::nullopt}));
   EXPECT_EQ(p.panel(4).text, "Log: Telebench.log");
-  EXPECT_TRUE(u.w->gitter().isHidden());
+  EXPECT_TRUE(u.w->overview().isHidden());
   EXPECT_FALSE(u.w->findChild<QToolButton*>("btnAusg")->isChecked());
 
   // The display button's action switches to the online display: grid shown,
@@ -192,11 +193,11 @@ TEST(TfmMain, StatusPanelsFollowOnlineDisplayAndFilters) {
   u.aktion("aAusgLog")->trigger();
   EXPECT_TRUE(ansicht.istOnline());
   EXPECT_EQ(p.panel(1), (StatusPanel{"Online display", QColor(192, 220, 192)}));
-  EXPECT_FALSE(u.w->gitter().isHidden());
+  EXPECT_FALSE(u.w->overview().isHidden());
   EXPECT_TRUE(u.w->findChild<QToolButton*>("btnAusg")->isChecked());
   u.aktion("aAusgLog")->trigger();
   EXPECT_FALSE(ansicht.istOnline());
-  EXPECT_TRUE(u.w->gitter().isHidden());
+  EXPECT_TRUE(u.w->overview().isHidden());
 
   // Switching on an output filter that restricts nothing is refused (1215).
   u.aktion("aAFiltAE")->trigger();
@@ -231,24 +232,24 @@ TEST(TfmMain, CaptionNamesDefinitionFileAndDataDirectory) {
   Umgebung u;
   T_AllgVar& av = u.av();
   const QString rest = QStringLiteral("    ") + av.files.DataDir;
-  EXPECT_EQ(u.w->windowTitle(), FensterTitel(u.lauf->station()));
+  EXPECT_EQ(u.w->windowTitle(), MainWindowCaption(u.lauf->station()));
   EXPECT_TRUE(u.w->windowTitle().endsWith(rest));
   // Without a definition file of its own: the default name.
   av.files.dtSeTeLi.clear();
-  EXPECT_EQ(FensterTitel(u.lauf->station()),
+  EXPECT_EQ(MainWindowCaption(u.lauf->station()),
             "Telebench  " + QFileInfo(BuildFileName(av, kTxtSendDefFile)).fileName() + rest);
   // In the data directory by name only, elsewhere with its path.
   av.files.dtSeTeLi = av.files.DataDir + "Andere.sdf";
-  EXPECT_EQ(FensterTitel(u.lauf->station()), "Telebench  Andere.sdf" + rest);
+  EXPECT_EQ(MainWindowCaption(u.lauf->station()), "Telebench  Andere.sdf" + rest);
   av.files.dtSeTeLi = "/somewhere/else/Andere.sdf";
-  EXPECT_EQ(FensterTitel(u.lauf->station()), "Telebench  /somewhere/else/Andere.sdf" + rest);
+  EXPECT_EQ(MainWindowCaption(u.lauf->station()), "Telebench  /somewhere/else/Andere.sdf" + rest);
   av.files.instanz = 2;
-  EXPECT_TRUE(FensterTitel(u.lauf->station()).startsWith("2Telebench  "));
+  EXPECT_TRUE(MainWindowCaption(u.lauf->station()).startsWith("2Telebench  "));
 
-  EXPECT_EQ(HilfeUrl("/opt/tb/telebench.html", 140).toString(), "file:///opt/tb/telebench.html#ctx140");
+  EXPECT_EQ(HelpUrl("/opt/tb/telebench.html", 140).toString(), "file:///opt/tb/telebench.html#ctx140");
   // A missing help file is reported, not opened.
   bool geoeffnet = false;
-  u.w->urlOeffnen = [&](const QUrl&) { return geoeffnet = true; };
+  u.w->openUrl = [&](const QUrl&) { return geoeffnet = true; };
   av.texts.HelpFile = u.daten + "nicht-da.html";
   u.aktion("aHelpF1")->trigger();
   EXPECT_FALSE(geoeffnet);
@@ -259,7 +260,7 @@ TEST(TfmMain, CaptionNamesDefinitionFileAndDataDirectory) {
 TEST(TfmMain, ViewCommandsSetViewAndColumnsAndThePopupMirrorsThem) {
   Umgebung u;
   T_ParamRec& p = u.av().files.paramRec;
-  QMenu* pm = u.w->ansichtPopup();
+  QMenu* pm = u.w->viewPopup();
   QMenu* mAnsicht = u.w->findChild<QMenu*>("mAnsicht");
   // Same commands and captions, no shortcuts.
   QStringList menue, popup;
@@ -297,7 +298,7 @@ TEST(TfmMain, DigitKeysSelectTheViews) {
   ASSERT_TRUE(QTest::qWaitForWindowActive(u.w.get()));
   QTest::keyClick(u.w.get(), Qt::Key_5);
   EXPECT_EQ(u.av().files.paramRec.logView, 5);
-  QTest::keyClick(&u.w->ansicht(), Qt::Key_3);
+  QTest::keyClick(&u.w->logView(), Qt::Key_3);
   EXPECT_EQ(u.av().files.paramRec.logView, 3);
 }
 
@@ -305,18 +306,18 @@ TEST(TfmMain, GridShowsCountersOfTwoEndsOverLoopbackOnlyInTheOnlineDisplay) {
   const int port = FreierPort();
   Umgebung u({"--es1", QStringLiteral("server:%1").arg(port), "--es2",
               QStringLiteral("client:127.0.0.1:%1").arg(port), "online"});
-  Uebersichtsgitter& g = u.w->gitter();
+  ConnectionOverview& g = u.w->overview();
   EXPECT_TRUE(g.isHidden());  // offline until the deferred start step
 
   QStringList empfangen;  // ES1's received counter as shown, tick by tick
   bool geleuchtet = false;
   for (int i = 0; i < 300 && !(u.lauf->station().es2.se.startdt && empfangen.size() > 20); ++i) {
     u.Takte(1);
-    if (u.w->ansicht().istOnline()) empfangen << g.zelle(1, 1);
-    for (int k = 0; k < 4; ++k) geleuchtet = geleuchtet || u.w->leuchtet(k);
+    if (u.w->logView().istOnline()) empfangen << g.cell(1, 1);
+    for (int k = 0; k < 4; ++k) geleuchtet = geleuchtet || u.w->lit(k);
   }
   ASSERT_TRUE(u.av().online);
-  EXPECT_TRUE(u.w->ansicht().istOnline());
+  EXPECT_TRUE(u.w->logView().istOnline());
   EXPECT_FALSE(g.isHidden());
   EXPECT_TRUE(u.w->findChild<QAction*>("aGoOnl")->isChecked());
   EXPECT_EQ(u.w->panels().panel(0).farbe, QColor(0, 255, 0));
@@ -326,20 +327,20 @@ TEST(TfmMain, GridShowsCountersOfTwoEndsOverLoopbackOnlyInTheOnlineDisplay) {
   EXPECT_TRUE(geleuchtet);
   // Every counter of both rows is what the log counted.
   const Station& st = u.lauf->station();
-  EXPECT_EQ(g.zelle(1, 1), QLocale::system().toString(st.log->Count(ekE1, false)));
-  EXPECT_EQ(g.zelle(1, 3), QLocale::system().toString(st.log->Count(ekS1, false)));
-  EXPECT_EQ(g.zelle(2, 1), QLocale::system().toString(st.log->Count(ekE2, false)));
-  EXPECT_EQ(g.zelle(2, 3), QLocale::system().toString(st.log->Count(ekS2, false)));
-  EXPECT_NE(g.zelle(2, 3), "0");
-  EXPECT_EQ(g.zelle(1, 5), u.av().GetText(1184));  // connected
-  EXPECT_EQ(g.zelle(2, 7).section(u',', 1), QString::number(port));
+  EXPECT_EQ(g.cell(1, 1), QLocale::system().toString(st.log->Count(ekE1, false)));
+  EXPECT_EQ(g.cell(1, 3), QLocale::system().toString(st.log->Count(ekS1, false)));
+  EXPECT_EQ(g.cell(2, 1), QLocale::system().toString(st.log->Count(ekE2, false)));
+  EXPECT_EQ(g.cell(2, 3), QLocale::system().toString(st.log->Count(ekS2, false)));
+  EXPECT_NE(g.cell(2, 3), "0");
+  EXPECT_EQ(g.cell(1, 5), u.av().GetText(1184));  // connected
+  EXPECT_EQ(g.cell(2, 7).section(u',', 1), QString::number(port));
   // Cells are written again only when their counter changed.
-  EXPECT_EQ(g.ZaehlerAktualisieren(), 0);
+  EXPECT_EQ(g.overviewModel().RefreshCounters(), 0);
 
   // Offline: log display, grid hidden.
   u.aktion("aGoOffl")->trigger();
   EXPECT_FALSE(u.av().online);
-  EXPECT_FALSE(u.w->ansicht().istOnline());
+  EXPECT_FALSE(u.w->logView().istOnline());
   EXPECT_TRUE(g.isHidden());
   EXPECT_FALSE(u.w->findChild<QAction*>("aGoOnl")->isChecked());
 }
@@ -347,7 +348,7 @@ TEST(TfmMain, GridShowsCountersOfTwoEndsOverLoopbackOnlyInTheOnlineDisplay) {
 TEST(TfmMain, MessageBoxesAreTranslatedForGermanOnlyAndPlacedBelowTheGrid) {
   Umgebung u;
   MeldungsBox box(&u.av());
-  box.SetFenster(u.w.get(), &u.w->gitter());
+  box.SetFenster(u.w.get(), &u.w->overview());
   u.w->move(100, 80);
   u.w->show();
   ASSERT_TRUE(QTest::qWaitForWindowExposed(u.w.get()));
@@ -375,7 +376,7 @@ TEST(TfmMain, MessageBoxesAreTranslatedForGermanOnlyAndPlacedBelowTheGrid) {
   // Left: a fifth of the window's width in; top: 30 pixels below the grid.
   u.aktion("aAusgOnl")->trigger();
   QCoreApplication::processEvents();
-  Uebersichtsgitter& g = u.w->gitter();
+  ConnectionOverview& g = u.w->overview();
   ASSERT_TRUE(g.isVisible());
   frage = box.Erstellen("Question?", MsgKind::Info, true);
   EXPECT_EQ(frage->pos().x(), u.w->frameGeometry().left() + u.w->width() / 5);
@@ -388,7 +389,7 @@ TEST(TfmMain, ClosingTheWindowShutsTheStationDownAndStoresThePlacement) {
   u.w->show();
   ASSERT_TRUE(QTest::qWaitForWindowExposed(u.w.get()));
   EXPECT_TRUE(u.w->close());
-  EXPECT_TRUE(u.lauf->beendet());
+  EXPECT_TRUE(u.lauf->ended());
   const T_Placement& p = u.av().files.paramRec.mainPlacement;
   EXPECT_EQ(p.state, 1);
   EXPECT_EQ(p.width, 900);

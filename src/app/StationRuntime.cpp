@@ -1,4 +1,4 @@
-#include "app/Stationslauf.h"
+#include "app/StationRuntime.h"
 
 #include <QDateTime>
 #include <QFileInfo>
@@ -18,7 +18,7 @@
 
 namespace telebench {
 
-Stationslauf::Stationslauf(MessageDisplay& anzeige, MsUhr uhr)
+StationRuntime::StationRuntime(MessageDisplay& anzeige, MsUhr uhr)
     : anzeige_(anzeige),
       uhr_(std::move(uhr)),
       fileTransfer_(st_),
@@ -33,14 +33,14 @@ Stationslauf::Stationslauf(MessageDisplay& anzeige, MsUhr uhr)
   connect(&timer_, &QTimer::timeout, this, [this] { Takt(); });
 }
 
-Stationslauf::~Stationslauf() {
+StationRuntime::~StationRuntime() {
   Beenden();
   // The sockets go before the station they are wired to.
   netz_.reset();
   log_.reset();
 }
 
-int Stationslauf::TexteLaden(const QString& programmVerzeichnis) {
+int StationRuntime::LoadTexts(const QString& programmVerzeichnis) {
   T_AllgVar& av = st_.av;
   av.files.ProgDir = programmVerzeichnis;
   av.msjetick = 60;
@@ -50,9 +50,9 @@ int Stationslauf::TexteLaden(const QString& programmVerzeichnis) {
   return -1;
 }
 
-int Stationslauf::UnitStart(const QString& programmVerzeichnis, const QString& instanzOrt) {
+int StationRuntime::UnitStart(const QString& programmVerzeichnis, const QString& instanzOrt) {
   T_AllgVar& av = st_.av;
-  if (const int ende = TexteLaden(programmVerzeichnis); ende >= 0) return ende;
+  if (const int ende = LoadTexts(programmVerzeichnis); ende >= 0) return ende;
 
   if (instanz_.Pruefen(instanzOrt) == 0) return 0;  // two copies run already
   av.files.instanz = instanz_.nummer();
@@ -66,14 +66,14 @@ int Stationslauf::UnitStart(const QString& programmVerzeichnis, const QString& i
   return -1;
 }
 
-bool Stationslauf::SpracheLaden(int sprache) {
+bool StationRuntime::SpracheLaden(int sprache) {
   if (!LoadTextTable(st_.av, sprache, &anzeige_)) return false;
   st_.av.texts.Sprache = sprache;
   LoadShortTypNames(st_.av);
   return true;
 }
 
-void Stationslauf::Starten(const KommandoZeile& k, bool timer) {
+void StationRuntime::Start(const KommandoZeile& k, bool timer) {
   T_AllgVar& av = st_.av;
   uhr_.Ausrichten();
 
@@ -108,7 +108,7 @@ void Stationslauf::Starten(const KommandoZeile& k, bool timer) {
   if (timer) timer_.start();
 }
 
-void Stationslauf::KommandozeileAnwenden(const KommandoZeile& k) {
+void StationRuntime::KommandozeileAnwenden(const KommandoZeile& k) {
   T_AllgVar& av = st_.av;
   for (const KommandoMeldung& m : k.meldungen) anzeige_.ShowMsg(m.text, m.art);
 
@@ -147,22 +147,22 @@ void Stationslauf::KommandozeileAnwenden(const KommandoZeile& k) {
   }
 }
 
-void Stationslauf::StartSchritt() {
+void StationRuntime::StartSchritt() {
   T_AllgVar& av = st_.av;
   OnlineSetzen(st_, av.files.paramRec.flag(kFlagOnline) != 0);
   if (QFileInfo::exists(av.addresses.dtOaTxt)) LoadObjectTexts(st_, av.addresses.dtOaTxt);
-  if (neuZeichnen) neuZeichnen();
+  if (onRedraw) onRedraw();
 }
 
-void Stationslauf::Takt() {
+void StationRuntime::Takt() {
   if (!gestartet_ || beendet_) return;
   T_AllgVar& av = st_.av;
   const uint32_t T = av.Tick;
 
   // 1. Hourly change of the log file (the minute triggers of the send
   //    definitions join here when they exist).
-  if (T % 2 == 0 && av.online && LogHourly(av) && LogHourCheck(*log_) && onlineDarstellung)
-    onlineDarstellung();
+  if (T % 2 == 0 && av.online && LogHourly(av) && LogHourCheck(*log_) && onOnlineDisplay)
+    onOnlineDisplay();
 
   // 4. Clock re-anchoring and tick measurement.
   if (T % 256 == 0) {
@@ -171,14 +171,14 @@ void Stationslauf::Takt() {
   }
 
   // 5. Both ends: indicators, incomplete frames, timers and the send pump.
-  EndeTakt(st_.es1);
-  EndeTakt(st_.es2);
+  MainTickEnd(st_.es1);
+  MainTickEnd(st_.es2);
 
   // 6. Pending log records reach the disk; the window shows counters and
   //    the live telegrams.
   log_->LogTick(uhr_.Jetzt());
   if (T % 32 == 0 && av.online) log_->ReportWriteError();
-  if (taktAnzeige) taktAnzeige();
+  if (onTick) onTick();
 
   // 7. The deferred start-up step.
   if (!startErledigt_ && T == startTick_) {
@@ -188,7 +188,7 @@ void Stationslauf::Takt() {
   av.Tick = T + 1;
 }
 
-void Stationslauf::Beenden() {
+void StationRuntime::Beenden() {
   if (!gestartet_ || beendet_) return;
   beendet_ = true;
   T_AllgVar& av = st_.av;
@@ -201,20 +201,20 @@ void Stationslauf::Beenden() {
   SettingsAtShutdown(st_);
 }
 
-void Stationslauf::UhrAusrichten() { uhr_.Ausrichten(); }
+void StationRuntime::UhrAusrichten() { uhr_.Ausrichten(); }
 
-void Stationslauf::RenewLogName() {
-  if (LogOnlineStart(*log_) && onlineDarstellung) onlineDarstellung();
+void StationRuntime::RenewLogName() {
+  if (LogOnlineStart(*log_) && onOnlineDisplay) onOnlineDisplay();
 }
 
-void Stationslauf::ZeroCounters() { log_->ClearCounters(); }
+void StationRuntime::ZeroCounters() { log_->ClearCounters(); }
 
-void Stationslauf::ShowOnline(bool online) {
-  if (onlineAnzeigen) onlineAnzeigen(online);
+void StationRuntime::ShowOnline(bool online) {
+  if (onShowOnline) onShowOnline(online);
 }
 
-void Stationslauf::EndChanged(T_ComVar& end) {
-  if (endeGeaendert) endeGeaendert(end);
+void StationRuntime::EndChanged(T_ComVar& end) {
+  if (onEndChanged) onEndChanged(end);
 }
 
 }  // namespace telebench

@@ -22,13 +22,13 @@ class LogStore;
 class QtNetz;
 class StationFilters;
 
-class Stationslauf : public QObject, private ConnectionServices {
+class StationRuntime : public QObject, private ConnectionServices {
  public:
   static constexpr int kTickMs = 54;
   static constexpr int kExitTexte = 99;
 
-  explicit Stationslauf(MessageDisplay& anzeige, MsUhr uhr = MsUhr());
-  ~Stationslauf() override;
+  explicit StationRuntime(MessageDisplay& anzeige, MsUhr uhr = MsUhr());
+  ~StationRuntime() override;
 
   // Before any window: program directory, German text table (exit code 99 on
   // failure), instance, data directory and settings, stored language.
@@ -36,10 +36,10 @@ class Stationslauf : public QObject, private ConnectionServices {
   int UnitStart(const QString& programmVerzeichnis, const QString& instanzOrt = QString());
   // The first steps of UnitStart alone (program directory, German table, the
   // locale's language), for work that runs beside other instances (--dump).
-  int TexteLaden(const QString& programmVerzeichnis);
+  int LoadTexts(const QString& programmVerzeichnis);
   // Wires the ends, reads the command line, opens the log, starts the tick
   // (with `timer` false the caller ticks by hand, as tests do).
-  void Starten(const KommandoZeile& k, bool timer = true);
+  void Start(const KommandoZeile& k, bool timer = true);
   // One main tick.
   void Takt();
   // Orderly shut-down: offline, tick stopped, log finalised, settings saved.
@@ -50,17 +50,17 @@ class Stationslauf : public QObject, private ConnectionServices {
   LogStore& log() { return *log_; }
   // The filters of the station: the log's filters and the views' object test.
   const StationFilters& filters() const { return *filter_; }
-  QtNetz* netz() { return netz_.get(); }
+  QtNetz* network() { return netz_.get(); }
   const Instanz& instanz() const { return instanz_; }
-  bool beendet() const { return beendet_; }
-  uint32_t startSchrittTick() const { return startTick_; }
+  bool ended() const { return beendet_; }
+  uint32_t startStepTick() const { return startTick_; }
 
   // What the window reacts to; empty in a headless run.
-  std::function<void(bool)> onlineAnzeigen;        // status "Online"/"Offline"
-  std::function<void(T_ComVar&)> endeGeaendert;    // overview row of an end
-  std::function<void()> onlineDarstellung;         // switch to the online display
-  std::function<void()> neuZeichnen;               // redraw the log view
-  std::function<void()> taktAnzeige;               // per tick: counters and live view
+  std::function<void(bool)> onShowOnline;        // status "Online"/"Offline"
+  std::function<void(T_ComVar&)> onEndChanged;    // overview row of an end
+  std::function<void()> onOnlineDisplay;         // switch to the online display
+  std::function<void()> onRedraw;               // redraw the log view
+  std::function<void()> onTick;               // per tick: counters and live view
 
  private:
   // ConnectionServices

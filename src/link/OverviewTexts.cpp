@@ -1,4 +1,4 @@
-#include "link/Uebersicht.h"
+#include "link/OverviewTexts.h"
 
 #include <QLocale>
 
@@ -13,14 +13,28 @@ QString Zahl(int32_t n) { return QLocale::system().toString(qlonglong(n)); }
 QString PortOderStrich(int p) { return p ? QString::number(p) : QStringLiteral("-"); }
 }  // namespace
 
-QStringList UebersichtKopf(const Station& st) {
+ColumnTitle ReadColumnTitle(const QString& text) {
+  ColumnTitle t;
+  const qsizetype comma = text.indexOf(u',');
+  bool ok = false;
+  const int w = comma > 0 ? text.left(comma).trimmed().toInt(&ok) : 0;
+  if (ok && w >= 0) {
+    t.width = w;
+    t.caption = text.mid(comma + 1);
+  } else {
+    t.caption = text;
+  }
+  return t;
+}
+
+QStringList OverviewHeader(const Station& st) {
   QStringList z;
-  for (int i = 0; i < kUebersichtSpalten; ++i) z.append(st.av.GetText(kTxtOverviewColumnFirst + i));
+  for (int i = 0; i < kOverviewColumns; ++i) z.append(st.av.GetText(kTxtOverviewColumnFirst + i));
   z[6] = st.av.GetText(st.es1.bp.fkt == fktMonitor ? kTxtColumnMonitored : kTxtColumnPeer);
   return z;
 }
 
-QStringList UebersichtZeile(const Station& st, const T_ComVar& end) {
+QStringList OverviewRow(const Station& st, const T_ComVar& end) {
   const T_AllgVar& av = st.av;
   const bool es2 = &end == &st.es2;
   const T_ComVar& es1 = st.es1;
