@@ -28,13 +28,13 @@ QString MainWindowCaption(const Station& st) {
 
 QUrl HelpUrl(const QString& file, int context) {
   QUrl url = QUrl::fromLocalFile(file);
-  url.setFragment(QStringLiteral("ctx") + QString::number(context));
+  if (context > 0) url.setFragment(QStringLiteral("ctx") + QString::number(context));
   return url;
 }
 
 bool ShowHelp(Station& st, int context, const std::function<bool(const QUrl&)>& open) {
   const QString file = st.av.texts.HelpFile;
-  if (file.isEmpty() || !QFileInfo::exists(file)) {
+  if (file.isEmpty() || !QFileInfo(file).isFile()) {
     if (st.display) st.display->ShowMsg(FormatText(st.av.GetText(kTxtFileMissing), {file}), MsgKind::Warning);
     return false;
   }

@@ -17,7 +17,7 @@ constexpr int kHelpMainWindow = 140;
 // (its name alone when it lies in the data directory), four blanks, the
 // data directory.
 QString MainWindowCaption(const Station& st);
-// The help file at context n: HelpFile + "#ctx" + n.
+// The help file at context n: HelpFile + "#ctx" + n (no anchor for context 0).
 QUrl HelpUrl(const QString& file, int context);
 // Opens the help file at a context with `open`; a missing file is reported
 // (text 882) and false returned.

@@ -6,7 +6,7 @@
 #include <array>
 
 #include "core/ParamRec.h"
-#include "ui/DialogRahmen.h"
+#include "ui/DialogFrame.h"
 
 class QComboBox;
 class QLabel;
@@ -19,7 +19,7 @@ namespace telebench {
 // digits in the list text, div 6. -1 when the text does not hold them.
 int GroessenEintrag(const QString& liste, int groesse);
 
-class TfmFarb : public DialogRahmen {
+class TfmFarb : public DialogFrame {
   Q_OBJECT
 
  public:
@@ -40,7 +40,7 @@ class TfmFarb : public DialogRahmen {
   QLabel* lblAbstand_;
   QSpinBox* sfAbstand_;
   QLabel* lblQual_;
-  PruefListe* chlbQual_;
+  CheckList* chlbQual_;
   QLabel* lblMuster_;
   QLabel* lblText_;
   QLabel* lblHinter_;

@@ -134,7 +134,7 @@ QDateTimeEdit* DatumFeld(QWidget* parent, const char* name) {
 }  // namespace
 
 TfmFlt::TfmFlt(Station& st, bool logFilter, QWidget* parent)
-    : DialogRahmen(st, logFilter ? kHilfeLogFilter : kHilfeAusgabeFilter, parent),
+    : DialogFrame(st, logFilter ? kHilfeLogFilter : kHilfeAusgabeFilter, parent),
       logFilter_(logFilter),
       kopie_(logFilter ? st.av.log.lfi : st.av.log.afi) {
   setObjectName(QStringLiteral("TfmFlt"));
@@ -165,7 +165,7 @@ TfmFlt::TfmFlt(Station& st, bool logFilter, QWidget* parent)
   if (name.isEmpty()) kopie_.fltInd = -1;
   NamenFuellen(name);
   Anzeigen();
-  FokusPositionSetzen(kopie_.ilo);
+  SetFocusPosition(kopie_.ilo);
 }
 
 TfmFlt::~TfmFlt() = default;
@@ -177,17 +177,17 @@ void TfmFlt::Aufbauen() {
   auto* haupt = new QVBoxLayout(this);
 
   auto* oben = new QGridLayout;
-  chlbKen_ = new PruefListe(this, 4);
+  chlbKen_ = new CheckList(this, 4);
   chlbKen_->setObjectName(QStringLiteral("chlbKen"));
-  chlbStat_ = new PruefListe(this, 2);
+  chlbStat_ = new CheckList(this, 2);
   chlbStat_->setObjectName(QStringLiteral("chlbStat"));
-  chlbTa_ = new PruefListe(this, 6);
+  chlbTa_ = new CheckList(this, 6);
   chlbTa_->setObjectName(QStringLiteral("chlbTa"));
   lblQua1_ = new QLabel(this);
-  chlbQua1_ = new PruefListe(this, 6);
+  chlbQua1_ = new CheckList(this, 6);
   chlbQua1_->setObjectName(QStringLiteral("chlbQua1"));
   lblQua0_ = new QLabel(this);
-  chlbQua0_ = new PruefListe(this, 6);
+  chlbQua0_ = new CheckList(this, 6);
   chlbQua0_->setObjectName(QStringLiteral("chlbQua0"));
   cbVon_ = new QCheckBox(this);
   cbVon_->setObjectName(QStringLiteral("cbVon"));
@@ -201,11 +201,11 @@ void TfmFlt::Aufbauen() {
     while (l.size() < anzahl) l.append(QString());
     return l.mid(0, anzahl);
   };
-  chlbKen_->Eintraege(liste(kTxtFilterSources, 4));
-  chlbStat_->Eintraege(liste(kTxtFilterStatus, 2));
-  chlbTa_->Eintraege(liste(kTxtFilterKinds, 6));
-  chlbQua1_->Eintraege(liste(kTxtFilterQualities, 6));
-  chlbQua0_->Eintraege(liste(kTxtFilterQualities, 6));
+  chlbKen_->SetItems(liste(kTxtFilterSources, 4));
+  chlbStat_->SetItems(liste(kTxtFilterStatus, 2));
+  chlbTa_->SetItems(liste(kTxtFilterKinds, 6));
+  chlbQua1_->SetItems(liste(kTxtFilterQualities, 6));
+  chlbQua0_->SetItems(liste(kTxtFilterQualities, 6));
 
   oben->addWidget(chlbKen_, 0, 0, 1, 2);
   oben->addWidget(chlbStat_, 0, 2, 1, 2);
@@ -322,41 +322,41 @@ void TfmFlt::Aufbauen() {
   namen->addWidget(btnLoe_);
   namen->addWidget(btnReset_);
   haupt->addLayout(namen);
-  haupt->addWidget(StatusZeile());
-  haupt->addLayout(KnopfLeiste());
+  haupt->addWidget(StatusLine());
+  haupt->addLayout(ButtonRow());
 
   // The dialog's list of controls; the focus position counts in this order.
-  Anmelden(chlbKen_, 0);
-  Anmelden(chlbStat_, 0);
-  Anmelden(chlbTa_, 0);
-  Anmelden(chlbQua1_, kTxtFilterQua1);
-  Anmelden(chlbQua0_, kTxtFilterQua0);
-  Anmelden(cbVon_, kTxtFilterFrom);
-  Anmelden(edVon_, kTxtFilterFrom);
-  Anmelden(cbBis_, kTxtFilterTo);
-  Anmelden(edBis_, kTxtFilterTo);
+  Register(chlbKen_, 0);
+  Register(chlbStat_, 0);
+  Register(chlbTa_, 0);
+  Register(chlbQua1_, kTxtFilterQua1);
+  Register(chlbQua0_, kTxtFilterQua0);
+  Register(cbVon_, kTxtFilterFrom);
+  Register(edVon_, kTxtFilterFrom);
+  Register(cbBis_, kTxtFilterTo);
+  Register(edBis_, kTxtFilterTo);
   for (const Zeile& z : zeilen_)
     for (QWidget* w : {static_cast<QWidget*>(z.ae), static_cast<QWidget*>(z.w1), static_cast<QWidget*>(z.bis),
                        static_cast<QWidget*>(z.w2)})
-      Anmelden(w, z.id + kTxtFilterCriterion);
+      Register(w, z.id + kTxtFilterCriterion);
   for (QWidget* w : {static_cast<QWidget*>(cbAeIp_), static_cast<QWidget*>(edIp1_), static_cast<QWidget*>(cbBisIp_),
                      static_cast<QWidget*>(edIp2_)})
-    Anmelden(w, kTxtFilterIp);
+    Register(w, kTxtFilterIp);
   for (QWidget* w : {static_cast<QWidget*>(cbAePrt_), static_cast<QWidget*>(sfPrt1_),
                      static_cast<QWidget*>(cbBisPrt_), static_cast<QWidget*>(sfPrt2_)})
-    Anmelden(w, kTxtFilterPort);
-  Anmelden(cbName_, HinweisNr(kTxtFilterSetName));
+    Register(w, kTxtFilterPort);
+  Register(cbName_, HinweisNr(kTxtFilterSetName));
 }
 
 void TfmFlt::Beschriften() {
   const T_AllgVar& av = st_.av;
   setWindowTitle(av.GetText(logFilter_ ? kTxtFilterTitleLog : kTxtFilterTitleOutput));
   auto liste = [&av](int n) { return CheckListEintraege(av, n); };
-  chlbKen_->Eintraege(liste(kTxtFilterSources));
-  chlbStat_->Eintraege(liste(kTxtFilterStatus));
-  chlbTa_->Eintraege(liste(kTxtFilterKinds));
-  chlbQua1_->Eintraege(liste(kTxtFilterQualities));
-  chlbQua0_->Eintraege(liste(kTxtFilterQualities));
+  chlbKen_->SetItems(liste(kTxtFilterSources));
+  chlbStat_->SetItems(liste(kTxtFilterStatus));
+  chlbTa_->SetItems(liste(kTxtFilterKinds));
+  chlbQua1_->SetItems(liste(kTxtFilterQualities));
+  chlbQua0_->SetItems(liste(kTxtFilterQualities));
   lblQua1_->setText(av.GetText(kTxtFilterQua1));
   lblQua0_->setText(av.GetText(kTxtFilterQua0));
   cbVon_->setText(av.GetText(kTxtFilterFrom));
@@ -379,7 +379,7 @@ void TfmFlt::Beschriften() {
   aktionen[1]->setText(av.GetText(kTxtFilterSave));
   btnLoe_->setText(av.GetText(kTxtFilterDelete));
   btnReset_->setText(av.GetText(kTxtFilterReset));
-  KnoepfeBeschriften();
+  LabelButtons();
 }
 
 void TfmFlt::Anzeigen() {
@@ -387,8 +387,8 @@ void TfmFlt::Anzeigen() {
   const T_FilterEx& f = kopie_;
   chlbKen_->setBits(f.ken, kQuellenBits);
   chlbTa_->setBits(f.ta, kArtBits);
-  chlbStat_->setAn(0, f.ok);
-  chlbStat_->setAn(1, f.err);
+  chlbStat_->setOn(0, f.ok);
+  chlbStat_->setOn(1, f.err);
   chlbQua1_->setBits(f.qua1, kQualBits);
   chlbQua0_->setBits(f.qua0, kQualBits);
   // Bounds that are off show the times of the oldest and newest telegram.
@@ -429,8 +429,8 @@ void TfmFlt::Uebernehmen() {
   T_FilterEx& f = kopie_;
   f.ken = uint16_t(chlbKen_->Bits(kQuellenBits));
   f.ta = uint16_t(chlbTa_->Bits(kArtBits));
-  f.ok = chlbStat_->an(0);
-  f.err = chlbStat_->an(1);
+  f.ok = chlbStat_->isOn(0);
+  f.err = chlbStat_->isOn(1);
   f.qua1 = uint8_t(chlbQua1_->Bits(kQualBits));
   f.qua0 = uint8_t(chlbQua0_->Bits(kQualBits));
   f.von = cbVon_->isChecked();
@@ -454,7 +454,7 @@ void TfmFlt::Uebernehmen() {
   nehmen(cbAePrt_, cbBisPrt_, f.prt);
   f.prt.w1 = sfPrt1_->value();
   f.prt.w2 = sfPrt2_->value();
-  f.ilo = fokusPosition();
+  f.ilo = focusPosition();
 }
 
 bool TfmFlt::Pruefen() {
@@ -463,7 +463,7 @@ bool TfmFlt::Pruefen() {
     if (IpFieldRead(st_.av, feld->text(), w)) continue;
     feld->Markieren(true);
     feld->setFocus(Qt::OtherFocusReason);
-    StatusZeigen(st_.av.GetText(kTxtFilterIp) + QStringLiteral(": ") + feld->text());
+    ShowStatus(st_.av.GetText(kTxtFilterIp) + QStringLiteral(": ") + feld->text());
     return false;
   }
   return true;
@@ -672,7 +672,7 @@ void TfmFlt::accept() {
     if (pfad.isEmpty()) {
       // Not a name a file in the data directory can have.
       cbName_->setFocus(Qt::OtherFocusReason);
-      StatusZeigen(st_.av.GetText(kTxtFilterSetName) + QStringLiteral(": ") + name);
+      ShowStatus(st_.av.GetText(kTxtFilterSetName) + QStringLiteral(": ") + name);
       return;
     }
   }

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "core/Filter.h"
-#include "ui/DialogRahmen.h"
+#include "ui/DialogFrame.h"
 #include "ui/TfmTyp.h"
 
 class QCheckBox;
@@ -28,7 +28,7 @@ struct T_AllgVar;
 constexpr int kHilfeAusgabeFilter = 6100;
 constexpr int kHilfeLogFilter = 6300;
 
-class TfmFlt : public DialogRahmen {
+class TfmFlt : public DialogFrame {
   Q_OBJECT
 
  public:
@@ -84,13 +84,13 @@ class TfmFlt : public DialogRahmen {
   int64_t logAnzahl_ = -1;  // telegrams in the log; -1 no log
   double logAlt_ = 0, logNeu_ = 0;
 
-  PruefListe* chlbKen_;
-  PruefListe* chlbTa_;
-  PruefListe* chlbStat_;
+  CheckList* chlbKen_;
+  CheckList* chlbTa_;
+  CheckList* chlbStat_;
   QLabel* lblQua1_;
-  PruefListe* chlbQua1_;
+  CheckList* chlbQua1_;
   QLabel* lblQua0_;
-  PruefListe* chlbQua0_;
+  CheckList* chlbQua0_;
   QCheckBox* cbVon_;
   QDateTimeEdit* edVon_;
   QCheckBox* cbBis_;

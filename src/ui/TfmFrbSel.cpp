@@ -46,17 +46,17 @@ QString FarbTabellenZeile(const T_AllgVar& av, bool proUrsache, int i) {
 }
 
 TfmFrbSel::TfmFrbSel(Station& st, bool proUrsache, QWidget* parent)
-    : DialogRahmen(st, proUrsache ? kHilfeUrs : kHilfeTyp, parent),
+    : DialogFrame(st, proUrsache ? kHilfeUrs : kHilfeTyp, parent),
       proUrsache_(proUrsache),
       kopie_(proUrsache ? st.av.view.pfu : st.av.view.pft) {
   setObjectName(QStringLiteral("TfmFrbSel"));
-  RechtsAmHauptfenster(64);
+  AtMainWindowRight(64);
 
   auto* haupt = new QVBoxLayout(this);
   lblListe_ = new QLabel(this);
   lbListe_ = new QListWidget(this);
   lbListe_->setObjectName(QStringLiteral("lbListe"));
-  lbListe_->setFont(Festbreitenschrift());
+  lbListe_->setFont(FixedFont());
   lbListe_->setUniformItemSizes(true);
   lbListe_->setMinimumHeight(16 * lbListe_->fontMetrics().height());
   lbListe_->setMinimumWidth(48 * lbListe_->fontMetrics().horizontalAdvance(u'0'));
@@ -68,12 +68,12 @@ TfmFrbSel::TfmFrbSel(Station& st, bool proUrsache, QWidget* parent)
   lblVg_ = new QLabel(this);
   cbVg_ = new QComboBox(this);
   cbVg_->setObjectName(QStringLiteral("cbVg"));
-  cbVg_->setFont(Festbreitenschrift());
+  cbVg_->setFont(FixedFont());
   lblVg_->setBuddy(cbVg_);
   lblHg_ = new QLabel(this);
   cbHg_ = new QComboBox(this);
   cbHg_->setObjectName(QStringLiteral("cbHg"));
-  cbHg_->setFont(Festbreitenschrift());
+  cbHg_->setFont(FixedFont());
   lblHg_->setBuddy(cbHg_);
   boxen->addWidget(lblVg_, 0, 0);
   boxen->addWidget(cbVg_, 0, 1);
@@ -81,12 +81,12 @@ TfmFrbSel::TfmFrbSel(Station& st, bool proUrsache, QWidget* parent)
   boxen->addWidget(cbHg_, 1, 1);
   boxen->setColumnStretch(1, 1);
   haupt->addLayout(boxen);
-  haupt->addWidget(StatusZeile());
-  haupt->addLayout(KnopfLeiste());
+  haupt->addWidget(StatusLine());
+  haupt->addLayout(ButtonRow());
 
-  Anmelden(lbListe_, 0);
-  Anmelden(cbVg_, 0);
-  Anmelden(cbHg_, 0);
+  Register(lbListe_, 0);
+  Register(cbVg_, 0);
+  Register(cbHg_, 0);
 
   for (int i = 0; i < 256; ++i) new QListWidgetItem(lbListe_);
   Beschriften();
@@ -94,7 +94,7 @@ TfmFrbSel::TfmFrbSel(Station& st, bool proUrsache, QWidget* parent)
   connect(cbVg_, &QComboBox::currentIndexChanged, this, [this] { BoxGeaendert(); });
   connect(cbHg_, &QComboBox::currentIndexChanged, this, [this] { BoxGeaendert(); });
   lbListe_->setCurrentRow(kopie_.itu >= 0 && kopie_.itu < 256 ? kopie_.itu : 0);
-  FokusPositionSetzen(kopie_.ilo);
+  SetFocusPosition(kopie_.ilo);
 }
 
 void TfmFrbSel::Beschriften() {
@@ -111,7 +111,7 @@ void TfmFrbSel::Beschriften() {
     lbListe_->item(i)->setText(FarbTabellenZeile(av, proUrsache_, i));
     ZeileFaerben(i);
   }
-  KnoepfeBeschriften();
+  LabelButtons();
 }
 
 void TfmFrbSel::ZeileFaerben(int i) {
@@ -143,7 +143,7 @@ void TfmFrbSel::BoxGeaendert() {
 T_TypUrsFarben& TfmFrbSel::live() { return proUrsache_ ? st_.av.view.pfu : st_.av.view.pft; }
 
 void TfmFrbSel::accept() {
-  kopie_.ilo = fokusPosition();
+  kopie_.ilo = focusPosition();
   kopie_.itu = lbListe_->currentRow() >= 0 ? lbListe_->currentRow() : 0;
   if (std::memcmp(&kopie_, &live(), sizeof kopie_) != 0) {
     live() = kopie_;

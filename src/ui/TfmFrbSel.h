@@ -4,7 +4,7 @@
 // palette boxes that set the pair of the selected line. Edits a copy of the
 // table; OK writes it to av.pft or av.pfu.
 #include "core/Farben.h"
-#include "ui/DialogRahmen.h"
+#include "ui/DialogFrame.h"
 
 class QComboBox;
 class QLabel;
@@ -19,7 +19,7 @@ struct T_AllgVar;
 // type's short name, or the test text, the P/N text and the cause's name.
 QString FarbTabellenZeile(const T_AllgVar& av, bool proUrsache, int i);
 
-class TfmFrbSel : public DialogRahmen {
+class TfmFrbSel : public DialogFrame {
   Q_OBJECT
 
  public:

@@ -13,7 +13,7 @@
 #include "decode/Katalog.h"
 #include "decode/ObjText.h"
 #include "config/TextTable.h"
-#include "ui/DialogRahmen.h"
+#include "ui/DialogFrame.h"
 
 namespace telebench {
 
@@ -86,7 +86,7 @@ TfmTyp::TfmTyp(Station& st, Art art, const T_PickRec& rec, int stationCa, int an
   l->setContentsMargins(0, 0, 0, 0);
   lbTyp_ = new QListView(this);
   lbTyp_->setObjectName(QStringLiteral("lbTyp"));
-  lbTyp_->setFont(DialogRahmen::Festbreitenschrift());
+  lbTyp_->setFont(DialogFrame::FixedFont());
   lbTyp_->setUniformItemSizes(true);
   lbTyp_->setSelectionMode(QAbstractItemView::SingleSelection);
   lbTyp_->setEditTriggers(QAbstractItemView::NoEditTriggers);

@@ -187,14 +187,14 @@ TEST(FilterDialog, OkWritesSourcesKindsStatusQualityTimeIpAndPort) {
   const QDateTime von(QDate(2024, 3, 1), QTime(12, 0, 0, 250), Qt::UTC);
 
   TfmFlt d(u.st, false);
-  auto* ken = Kind<PruefListe>(d, "chlbKen");
-  ken->setAn(1, false);  // S1
-  ken->setAn(3, false);  // S2
-  auto* ta = Kind<PruefListe>(d, "chlbTa");
-  for (int k = 0; k < 6; ++k) ta->setAn(k, k == 2);  // I format only
-  Kind<PruefListe>(d, "chlbStat")->setAn(1, false);  // without fault only
-  Kind<PruefListe>(d, "chlbQua1")->setAn(0, true);   // IV
-  Kind<PruefListe>(d, "chlbQua0")->setAn(5, true);   // OV
+  auto* ken = Kind<CheckList>(d, "chlbKen");
+  ken->setOn(1, false);  // S1
+  ken->setOn(3, false);  // S2
+  auto* ta = Kind<CheckList>(d, "chlbTa");
+  for (int k = 0; k < 6; ++k) ta->setOn(k, k == 2);  // I format only
+  Kind<CheckList>(d, "chlbStat")->setOn(1, false);  // without fault only
+  Kind<CheckList>(d, "chlbQua1")->setOn(0, true);   // IV
+  Kind<CheckList>(d, "chlbQua0")->setOn(5, true);   // OV
   Kind<QCheckBox>(d, "cbVon")->setChecked(true);
   Kind<QDateTimeEdit>(d, "edVon")->setDateTime(von);
   Kind<QComboBox>(d, "cbAeIp")->setCurrentIndex(1);
@@ -292,7 +292,7 @@ TEST(FilterDialog, CancelLeavesEverythingUnchanged) {
   }
   {
     TfmFarb d(u.st);
-    Kind<PruefListe>(d, "chlbQual")->setAn(0, false);
+    Kind<CheckList>(d, "chlbQual")->setOn(0, false);
     Kind<QComboBox>(d, "cbVg1")->setCurrentIndex(5);
     Kind<QSpinBox>(d, "sfAbstand")->setValue(10);
     d.reject();
@@ -650,8 +650,8 @@ TEST(ColourDialog, OkWritesTheBlockAndDerivesTheQualityMask) {
     EXPECT_EQ(groesse->currentText(), "9");  // the stored size selects its entry
     groesse->setCurrentIndex(groesse->findText(QStringLiteral("12")));
     Kind<QSpinBox>(d, "sfAbstand")->setValue(25);
-    auto* q = Kind<PruefListe>(d, "chlbQual");
-    for (int k = 0; k < 8; ++k) q->setAn(k, std::find(f.angehakt.begin(), f.angehakt.end(), k) != f.angehakt.end());
+    auto* q = Kind<CheckList>(d, "chlbQual");
+    for (int k = 0; k < 8; ++k) q->setOn(k, std::find(f.angehakt.begin(), f.angehakt.end(), k) != f.angehakt.end());
     Kind<QComboBox>(d, "cbVg3")->setCurrentIndex(9 - 1);
     Kind<QComboBox>(d, "cbHg8")->setCurrentIndex(Kind<QComboBox>(d, "cbHg8")->count() - 1);
     d.accept();
@@ -724,7 +724,7 @@ TEST(DialogCaptions, RelabelFromTheTextTableInBothLanguages) {
     EXPECT_EQ(Kind<QLabel>(aus, "lblZeile3")->text(), av.GetText(fcType + 703));
     EXPECT_EQ(Kind<QComboBox>(aus, "cbAe3")->itemText(2), av.GetText(698));
     EXPECT_EQ(Kind<QComboBox>(aus, "cbBis3")->itemText(1), av.GetText(702));
-    EXPECT_EQ(Kind<PruefListe>(aus, "chlbTa")->box(2)->text(), av.GetText(880).split(u',')[2].trimmed());
+    EXPECT_EQ(Kind<CheckList>(aus, "chlbTa")->box(2)->text(), av.GetText(880).split(u',')[2].trimmed());
     EXPECT_EQ(Kind<QPushButton>(aus, "btnOk")->text(), av.GetText(676));
     EXPECT_EQ(Kind<QPushButton>(aus, "btnLoe")->text(), av.GetText(793));
     TfmFarb farb(u.st);
@@ -750,7 +750,7 @@ TEST(DialogCaptions, HelpWithoutItsFileSaysSo) {
   ASSERT_TRUE(u.geladen);
   u.av().texts.HelpFile = u.Datei("fehlt.html");
   TfmFrbSel d(u.st, false);
-  d.HilfeZeigen();
+  d.ShowHelp();
   ASSERT_EQ(u.anzeige.meldungen.size(), 1);
   EXPECT_EQ(u.anzeige.meldungen[0], FormatText(u.av().GetText(882), {u.Datei("fehlt.html")}));
 }
@@ -767,7 +767,7 @@ TEST(DialogCaptions, FocusShowsTheHintAndIsRememberedInTheRecord) {
   QApplication::processEvents();
   if (QApplication::focusWidget() == nullptr) GTEST_SKIP() << "the platform gives no focus";
   EXPECT_EQ(d.statusText(), u.av().GetText(791));
-  const int pos = d.fokusPosition();
+  const int pos = d.focusPosition();
   EXPECT_GT(pos, 0);
   d.accept();
   EXPECT_EQ(u.av().log.afi.ilo, pos);
