@@ -12,7 +12,7 @@
 
 #include "config/TextTable.h"
 #include "decode/Element.h"
-#include "decode/Katalog.h"
+#include "decode/Catalogue.h"
 
 namespace telebench {
 

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "core/Station.h"
-#include "decode/Katalog.h"
+#include "decode/Catalogue.h"
 #include "link/Empfang.h"
 
 namespace telebench {

@@ -3,8 +3,8 @@
 #include <benchmark/benchmark.h>
 
 #include "core/Station.h"
-#include "decode/Adresse.h"
-#include "decode/ObjText.h"
+#include "decode/Addresses.h"
+#include "decode/ObjectTexts.h"
 
 namespace telebench {
 

@@ -14,8 +14,8 @@
 
 #include "app/Dump.h"
 #include "config/TextTable.h"
-#include "decode/KurzTyp.h"
-#include "decode/Zeilen.h"
+#include "decode/ShortTypeNames.h"
+#include "decode/LineGenerator.h"
 #include "core/LogServices.h"
 #include "log/LogStore.h"
 
@@ -121,7 +121,7 @@ void Rendern(benchmark::State& state, int view) {
   Mix mix;
   for (int i = 0; i < kTelegramme; ++i) log.push_back(mix.Naechstes(i));
   T_TeleAusgabe ctx;
-  AusgabeVorbereiten(ctx, st, view);
+  PrepareOutput(ctx, st, view);
   int64_t zeichen = 0;
   for (auto _ : state) {
     ctx.dtalt = 0;

@@ -22,8 +22,8 @@
 #include "app/Dump.h"
 #include "config/TextTable.h"
 #include "core/Text.h"
-#include "decode/Ausgabe.h"
-#include "decode/KurzTyp.h"
+#include "decode/OutputContext.h"
+#include "decode/ShortTypeNames.h"
 #include "log/LogFormat.h"
 
 namespace telebench {

@@ -6,7 +6,7 @@
 #include <cstdlib>
 
 #include "core/Station.h"
-#include "decode/Katalog.h"
+#include "decode/Catalogue.h"
 #include "link/Empfang.h"
 #include "link/Zeit.h"
 

@@ -8,8 +8,8 @@
 #include <cstdlib>
 
 #include "core/Station.h"
-#include "decode/Adresse.h"
-#include "decode/ObjText.h"
+#include "decode/Addresses.h"
+#include "decode/ObjectTexts.h"
 
 namespace telebench {
 

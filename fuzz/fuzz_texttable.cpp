@@ -5,7 +5,7 @@
 #include <cstdlib>
 
 #include "config/TextTable.h"
-#include "decode/Katalog.h"
+#include "decode/Catalogue.h"
 
 namespace telebench {
 

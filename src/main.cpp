@@ -15,7 +15,7 @@
 #include "config/Beschriftung.h"
 #include "config/Settings.h"
 #include "config/StderrAnzeige.h"
-#include "decode/KurzTyp.h"
+#include "decode/ShortTypeNames.h"
 #include "ui/LogAnsicht.h"
 #include "ui/MeldungsBox.h"
 #include "ui/TfmMain.h"

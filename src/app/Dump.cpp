@@ -5,8 +5,8 @@
 
 #include "core/Text.h"
 #include "core/TextIds.h"
-#include "decode/Adresse.h"
-#include "decode/Zeilen.h"
+#include "decode/Addresses.h"
+#include "decode/LineGenerator.h"
 #include "log/FilterDecision.h"
 #include "log/LogFile.h"
 #include "log/LogFormat.h"
@@ -95,7 +95,7 @@ int DumpLog(const QString& path, int view, Station& st, FILE* out, FILE* errors)
 
   Output o(out);
   T_TeleAusgabe ctx;
-  AusgabeVorbereiten(ctx, st, view);
+  PrepareOutput(ctx, st, view);
   ctx.objectFilter = &objects;
 
   T_Telegramm te;

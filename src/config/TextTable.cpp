@@ -5,7 +5,7 @@
 #include "core/Interfaces.h"
 #include "core/Text.h"
 #include "core/TextIds.h"
-#include "decode/Katalog.h"
+#include "decode/Catalogue.h"
 
 namespace telebench {
 

@@ -62,7 +62,7 @@ struct FileSettings {
   T_ParamRec paramRec = ParamRecDefault();
 };
 
-// Address structures as shown and the object texts (decode/Adresse.h, decode/ObjText.h).
+// Address structures as shown and the object texts (decode/Addresses.h, decode/ObjectTexts.h).
 struct AddressTexts {
   // Derived from the bit structures ap.adrca / ap.adrioa by
   // RebuildAddressFormats: display widths, format strings, total widths.
@@ -90,7 +90,7 @@ struct LogState {
   double dt = 0;         // time of a captured frame; stamps it in monitor mode
 };
 
-// How telegrams are shown (config/Farbpalette.h, decode/KurzTyp.h).
+// How telegrams are shown (config/Farbpalette.h, decode/ShortTypeNames.h).
 struct ViewState {
   // Colour tables by type and by whole cause octet
   T_TypUrsFarben pft = TypUrsFarbenDefault();

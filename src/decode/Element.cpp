@@ -7,9 +7,9 @@
 #include <cstdio>
 
 #include "core/TextIds.h"
-#include "decode/Katalog.h"
+#include "decode/Catalogue.h"
 #include "decode/TypeIds.h"
-#include "decode/Zeilen.h"
+#include "decode/LineGenerator.h"
 
 namespace telebench {
 

@@ -11,7 +11,7 @@
 #include <cstdint>
 
 #include "core/AllgVar.h"
-#include "decode/Ausgabe.h"
+#include "decode/OutputContext.h"
 
 namespace telebench {
 

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "decode/Katalog.h"
+#include "decode/Catalogue.h"
 #include "decode/TypeIds.h"
 
 namespace telebench {

@@ -5,7 +5,7 @@
 #include <cstring>
 
 #include "core/Station.h"
-#include "decode/Katalog.h"
+#include "decode/Catalogue.h"
 #include "decode/ObjectLocator.h"
 #include "decode/TypeIds.h"
 #include "link/Sequenz.h"

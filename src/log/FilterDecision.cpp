@@ -6,8 +6,8 @@
 
 #include "core/Station.h"
 #include "core/TextIds.h"
-#include "decode/Adresse.h"
-#include "decode/Katalog.h"
+#include "decode/Addresses.h"
+#include "decode/Catalogue.h"
 #include "decode/ObjectLocator.h"
 #include "log/LogFormat.h"
 #include "log/LogStore.h"

@@ -8,7 +8,7 @@
 #include "core/Filter.h"
 #include "core/LogServices.h"
 #include "core/Telegramm.h"
-#include "decode/Ausgabe.h"
+#include "decode/OutputContext.h"
 #include "decode/ObjectLocator.h"
 
 namespace telebench {

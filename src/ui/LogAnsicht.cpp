@@ -18,10 +18,10 @@
 #include "config/Farbpalette.h"
 #include "core/Station.h"
 #include "core/TextIds.h"
-#include "decode/Katalog.h"
+#include "decode/Catalogue.h"
 #include "decode/ObjectLocator.h"
-#include "decode/ObjText.h"
-#include "decode/Zeilen.h"
+#include "decode/ObjectTexts.h"
+#include "decode/LineGenerator.h"
 #include "log/FilterDecision.h"
 #include "log/LogReader.h"
 #include "log/LogStore.h"
@@ -104,8 +104,8 @@ LogAnsicht::LogAnsicht(StationRuntime& lauf, QWidget* parent) : QWidget(parent),
   zeitgeber_.setSingleShot(true);
   connect(&zeitgeber_, &QTimer::timeout, this, [this] { Abarbeiten(); });
 
-  AusgabeVorbereiten(ctx_, st(), viewLogisch);
-  AusgabeVorbereiten(messCtx_, st(), viewLogisch);
+  PrepareOutput(ctx_, st(), viewLogisch);
+  PrepareOutput(messCtx_, st(), viewLogisch);
   ctx_.objectFilter = &lauf_.filters();
   messCtx_.objectFilter = &lauf_.filters();
   Geometrie();

@@ -16,7 +16,7 @@
 #include <vector>
 
 #include "core/Farben.h"
-#include "decode/Ausgabe.h"
+#include "decode/OutputContext.h"
 
 class QScrollBar;
 

@@ -10,7 +10,7 @@
 #include "config/Farbpalette.h"
 #include "core/Station.h"
 #include "core/TextIds.h"
-#include "decode/Katalog.h"
+#include "decode/Catalogue.h"
 
 namespace telebench {
 

@@ -9,9 +9,9 @@
 
 #include "core/Station.h"
 #include "core/TextIds.h"
-#include "decode/Adresse.h"
-#include "decode/Katalog.h"
-#include "decode/ObjText.h"
+#include "decode/Addresses.h"
+#include "decode/Catalogue.h"
+#include "decode/ObjectTexts.h"
 #include "config/TextTable.h"
 #include "ui/DialogFrame.h"
 

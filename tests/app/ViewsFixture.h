@@ -12,9 +12,9 @@
 #include "config/TextTable.h"
 #include "core/Meldung.h"
 #include "core/Station.h"
-#include "decode/Adresse.h"
-#include "decode/Katalog.h"
-#include "decode/KurzTyp.h"
+#include "decode/Addresses.h"
+#include "decode/Catalogue.h"
+#include "decode/ShortTypeNames.h"
 #include "log/LogStore.h"
 
 namespace telebench {

@@ -12,7 +12,7 @@
 
 #include "ViewsFixture.h"
 #include "app/Dump.h"
-#include "decode/Ausgabe.h"
+#include "decode/OutputContext.h"
 #include "log/LogFormat.h"
 
 namespace telebench {

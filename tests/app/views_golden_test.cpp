@@ -14,7 +14,7 @@
 
 #include "ViewsFixture.h"
 #include "app/Dump.h"
-#include "decode/ObjText.h"
+#include "decode/ObjectTexts.h"
 
 namespace telebench {
 

@@ -5,7 +5,7 @@
 
 #include "config/Beschriftung.h"
 #include "config/TextTable.h"
-#include "decode/Katalog.h"
+#include "decode/Catalogue.h"
 #include "support/Aufzeichner.h"
 
 namespace telebench {

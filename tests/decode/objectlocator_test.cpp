@@ -6,7 +6,7 @@
 #include <cstring>
 #include <map>
 
-#include "decode/Katalog.h"
+#include "decode/Catalogue.h"
 #include "decode/ObjectLocator.h"
 #include "decode/TypeIds.h"
 

@@ -9,7 +9,7 @@
 #include "config/TextTable.h"
 #include "core/Station.h"
 #include "core/TextIds.h"
-#include "decode/Katalog.h"
+#include "decode/Catalogue.h"
 #include "link/Empfang.h"
 #include "link/Sequenz.h"
 #include "link/Zeit.h"

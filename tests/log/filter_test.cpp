@@ -13,7 +13,7 @@
 
 #include "core/TextIds.h"
 #include "decode/TypeIds.h"
-#include "decode/Zeilen.h"
+#include "decode/LineGenerator.h"
 #include "log/FilterFile.h"
 #include "log/FilterDecision.h"
 #include "log/LogTestHilfe.h"
@@ -526,12 +526,12 @@ TEST(FilterTest, ViewsShowTheObjectsOfATelegramWithIdentityThatPassQuality) {
   ASSERT_TRUE(FilterTest(st.av.log.afi, te, Ctx(st.av)));
   const StationFilters filters(st.av);
   T_TeleAusgabe ctx;
-  AusgabeVorbereiten(ctx, st, viewExport);
+  PrepareOutput(ctx, st, viewExport);
   ctx.objectFilter = &filters;
   InitAusgabe(ctx, te);
-  ASSERT_TRUE(NaechstesObjekt(ctx));
+  ASSERT_TRUE(NextObject(ctx));
   EXPECT_EQ(ctx.objnr, 3);
-  EXPECT_FALSE(NaechstesObjekt(ctx));
+  EXPECT_FALSE(NextObject(ctx));
 }
 
 TEST(FilterTest, QualityBits) {

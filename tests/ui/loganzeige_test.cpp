@@ -20,8 +20,8 @@
 #include "app/StationRuntime.h"
 #include "config/Farbpalette.h"
 #include "config/Settings.h"
-#include "decode/ObjText.h"
-#include "decode/Zeilen.h"
+#include "decode/ObjectTexts.h"
+#include "decode/LineGenerator.h"
 #include "log/LogStore.h"
 #include "support/Aufzeichner.h"
 #include "ui/LogAnsicht.h"
@@ -455,7 +455,7 @@ TEST_F(Anzeige, OnlineDrawsOneTelegramPerTickAndScrolls) {
   Anhaengen(neu);
   ansicht->OnlineTick();
   T_TeleAusgabe ctx;
-  AusgabeVorbereiten(ctx, lauf->station(), av().files.paramRec.logView);
+  PrepareOutput(ctx, lauf->station(), av().files.paramRec.logView);
   InitAusgabe(ctx, neu);
   int zeilen = 0;
   while (!NextLine(ctx).isEmpty()) ++zeilen;

@@ -1,4 +1,4 @@
-#include "decode/Katalog.h"
+#include "decode/Catalogue.h"
 
 #include <algorithm>
 

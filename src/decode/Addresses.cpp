@@ -1,4 +1,4 @@
-#include "decode/Adresse.h"
+#include "decode/Addresses.h"
 
 #include <algorithm>
 

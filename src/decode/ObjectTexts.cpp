@@ -1,4 +1,4 @@
-#include "decode/ObjText.h"
+#include "decode/ObjectTexts.h"
 
 #include <QFile>
 #include <QtEndian>
@@ -9,7 +9,7 @@
 #include "core/ShortString.h"
 #include "core/Station.h"
 #include "core/TextIds.h"
-#include "decode/Adresse.h"
+#include "decode/Addresses.h"
 
 namespace telebench {
 

@@ -8,8 +8,8 @@
 
 #include "config/TextTable.h"
 #include "core/Station.h"
-#include "decode/Adresse.h"
-#include "decode/ObjText.h"
+#include "decode/Addresses.h"
+#include "decode/ObjectTexts.h"
 #include "support/Aufzeichner.h"
 
 namespace telebench {

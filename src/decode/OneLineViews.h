@@ -2,10 +2,10 @@
 // The views that put a telegram on one line, continued by one line per
 // further information object: LogNeu (view 5, column-aligned for reading) and
 // Export (view 7, fields ended by the separator tz, for spreadsheets). Both
-// are reached through NextLine (decode/Zeilen.h).
+// are reached through NextLine (decode/LineGenerator.h).
 #include <QString>
 
-#include "decode/Ausgabe.h"
+#include "decode/OutputContext.h"
 
 namespace telebench {
 
@@ -13,8 +13,8 @@ namespace telebench {
 QString LogNeuLine(T_TeleAusgabe& ctx);
 QString ExportLine(T_TeleAusgabe& ctx);
 // A captured frame in LogNeu: one line for kind 7 and status 51, else empty.
-QString LogNeuRahmenZeile(T_TeleAusgabe& ctx);
+QString LogNeuFrameLine(T_TeleAusgabe& ctx);
 // The element fields of the current object at pb (Export), each followed by tz.
-QString ElementFelder(T_TeleAusgabe& ctx);
+QString ElementFields(T_TeleAusgabe& ctx);
 
 }  // namespace telebench

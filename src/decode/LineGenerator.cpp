@@ -1,4 +1,4 @@
-#include "decode/Zeilen.h"
+#include "decode/LineGenerator.h"
 
 #include <QDate>
 #include <QLocale>
@@ -13,14 +13,14 @@
 #include "core/Text.h"
 #include "core/TextIds.h"
 #include "core/Time.h"
-#include "decode/Adresse.h"
-#include "decode/EinZeile.h"
+#include "decode/Addresses.h"
+#include "decode/OneLineViews.h"
 #include "decode/Element.h"
-#include "decode/Katalog.h"
+#include "decode/Catalogue.h"
 #include "decode/ObjectLocator.h"
 #include "decode/TypeIds.h"
-#include "decode/KurzTyp.h"
-#include "decode/ObjText.h"
+#include "decode/ShortTypeNames.h"
+#include "decode/ObjectTexts.h"
 
 namespace telebench {
 
@@ -63,7 +63,7 @@ QString IpName(const T_AllgVar& av, uint32_t ip) {
   return s;
 }
 
-uint8_t B(const T_Telegramm& te, int o) { return TeOktett(te, o); }
+uint8_t B(const T_Telegramm& te, int o) { return TeOctet(te, o); }
 uint16_t Be16(const T_Telegramm& te, int o) { return TeBe16(te, o); }
 uint32_t Be32(const T_Telegramm& te, int o) { return TeBe32(te, o); }
 uint32_t Ip(const T_Telegramm& te, int o) { return TeIp(te, o); }
@@ -102,12 +102,12 @@ QString KopfZeile(T_TeleAusgabe& ctx) {
   const T_AllgVar& av = Av(ctx);
   QString s = ctx.texts.Thousands(ctx.te.nr, 2).leftJustified(12);
   s.reserve(96);
-  s += QuellenText(ctx);
+  s += SourceText(ctx);
   s += T(av, kTxtAfterSource);
   s += ctx.texts.TimeMs(ctx.te.dt);
   s += QLatin1String("  ");
   s += Delta(ctx);
-  s += ctx.te.ta == taMeldung ? MeldungsText(ctx) : StatusText(av, ctx.te.stat);
+  s += ctx.te.ta == taMeldung ? MessageText(ctx) : StatusText(av, ctx.te.stat);
   return s;
 }
 
@@ -131,7 +131,7 @@ QString Verbindung(const T_TeleAusgabe& ctx, uint32_t ipQ, int portQ, uint32_t i
 
 QString LinkZeile(const T_TeleAusgabe& ctx) {
   const T_AllgVar& av = Av(ctx);
-  QString s = IdentZeile(ctx);
+  QString s = IdentityLine(ctx);
   if (MitLink(av)) {
     if (!s.isEmpty()) s += kCrLf;
     s += Label(av, kTxtLabelLink) + ApciText(ctx) + QLatin1String("  ");
@@ -146,8 +146,8 @@ QString TypZeile(const T_TeleAusgabe& ctx) {
   if (ctx.v == viewKompakt) {
     s += ShortTypName(av, te.typ).trimmed() + u'=' + QString::number(te.typ);
     // Cause and common address only as far as the ASDU holds them.
-    if (ApduEnde(te) > 9) s += QLatin1String("  ") + UrsachenText(ctx);
-    if (ApduEnde(te) > 11) s += QLatin1String("  ") + StationsText(ctx);
+    if (ApduEnd(te) > 9) s += QLatin1String("  ") + CauseText(ctx);
+    if (ApduEnd(te) > 11) s += QLatin1String("  ") + CommonAddressText(ctx);
     return s;
   }
   s += TypText(av.texts, te.typ, viewLogisch) + u'=' + QString::number(te.typ);
@@ -230,16 +230,16 @@ QString ArpZeile(const T_TeleAusgabe& ctx, int zeile) {
 QString RahmenZeile(T_TeleAusgabe& ctx, int n) {
   const T_AllgVar& av = Av(ctx);
   const T_Telegramm& te = ctx.te;
-  if (ctx.v == viewLogNeu) return n == 0 ? LogNeuRahmenZeile(ctx) : QString();
+  if (ctx.v == viewLogNeu) return n == 0 ? LogNeuFrameLine(ctx) : QString();
   if (n == 0) {
     if (MitZeit(av) || StatFehler(te.stat)) {
       QString s = KopfZeile(ctx);
-      if (te.ta == taCapture1 || te.ta == taCapture3) s += TcpFlagTexte(ctx);
+      if (te.ta == taCapture1 || te.ta == taCapture3) s += TcpFlagsText(ctx);
       return s;
     }
     ++ctx.znr;  // no header: the first frame line at once
   }
-  if (ctx.v == viewByteSer) return DumpZeile(ctx, ctx.znr - 2, te.lg);
+  if (ctx.v == viewByteSer) return DumpLine(ctx, ctx.znr - 2, te.lg);
   if (ctx.znr == 2) {
     if (ctx.v == viewLogisch && MitLink(av)) return MacZeile(ctx);
     ctx.znr = 3;
@@ -252,17 +252,17 @@ QString RahmenZeile(T_TeleAusgabe& ctx, int n) {
         ctx.znr = 5;
       }
       if (te.stat != 54 && (te.ta == taCapture3 || te.stat == 51)) return {};
-      return DumpZeile(ctx, ctx.znr - 5, te.lg);
+      return DumpLine(ctx, ctx.znr - 5, te.lg);
     case 55:
       return ArpZeile(ctx, ctx.znr);
     case 56: case 23:
       if (!MitLink(av) && ctx.znr > 3) return {};
-      return DumpZeile(ctx, ctx.znr - 3, te.lg);
+      return DumpLine(ctx, ctx.znr - 3, te.lg);
     default:
       if (ctx.znr == 3) return FormatText(T(av, kTxtIpPair), {Punkte(te, ctx.pfrd + 12), Punkte(te, ctx.pfrd + 16)});
       if (!MitLink(av)) return {};
       if (ctx.znr == 4) return IpZeile(ctx);
-      return DumpZeile(ctx, ctx.znr - 5, te.lg);
+      return DumpLine(ctx, ctx.znr - 5, te.lg);
   }
 }
 
@@ -288,9 +288,9 @@ void ViewCommand(T_ParamRec& p, int tag) {
 
 bool MitZeit(const T_AllgVar& av) { return av.files.paramRec.flag(kFlagTimeColumn) != 0; }
 bool MitLink(const T_AllgVar& av) { return av.files.paramRec.flag(kFlagLinkColumn) != 0; }
-bool IdentUnterdrueckt(const T_AllgVar& av) { return av.files.paramRec.options[13] != 0; }
-bool HatIdent(const T_TeleAusgabe& ctx) {
-  return ctx.te.idm == sizeof(T_VId) && ctx.te.lg + int(sizeof(T_VId)) <= kTeBytes && !IdentUnterdrueckt(Av(ctx));
+bool IdentityHidden(const T_AllgVar& av) { return av.files.paramRec.options[13] != 0; }
+bool HasIdentity(const T_TeleAusgabe& ctx) {
+  return ctx.te.idm == sizeof(T_VId) && ctx.te.lg + int(sizeof(T_VId)) <= kTeBytes && !IdentityHidden(Av(ctx));
 }
 
 // ---- texts ----
@@ -299,13 +299,13 @@ QString StatusText(const T_AllgVar& av, int stat) {
   return stat >= 0 && stat <= kStatusTextMax ? av.GetText(kTxtStatus + stat) : QString();
 }
 
-QString QuellenText(const T_TeleAusgabe& ctx) {
+QString SourceText(const T_TeleAusgabe& ctx) {
   const T_AllgVar& av = Av(ctx);
   if (ctx.te.ta == taMeldung) return av.GetText(kTxtSource);
   return ctx.te.ek <= 6 ? av.GetText(kTxtSource + ctx.te.ek) : QString();
 }
 
-QString MeldungsText(const T_TeleAusgabe& ctx) {
+QString MessageText(const T_TeleAusgabe& ctx) {
   const T_AllgVar& av = Av(ctx);
   const T_Telegramm& te = ctx.te;
   const int stat = te.stat;
@@ -377,8 +377,8 @@ QString AdrPort(const T_AllgVar& av, uint32_t ip, uint16_t port) {
   return s;
 }
 
-QString IdentZeile(const T_TeleAusgabe& ctx) {
-  if (!HatIdent(ctx)) return {};
+QString IdentityLine(const T_TeleAusgabe& ctx) {
+  if (!HasIdentity(ctx)) return {};
   const T_Telegramm& te = ctx.te;
   const int o = te.lg;  // T_VId behind the APDU
   return Verbindung(ctx, Ip(te, o), Be16(te, o + 8), Ip(te, o + 4), Be16(te, o + 10));
@@ -394,7 +394,7 @@ QString Label(const T_AllgVar& av, int text, int nr) {
   return s;
 }
 
-QString UrsachenText(const T_TeleAusgabe& ctx) {
+QString CauseText(const T_TeleAusgabe& ctx) {
   const T_AllgVar& av = Av(ctx);
   const uint8_t u = ctx.te.urs;
   QString s;
@@ -405,12 +405,12 @@ QString UrsachenText(const T_TeleAusgabe& ctx) {
   return s;
 }
 
-QString StationsText(const T_TeleAusgabe& ctx) {
+QString CommonAddressText(const T_TeleAusgabe& ctx) {
   const T_AllgVar& av = Av(ctx);
   return AdrFormat(av, AdrKind::Common, ctx.te.ca) + StationText(av.addresses, ctx.te.ca);
 }
 
-QString TcpFlagTexte(const T_TeleAusgabe& ctx) {
+QString TcpFlagsText(const T_TeleAusgabe& ctx) {
   if (ctx.ptcp < 0 || ctx.te.stat == 55) return {};  // an ARP frame has no TCP header
   const T_AllgVar& av = Av(ctx);
   const uint8_t f = B(ctx.te, ctx.ptcp + 13);
@@ -421,7 +421,7 @@ QString TcpFlagTexte(const T_TeleAusgabe& ctx) {
 
 // ---- numbers ----
 
-void ZahlAnhaengen(QString& s, int64_t x) {
+void AppendNumber(QString& s, int64_t x) {
   char16_t d[20];
   int n = 0;
   uint64_t u = x < 0 ? 0 - uint64_t(x) : uint64_t(x);
@@ -435,7 +435,7 @@ void ZahlAnhaengen(QString& s, int64_t x) {
 
 // ---- objects and dumps ----
 
-bool NaechstesObjekt(T_TeleAusgabe& ctx) {
+bool NextObject(T_TeleAusgabe& ctx) {
   const T_AllgVar& av = Av(ctx);
   int j = (ctx.objnr == 0 && ctx.obja > 0) ? ctx.obja : ctx.objnr + 1;
   if (av.log.afi.ein && ctx.objectFilter && ctx.te.ta == taI) {
@@ -448,7 +448,7 @@ bool NaechstesObjekt(T_TeleAusgabe& ctx) {
 
 ObjectPlace ObjectAt(const T_TeleAusgabe& ctx, int j) { return LocateObject(ctx.te, j, ctx.te.lg); }
 
-void ObjektAnsetzen(T_TeleAusgabe& ctx) {
+void SeekObject(T_TeleAusgabe& ctx) {
   const T_Telegramm& te = ctx.te;
   const ObjectPlace o = ObjectAt(ctx, ctx.objnr);
   ctx.oa = int32_t(o.address);
@@ -459,11 +459,11 @@ void ObjektAnsetzen(T_TeleAusgabe& ctx) {
   }
 }
 
-QString ObjektInhalt(T_TeleAusgabe& ctx) {
+QString ObjectContent(T_TeleAusgabe& ctx) {
   const T_AllgVar& av = Av(ctx);
   const T_Telegramm& te = ctx.te;
   const int pbVorher = ctx.pb;
-  ObjektAnsetzen(ctx);
+  SeekObject(ctx);
   const int r = te.lg - ctx.pb;
   // An address that is itself cut is not shown: ObjAddr would name another object.
   QString s = r < 0 ? QString(av.addresses.lgoastr + 1, u' ') : ObjAddrField(av, uint32_t(ctx.oa), ObjText(av.addresses, ctx.obji));
@@ -474,10 +474,10 @@ QString ObjektInhalt(T_TeleAusgabe& ctx) {
     // Even the address is cut: show what there is of it.
     ctx.pb -= 3;
     const int n = r + 3;
-    if (n > 0) s += DumpPrefix(0, n - 1) + DumpFeld(te.b + ctx.pb, n);
+    if (n > 0) s += DumpPrefix(0, n - 1) + DumpField(te.b + ctx.pb, n);
     ctx.pb = te.lg;
   } else {
-    if (r > 0) s += DumpFeld(te.b + ctx.pb, r);
+    if (r > 0) s += DumpField(te.b + ctx.pb, r);
     ctx.pb = te.lg;
   }
   ++ctx.objzl;
@@ -486,32 +486,32 @@ QString ObjektInhalt(T_TeleAusgabe& ctx) {
   return s;
 }
 
-QString ObjektZeile(T_TeleAusgabe& ctx) {
-  return Label(Av(ctx), kTxtLabelObject, ctx.objanz > 1 ? ctx.objnr : -1) + ObjektInhalt(ctx);
+QString ObjectLine(T_TeleAusgabe& ctx) {
+  return Label(Av(ctx), kTxtLabelObject, ctx.objanz > 1 ? ctx.objnr : -1) + ObjectContent(ctx);
 }
 
-QString RestDumpZeile(T_TeleAusgabe& ctx) {
+QString RestDumpLine(T_TeleAusgabe& ctx) {
   const int n = std::min(16, ctx.te.lg - ctx.pb);
   if (n <= 0 || ctx.pb < 0) return {};
   const int basis = (ctx.znr - 7) * 16;
-  QString s = DumpPrefix(basis, basis + n - 1) + DumpFeld(ctx.te.b + ctx.pb, n);
+  QString s = DumpPrefix(basis, basis + n - 1) + DumpField(ctx.te.b + ctx.pb, n);
   ctx.pb += n;
   return s;
 }
 
-QString DumpZeile(const T_TeleAusgabe& ctx, int k, int n) {
+QString DumpLine(const T_TeleAusgabe& ctx, int k, int n) {
   n = std::min(n, kTeBytes);
   if (k < 0 || 16 * k >= n) return {};
   const int erst = 16 * k;
   const int letzt = std::min(erst + 15, n - 1);
-  return DumpPrefix(erst, letzt) + DumpFeld(ctx.te.b + erst, letzt - erst + 1);
+  return DumpPrefix(erst, letzt) + DumpField(ctx.te.b + erst, letzt - erst + 1);
 }
 
 QString DumpPrefix(int erst, int letzt) {
   return (QString::number(erst + 1) + u'-' + QString::number(letzt + 1) + QLatin1String(":  ")).rightJustified(12);
 }
 
-QString DumpFeld(const uint8_t* p, int n) {
+QString DumpField(const uint8_t* p, int n) {
   static constexpr char16_t kHex[] = u"0123456789ABCDEF";
   QString f(70, u' ');
   QChar* d = f.data();
@@ -539,7 +539,7 @@ QString DumpFeld(const uint8_t* p, int n) {
 
 // ---- the generator ----
 
-void AusgabeVorbereiten(T_TeleAusgabe& ctx, Station& st, int view) {
+void PrepareOutput(T_TeleAusgabe& ctx, Station& st, int view) {
   ctx.av = &st.av;
   ctx.pcv = &st.es1;
   ctx.v = view;
@@ -606,9 +606,9 @@ QString NextLine(T_TeleAusgabe& ctx) {
   }
 
   if (NurDump(te.stat)) {
-    QString d = DumpZeile(ctx, ctx.znr - 2, te.lg);
+    QString d = DumpLine(ctx, ctx.znr - 2, te.lg);
     if (ctx.znr == 2 && !d.isEmpty()) {
-      const QString id = IdentZeile(ctx);
+      const QString id = IdentityLine(ctx);
       if (!id.isEmpty()) d = id + kCrLf + d;
     }
     return d;
@@ -617,31 +617,31 @@ QString NextLine(T_TeleAusgabe& ctx) {
 
   if (ctx.znr == 2 && !MitLink(av)) {
     if (te.ta != taI) return {};  // S and U frames are shown only with the link column
-    if (!HatIdent(ctx)) ++ctx.znr;
+    if (!HasIdentity(ctx)) ++ctx.znr;
   }
 
   if (ctx.v == viewByteSer) {
     if (ctx.znr == 2) {
-      const QString id = IdentZeile(ctx);
+      const QString id = IdentityLine(ctx);
       if (!id.isEmpty()) return id;
       ++ctx.znr;  // without identification the dump follows at once
     }
-    return DumpZeile(ctx, ctx.znr - 3, te.lg);
+    return DumpLine(ctx, ctx.znr - 3, te.lg);
   }
 
   if (ctx.znr > 2 && ctx.pb >= te.lg) return {};
   if (ctx.v == viewKompakt && ctx.znr == 4) ctx.znr = 6;
   // The length octet decides which lines follow (bounded by the stored length).
-  const int ende = ApduEnde(te);
+  const int ende = ApduEnd(te);
   switch (ctx.znr) {
     case 2: return LinkZeile(ctx);
     case 3: return ende > 7 ? TypZeile(ctx) : QString();
-    case 4: return ende > 9 ? Label(av, kTxtLabelCause) + UrsachenText(ctx) : QString();
-    case 5: return ende > 11 ? Label(av, kTxtLabelStation) + StationsText(ctx) : QString();
+    case 4: return ende > 9 ? Label(av, kTxtLabelCause) + CauseText(ctx) : QString();
+    case 5: return ende > 11 ? Label(av, kTxtLabelStation) + CommonAddressText(ctx) : QString();
     default:
-      if (ctx.znr >= 7 && (te.typ == F_SG_NA_1 || !TypValid(te.typ))) return RestDumpZeile(ctx);
-      if (ende <= 13 || !NaechstesObjekt(ctx)) return {};
-      return ObjektZeile(ctx);
+      if (ctx.znr >= 7 && (te.typ == F_SG_NA_1 || !TypValid(te.typ))) return RestDumpLine(ctx);
+      if (ende <= 13 || !NextObject(ctx)) return {};
+      return ObjectLine(ctx);
   }
 }
 

@@ -3,7 +3,7 @@
 #include <cstring>
 
 #include "config/TextTable.h"
-#include "decode/Katalog.h"
+#include "decode/Catalogue.h"
 
 namespace telebench {
 

@@ -1,4 +1,4 @@
-#include "decode/EinZeile.h"
+#include "decode/OneLineViews.h"
 
 #include <QLocale>
 #include <algorithm>
@@ -8,13 +8,13 @@
 
 #include "core/Text.h"
 #include "core/TextIds.h"
-#include "decode/Adresse.h"
+#include "decode/Addresses.h"
 #include "decode/Element.h"
-#include "decode/Katalog.h"
-#include "decode/KurzTyp.h"
-#include "decode/ObjText.h"
+#include "decode/Catalogue.h"
+#include "decode/ShortTypeNames.h"
+#include "decode/ObjectTexts.h"
 #include "decode/TypeIds.h"
-#include "decode/Zeilen.h"
+#include "decode/LineGenerator.h"
 
 namespace telebench {
 
@@ -42,7 +42,7 @@ QString AdrPaar(const T_TeleAusgabe& ctx) {
   } else if (te.ta == taCapture1 || te.ta == taCapture3) {
     b = AdrPort(av, TeIp(te, ctx.pfrd + 12), TeBe16(te, ctx.ptcp));
     a = AdrPort(av, TeIp(te, ctx.pfrd + 16), TeBe16(te, ctx.ptcp + 2));
-  } else if (HatIdent(ctx)) {
+  } else if (HasIdentity(ctx)) {
     const int o = te.lg;
     b = AdrPort(av, TeIp(te, o), TeBe16(te, o + 8));
     a = AdrPort(av, TeIp(te, o + 4), TeBe16(te, o + 10));
@@ -55,7 +55,7 @@ QString AdrPaar(const T_TeleAusgabe& ctx) {
 
 QString Anfang(const T_TeleAusgabe& ctx) {
   const T_AllgVar& av = Av(ctx);
-  QString s = QuellenText(ctx) + QLatin1String("  ") + ctx.texts.Thousands(ctx.te.nr, 5) + QLatin1String("  ");
+  QString s = SourceText(ctx) + QLatin1String("  ") + ctx.texts.Thousands(ctx.te.nr, 5) + QLatin1String("  ");
   if (MitZeit(av)) s += ctx.texts.TimeMs(ctx.te.dt) + QLatin1String("  ");
   return s;
 }
@@ -79,7 +79,7 @@ QString LogNeuErste(T_TeleAusgabe& ctx) {
   QString s = Anfang(ctx);
   s.reserve(160);
   if (te.ta == taMeldung) {
-    s += MeldungsText(ctx);
+    s += MessageText(ctx);
     ctx.pb = te.lg;
     ctx.znr = 6;
     return s;
@@ -88,19 +88,19 @@ QString LogNeuErste(T_TeleAusgabe& ctx) {
     s += AdrPaar(ctx) + QLatin1String("  ") + av.GetText(kTxtKindName + std::min<int>(te.ta, taCapture3)) + ApciText(ctx) +
          QLatin1String("  ");
   if (!su) {
-    if (!NaechstesObjekt(ctx)) return {};
-    const int ende = ApduEnde(te);
+    if (!NextObject(ctx)) return {};
+    const int ende = ApduEnd(te);
     if (ende < 10) {
       ctx.pb = te.lg;
     } else {
       // A common address that is cut is left blank rather than read from what follows.
-      s += ende > 11 ? Spalte(StationsText(ctx), av.addresses.lgcastr) : QString(av.addresses.lgcastr + 1, u' ');
+      s += ende > 11 ? Spalte(CommonAddressText(ctx), av.addresses.lgcastr) : QString(av.addresses.lgcastr + 1, u' ');
       s += ShortTypName(av, te.typ) + UrsachenFeld(ctx);
       if (ende < 14) {
         ctx.pb = te.lg;
       } else {
         ctx.lgztlk = std::max<int>(0, int(s.size()) - 12);
-        s += ObjektInhalt(ctx);
+        s += ObjectContent(ctx);
       }
     }
   }
@@ -117,7 +117,7 @@ class Felder {
   Felder(T_TeleAusgabe& c, QString& s) : c_(c), s_(s), tz_(Av(c).texts.tz) {}
   bool da(int n) const { return c_.pb >= 0 && c_.pb + n <= c_.te.lg; }
   void zahl(long long x) {
-    ZahlAnhaengen(s_, x);
+    AppendNumber(s_, x);
     s_ += tz_;
   }
   bool u8() {
@@ -181,19 +181,19 @@ QString ObjektFelder(T_TeleAusgabe& ctx) {
   const T_AllgVar& av = Av(ctx);
   const T_Telegramm& te = ctx.te;
   const int pbVorher = ctx.pb;
-  ObjektAnsetzen(ctx);
+  SeekObject(ctx);
   // An address that is itself cut is left empty: ObjAddr would name another object.
   QString s;
   s.reserve(64);
   if (ctx.pb <= te.lg) {
-    ZahlAnhaengen(s, uint32_t(ctx.oa));
+    AppendNumber(s, uint32_t(ctx.oa));
     s += av.texts.tz;
     s += ObjText(av.addresses, ctx.obji);
   } else {
     s += av.texts.tz;
   }
   s += av.texts.tz;
-  s += ElementFelder(ctx);
+  s += ElementFields(ctx);
   ++ctx.objzl;
   if (ctx.pb <= pbVorher && ctx.objnr >= ctx.objanz) ctx.pb = te.lg;  // no progress: done
   return s;
@@ -208,7 +208,7 @@ QString ExportErste(T_TeleAusgabe& ctx) {
   QString s;
   s.reserve(256);
   auto zahl = [&](int64_t x) {
-    ZahlAnhaengen(s, x);
+    AppendNumber(s, x);
     s += tz;
   };
   auto text = [&](const QString& t) {
@@ -217,14 +217,14 @@ QString ExportErste(T_TeleAusgabe& ctx) {
   };
   zahl(te.nr);
   zahl(0);
-  text(QuellenText(ctx));
+  text(SourceText(ctx));
   text(ctx.texts.Date(z.day));
   text(ctx.texts.Time(z));
   zahl(z.ms % 1000);
   zahl(te.ta);
   if (te.ta == taMeldung) {
     ctx.pb = te.lg;
-    text(MeldungsText(ctx));
+    text(MessageText(ctx));
     return s;
   }
   text(StatusText(av, te.stat));
@@ -235,9 +235,9 @@ QString ExportErste(T_TeleAusgabe& ctx) {
   }
   if (te.ta != taI) return s;
   // Each header field only as far as the ASDU holds it; else the field stays empty.
-  const int ende = ApduEnde(te);
+  const int ende = ApduEnd(te);
   auto feld = [&](int n, int64_t x) {
-    if (ende >= n) ZahlAnhaengen(s, x);
+    if (ende >= n) AppendNumber(s, x);
     s += tz;
   };
   if (ende >= 7) s += TypText(av.texts, te.typ, viewExport);
@@ -260,7 +260,7 @@ QString ExportErste(T_TeleAusgabe& ctx) {
 
 }  // namespace
 
-QString ElementFelder(T_TeleAusgabe& ctx) {
+QString ElementFields(T_TeleAusgabe& ctx) {
   const int t = ctx.te.typ;
   QString s;
   if (!TypValid(t)) return s;
@@ -337,34 +337,34 @@ QString LogNeuLine(T_TeleAusgabe& ctx) {
   if (ctx.pb >= te.lg) return {};
   QString s;
   if (TypValid(te.typ) && te.typ != F_SG_NA_1) {
-    if (!NaechstesObjekt(ctx)) return {};
-    s = ObjektZeile(ctx);
+    if (!NextObject(ctx)) return {};
+    s = ObjectLine(ctx);
   } else {
-    s = RestDumpZeile(ctx);
+    s = RestDumpLine(ctx);
   }
   if (s.isEmpty()) return s;
   return QString(ctx.lgztlk, u' ') + s;
 }
 
-QString LogNeuRahmenZeile(T_TeleAusgabe& ctx) {
+QString LogNeuFrameLine(T_TeleAusgabe& ctx) {
   const T_Telegramm& te = ctx.te;
   if (te.ta != taCapture3 && te.stat != 51) return {};
-  return Anfang(ctx) + AdrPaar(ctx) + QLatin1String("  ") + StatusText(Av(ctx), te.stat) + TcpFlagTexte(ctx);
+  return Anfang(ctx) + AdrPaar(ctx) + QLatin1String("  ") + StatusText(Av(ctx), te.stat) + TcpFlagsText(ctx);
 }
 
 QString ExportLine(T_TeleAusgabe& ctx) {
   const T_Telegramm& te = ctx.te;
-  if (te.ta == taI && !NaechstesObjekt(ctx)) return {};
+  if (te.ta == taI && !NextObject(ctx)) return {};
   if (ctx.znr == 1) return ExportErste(ctx);
   if (ctx.pb >= te.lg || te.ta == taMeldung) return {};
   const T_AllgVar& av = Av(ctx);
   const QChar tz = av.texts.tz;
   QString s;
   s.reserve(ctx.ExpStr.size() + 96);
-  ZahlAnhaengen(s, te.nr);
+  AppendNumber(s, te.nr);
   s += tz;
   if (TypValid(te.typ) && !(te.typ >= F_FR_NA_1 && te.typ <= F_DR_TA_1)) {
-    ZahlAnhaengen(s, ctx.objzl);
+    AppendNumber(s, ctx.objzl);
     s += tz;
     s += ctx.ExpStr;
     s += ObjektFelder(ctx);
@@ -372,7 +372,7 @@ QString ExportLine(T_TeleAusgabe& ctx) {
   }
   const int r = std::min(16, te.lg - ctx.pb);
   if (r <= 0 || ctx.pb < 0) return {};
-  s += QString::number(ctx.znr - 3) + tz + QString(TypValid(te.typ) ? 18 : 15, tz) + DumpFeld(te.b + ctx.pb, r);
+  s += QString::number(ctx.znr - 3) + tz + QString(TypValid(te.typ) ? 18 : 15, tz) + DumpField(te.b + ctx.pb, r);
   ctx.pb += r;
   return s;
 }

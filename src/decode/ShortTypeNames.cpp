@@ -1,4 +1,4 @@
-#include "decode/KurzTyp.h"
+#include "decode/ShortTypeNames.h"
 
 #include <QFile>
 

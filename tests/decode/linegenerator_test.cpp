@@ -9,10 +9,10 @@
 
 #include "config/TextTable.h"
 #include "core/TextIds.h"
-#include "decode/EinZeile.h"
-#include "decode/Katalog.h"
-#include "decode/KurzTyp.h"
-#include "decode/Zeilen.h"
+#include "decode/OneLineViews.h"
+#include "decode/Catalogue.h"
+#include "decode/ShortTypeNames.h"
+#include "decode/LineGenerator.h"
 
 namespace telebench {
 
@@ -89,12 +89,12 @@ TEST_F(Zeilen, DumpLinesShowOffsetsHexAndCharacters) {
   const Bytes b = {0x68, 0x41, 0x7F, 0x80, 0x81, 0x1F, 0x20, 0xE4, 8, 9, 10, 11, 12, 13, 14, 15, 0xFF, 0x61};
   std::memcpy(te.b, b.data(), b.size());
   ctx.te = te;
-  EXPECT_EQ(DumpZeile(ctx, 0, 18).toStdString(),
+  EXPECT_EQ(DumpLine(ctx, 0, 18).toStdString(),
             "     1-16:  68 41 7F 80  81 1F 20 E4  08 09 0A 0B  0C 0D 0E 0F  hA.€.. ä........  ");
-  EXPECT_EQ(DumpZeile(ctx, 1, 18).toStdString(),
+  EXPECT_EQ(DumpLine(ctx, 1, 18).toStdString(),
             "    17-18:  FF 61                                               ÿa                ");
-  EXPECT_TRUE(DumpZeile(ctx, 2, 18).isEmpty());
-  EXPECT_TRUE(DumpZeile(ctx, 0, 0).isEmpty());
+  EXPECT_TRUE(DumpLine(ctx, 2, 18).isEmpty());
+  EXPECT_TRUE(DumpLine(ctx, 0, 0).isEmpty());
 }
 
 TEST_F(Zeilen, FaultyFrameIsHeaderAndDumpOfExactlyItsOctets) {

@@ -2,7 +2,7 @@
 
 #include <initializer_list>
 
-#include "decode/Adresse.h"
+#include "decode/Addresses.h"
 
 namespace telebench {
 
