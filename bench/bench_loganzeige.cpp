@@ -14,7 +14,7 @@
 #include "app/StationRuntime.h"
 #include "config/Settings.h"
 #include "log/LogStore.h"
-#include "ui/LogAnsicht.h"
+#include "ui/LogView.h"
 
 namespace telebench {
 
@@ -65,7 +65,7 @@ struct Umgebung {
   QTemporaryDir tmp;
   Stumm stumm;
   std::unique_ptr<StationRuntime> lauf;
-  std::unique_ptr<LogAnsicht> ansicht;
+  std::unique_ptr<LogView> ansicht;
 
   Umgebung() {
     qputenv("HOME", (tmp.path() + "/home").toUtf8());
@@ -73,7 +73,7 @@ struct Umgebung {
     lauf = std::make_unique<StationRuntime>(stumm);
     if (lauf->UnitStart(QCoreApplication::applicationDirPath() + u'/', tmp.path()) != -1) std::abort();
     lauf->Start(Kommandozeile({tmp.path() + "/data", "offline"}, lauf->station().av, &DirectoryWritable), false);
-    ansicht = std::make_unique<LogAnsicht>(*lauf);
+    ansicht = std::make_unique<LogView>(*lauf);
     ansicht->resize(1000, 700);
     ansicht->show();
     QCoreApplication::processEvents();
@@ -100,7 +100,7 @@ void BM_TelegrammRendern(benchmark::State& state) {
   Umgebung& u = U();
   uint32_t i = 0;
   for (auto _ : state) {
-    const int y = u.ansicht->TelegrammRendern(ZehnMesswerte(i++), 40);
+    const int y = u.ansicht->RenderTelegram(ZehnMesswerte(i++), 40);
     benchmark::DoNotOptimize(y);
   }
   state.SetItemsProcessed(int64_t(state.iterations()));

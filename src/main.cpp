@@ -16,7 +16,7 @@
 #include "config/Settings.h"
 #include "config/StderrAnzeige.h"
 #include "decode/ShortTypeNames.h"
-#include "ui/LogAnsicht.h"
+#include "ui/LogView.h"
 #include "ui/MeldungsBox.h"
 #include "ui/TfmMain.h"
 
@@ -57,7 +57,7 @@ int MitFenster(int argc, char** argv) {
   // settings: the window is labelled and drawn with those.
   if (!k.datenVerzeichnis.isEmpty()) {
     fenster.Relabel();
-    fenster.logView().EinstellungenGeaendert();
+    fenster.logView().SettingsChanged();
   }
   fenster.Started();
   // A signal closes open dialogs, then the window, as the operator would.

@@ -28,7 +28,7 @@
 #include "log/LogCommands.h"
 #include "log/LogStore.h"
 #include "ui/ConnectionOverview.h"
-#include "ui/LogAnsicht.h"
+#include "ui/LogView.h"
 #include "ui/MeldungsBox.h"
 #include "ui/StatusPanels.h"
 #include "ui/TfmFarb.h"
@@ -172,7 +172,7 @@ const TfmMain::MenuRow TfmMain::kMenu[] = {
     {"mAnsicht", "", 0, Kind::Separator},
     {"mAnsicht", "aAusgLog", kTxtMenuView + 7, Kind::Action, 0, {},
      [](TfmMain& w, int) {
-       if (w.logView_->istOnline())
+       if (w.logView_->isOnline())
          w.logView_->SetLogDisplay();
        else
          w.logView_->SetOnlineDisplay();
@@ -227,8 +227,8 @@ TfmMain::TfmMain(StationRuntime& runtime, QWidget* parent) : QMainWindow(parent)
 
   overview_ = new ConnectionOverview(s);
   panels_ = new StatusPanels(s);
-  logView_ = new LogAnsicht(runtime_);
-  logView_->setObjectName(QStringLiteral("LogAnsicht"));
+  logView_ = new LogView(runtime_);
+  logView_->setObjectName(QStringLiteral("LogView"));
 
   auto* centre = new QWidget;
   auto* v = new QVBoxLayout(centre);
@@ -247,7 +247,7 @@ TfmMain::TfmMain(StationRuntime& runtime, QWidget* parent) : QMainWindow(parent)
   logView_->setContextMenuPolicy(Qt::CustomContextMenu);
   connect(logView_, &QWidget::customContextMenuRequested, this,
           [this](const QPoint& p) { pmView_->popup(logView_->mapToGlobal(p)); });
-  logView_->anzeigeGewechselt = [this](bool online) { DisplayChanged(online); };
+  logView_->onDisplayChanged = [this](bool online) { DisplayChanged(online); };
 
   // What the station reports to its window.
   runtime_.onShowOnline = [this](bool online) { ShowOnline(online); };
@@ -274,7 +274,7 @@ void TfmMain::Detach() {
   runtime_.onOnlineDisplay = nullptr;
   runtime_.onRedraw = nullptr;
   runtime_.onTick = nullptr;
-  if (logView_) logView_->anzeigeGewechselt = nullptr;
+  if (logView_) logView_->onDisplayChanged = nullptr;
 }
 
 // ---------------------------------------------------------------- building
@@ -507,7 +507,7 @@ void TfmMain::State() {
 
 void TfmMain::DisplayState() {
   const T_AllgVar& av = st().av;
-  const bool online = logView_->istOnline();
+  const bool online = logView_->isOnline();
   overview_->setVisible(online);
   btnAusg_->setChecked(online);
   btnAusg_->setIcon(AnzeigeIcon(online));
@@ -536,9 +536,9 @@ void TfmMain::TickDisplay() {
     ledImage_[size_t(i)] = led.bild;
     if (wasLit != bool(led.bild & 1)) leds_[size_t(i)]->setIcon(LedIcon(i % 2 == 1, led.bild & 1));
   }
-  if (logView_->istOnline()) overview_->overviewModel().RefreshCounters();
+  if (logView_->isOnline()) overview_->overviewModel().RefreshCounters();
   logView_->OnlineTick();
-  panels_->Aktualisieren(logView_->istOnline());
+  panels_->Aktualisieren(logView_->isOnline());
 }
 
 void TfmMain::Redraw(int cmd) { logView_->RequestRedraw(cmd); }
@@ -554,7 +554,7 @@ void TfmMain::ViewAction(int tag) {
 void TfmMain::DeleteLog() {
   if (!LogDelete(runtime_.log())) return;
   overview_->overviewModel().RefreshCounters();
-  Redraw(LogAnsicht::kEnde);
+  Redraw(LogView::kEnd);
 }
 
 QString TfmMain::FileDialog(bool save, const QString& title, const QString& start, const QString& filter,
@@ -656,7 +656,7 @@ void TfmMain::Colours(int which) {
     TfmFrbSel dlg(st(), which == 2, this);
     result = dlg.exec();
   }
-  if (result == QDialog::Accepted) logView_->EinstellungenGeaendert();
+  if (result == QDialog::Accepted) logView_->SettingsChanged();
 }
 
 void TfmMain::Help(int context) {
@@ -685,7 +685,7 @@ void TfmMain::ReloadLanguage() {
     return;
   }
   Relabel();
-  logView_->EinstellungenGeaendert();
+  logView_->SettingsChanged();
 }
 
 // ---------------------------------------------------------------- window

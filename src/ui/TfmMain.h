@@ -25,7 +25,7 @@ class QToolButton;
 namespace telebench {
 
 class ConnectionOverview;
-class LogAnsicht;
+class LogView;
 class StatusPanels;
 class StationRuntime;
 struct Station;
@@ -57,7 +57,7 @@ class TfmMain : public QMainWindow {
   StationRuntime& runtime() { return runtime_; }
   ConnectionOverview& overview() { return *overview_; }
   StatusPanels& panels() { return *panels_; }
-  LogAnsicht& logView() { return *logView_; }
+  LogView& logView() { return *logView_; }
   QMenu* viewPopup() { return pmView_; }
   // The four indicators R1, T1, R2, T2 and whether each is lit.
   QToolButton* indicator(int i) { return leds_[size_t(i)]; }
@@ -136,7 +136,7 @@ class TfmMain : public QMainWindow {
   StationRuntime& runtime_;
   ConnectionOverview* overview_ = nullptr;
   StatusPanels* panels_ = nullptr;
-  LogAnsicht* logView_ = nullptr;
+  LogView* logView_ = nullptr;
 
   QToolBar* tbrMenu_ = nullptr;
   QToolBar* tbrMain_ = nullptr;

@@ -24,7 +24,7 @@
 #include "decode/LineGenerator.h"
 #include "log/LogStore.h"
 #include "support/Aufzeichner.h"
-#include "ui/LogAnsicht.h"
+#include "ui/LogView.h"
 
 namespace telebench {
 
@@ -119,7 +119,7 @@ class Anzeige : public ::testing::Test {
   QTemporaryDir basis;
   AufzeichnungsAnzeige meldungen;
   std::unique_ptr<StationRuntime> lauf;
-  std::unique_ptr<LogAnsicht> ansicht;
+  std::unique_ptr<LogView> ansicht;
   std::vector<bool> gewechselt;
 
   void SetUp() override {
@@ -133,12 +133,12 @@ class Anzeige : public ::testing::Test {
         Kommandozeile({basis.path() + "/data", "offline"}, lauf->station().av, &DirectoryWritable);
     ASSERT_TRUE(k.fehler.isEmpty());
     lauf->Start(k, false);
-    ansicht = std::make_unique<LogAnsicht>(*lauf);
-    ansicht->anzeigeGewechselt = [this](bool online) { gewechselt.push_back(online); };
+    ansicht = std::make_unique<LogView>(*lauf);
+    ansicht->onDisplayChanged = [this](bool online) { gewechselt.push_back(online); };
     ansicht->resize(900, 600);
     ansicht->show();  // a hidden widget would get its size only when shown
     ASSERT_TRUE(QTest::qWaitForWindowExposed(ansicht.get()));
-    ASSERT_EQ(ansicht->bild().height(), 600);
+    ASSERT_EQ(ansicht->image().height(), 600);
   }
 
   void TearDown() override {
@@ -152,12 +152,12 @@ class Anzeige : public ::testing::Test {
 
   // Lets the queued redraws run.
   void Warten() {
-    for (int i = 0; i < 500 && ansicht->redrawAnstehend(); ++i) QTest::qWait(2);
-    ASSERT_FALSE(ansicht->redrawAnstehend());
+    for (int i = 0; i < 500 && ansicht->redrawPending(); ++i) QTest::qWait(2);
+    ASSERT_FALSE(ansicht->redrawPending());
   }
   void Groesse(int b, int h) {
     ansicht->resize(b, h);
-    ASSERT_EQ(ansicht->bild().size(), QSize(b, h));
+    ASSERT_EQ(ansicht->image().size(), QSize(b, h));
   }
   void Taste(Qt::Key k, Qt::KeyboardModifiers m = Qt::NoModifier) {
     QTest::keyClick(ansicht.get(), k, m);
@@ -167,7 +167,7 @@ class Anzeige : public ::testing::Test {
 
   // Rows of the back buffer that hold anything but the page background.
   std::vector<bool> Tinte() {
-    const QImage& b = ansicht->bild();
+    const QImage& b = ansicht->image();
     const QRgb grund = b.pixel(b.width() / 2, 1);
     std::vector<bool> r(size_t(b.height()), false);
     const int breite = b.width() - ansicht->findChild<QScrollBar*>()->sizeHint().width();
@@ -202,12 +202,12 @@ TEST_F(Anzeige, PagingKeysMoveByFilteredTelegrams) {
 
   ansicht->SetLogDisplay();
   Warten();
-  ASSERT_EQ(ansicht->leser()->Total(), kAnzahl);
-  EXPECT_GT(ansicht->aktuellePosition(), kAnzahl - 100);
+  ASSERT_EQ(ansicht->reader()->Total(), kAnzahl);
+  EXPECT_GT(ansicht->currentPosition(), kAnzahl - 100);
   EXPECT_GT(Scroll(), 990);
 
   Taste(Qt::Key_Home);
-  EXPECT_EQ(ansicht->aktuellePosition(), 0);
+  EXPECT_EQ(ansicht->currentPosition(), 0);
   EXPECT_EQ(Scroll(), 0);
 
   struct Schritt {
@@ -229,7 +229,7 @@ TEST_F(Anzeige, PagingKeysMoveByFilteredTelegrams) {
   };
   for (const Schritt& s : schritte) {
     Taste(s.taste, s.mod);
-    EXPECT_EQ(ansicht->aktuellePosition(), gezeigt[s.ziel]) << "key " << s.taste << " to shown " << s.ziel;
+    EXPECT_EQ(ansicht->currentPosition(), gezeigt[s.ziel]) << "key " << s.taste << " to shown " << s.ziel;
   }
 
   // The wheel moves one telegram.
@@ -237,22 +237,22 @@ TEST_F(Anzeige, PagingKeysMoveByFilteredTelegrams) {
                   Qt::NoScrollPhase, false);
   QApplication::sendEvent(ansicht.get(), &rad);
   Warten();
-  EXPECT_EQ(ansicht->aktuellePosition(), gezeigt[1]);
+  EXPECT_EQ(ansicht->currentPosition(), gezeigt[1]);
 
   // Up from the first telegram stays on it; End shows the last page.
   Taste(Qt::Key_Home);
   Taste(Qt::Key_Up);
-  EXPECT_EQ(ansicht->aktuellePosition(), 0);
+  EXPECT_EQ(ansicht->currentPosition(), 0);
   Taste(Qt::Key_End);
-  EXPECT_GT(ansicht->aktuellePosition(), gezeigt[gezeigt.size() - 20]);
-  EXPECT_LE(ansicht->aktuellePosition(), gezeigt.back());
-  EXPECT_EQ(Scroll(), 1000 * ansicht->aktuellePosition() / (kAnzahl - 1));
+  EXPECT_GT(ansicht->currentPosition(), gezeigt[gezeigt.size() - 20]);
+  EXPECT_LE(ansicht->currentPosition(), gezeigt.back());
+  EXPECT_EQ(Scroll(), 1000 * ansicht->currentPosition() / (kAnzahl - 1));
 
   // Without option 1 the keys do nothing.
-  const int64_t vorher = ansicht->aktuellePosition();
+  const int64_t vorher = ansicht->currentPosition();
   av().files.paramRec.options[1] = 0;
   Taste(Qt::Key_Home);
-  EXPECT_EQ(ansicht->aktuellePosition(), vorher);
+  EXPECT_EQ(ansicht->currentPosition(), vorher);
 }
 
 TEST_F(Anzeige, EndPageShowsTheLastTelegramAndTheEndLine) {
@@ -263,7 +263,7 @@ TEST_F(Anzeige, EndPageShowsTheLastTelegramAndTheEndLine) {
   // was not full.
   const auto b = Baender();
   ASSERT_GE(b.size(), 3u);
-  EXPECT_LT(b.back().second, ansicht->height() - ansicht->zeilenHoehe() / 3);
+  EXPECT_LT(b.back().second, ansicht->height() - ansicht->lineHeight() / 3);
   // One telegram further back would no longer have fitted.
   Taste(Qt::Key_Up);
   const auto c = Baender();
@@ -305,16 +305,16 @@ TEST_F(Anzeige, ObjectColoursByQualityObjectTextTypeAndCause) {
     av().view.pft.frb[f.te.typ] = {0, f.typHg};
     av().view.pfu.frb[3] = {0, f.ursHg};
     Anhaengen(f.te);
-    ansicht->RequestRedraw(LogAnsicht::kAnfang);
+    ansicht->RequestRedraw(LogView::kHome);
     Warten();
-    ASSERT_EQ(ansicht->telegrammeAufSeite(), 1) << f.name;
-    const QImage& b = ansicht->bild();
+    ASSERT_EQ(ansicht->telegramsOnPage(), 1) << f.name;
+    const QImage& b = ansicht->image();
     std::vector<int> gefunden;
     for (int i = 1; i < 20; ++i) {
       if (PaletteColour(i) == PaletteColour(av().files.paramRec.colours.roles[4].hg)) continue;  // the page's
       int zeilen = 0;
       for (int y = 0; y < b.height(); ++y) zeilen += b.pixel(10, y) == PaletteColour(i).rgb();
-      if (zeilen >= ansicht->zeilenHoehe()) gefunden.push_back(i);
+      if (zeilen >= ansicht->lineHeight()) gefunden.push_back(i);
     }
     EXPECT_EQ(gefunden, f.hg) << f.name;
   }
@@ -344,14 +344,14 @@ TEST_F(Anzeige, ModeLineNamesDisplayFilterViewTimeAndLink) {
       {false, true, true, 3, false, true, "Log f+ V3 z- k+"},
   };
   for (const Fall& f : faelle) {
-    if (f.online != ansicht->istOnline()) f.online ? ansicht->SetOnlineDisplay() : ansicht->SetLogDisplay();
+    if (f.online != ansicht->isOnline()) f.online ? ansicht->SetOnlineDisplay() : ansicht->SetLogDisplay();
     av().log.afi.ein = f.afi;
     av().log.lfi.ein = f.lfi;
     av().files.paramRec.logView = f.view;
     av().files.paramRec.flag(kFlagTimeColumn) = f.zeit;
     av().files.paramRec.flag(kFlagLinkColumn) = f.link;
     const QString erwartet = QString::fromLatin1(f.zeile).leftJustified(80);
-    EXPECT_EQ(ansicht->ModusZeile(), erwartet) << f.zeile;
+    EXPECT_EQ(ansicht->ModeLine(), erwartet) << f.zeile;
   }
   Warten();
   EXPECT_EQ(gewechselt, (std::vector<bool>{true, false}));
@@ -362,20 +362,20 @@ TEST_F(Anzeige, EmptyLogDrawsModeLineAndEndLineOnly) {
   log().LogNew();
   ansicht->SetLogDisplay();
   Warten();
-  EXPECT_EQ(ansicht->leser()->Current().lga, 0);
-  EXPECT_EQ(ansicht->telegrammeAufSeite(), 0);
+  EXPECT_EQ(ansicht->reader()->Current().lga, 0);
+  EXPECT_EQ(ansicht->telegramsOnPage(), 0);
   EXPECT_EQ(Scroll(), 0);
   const auto b = Baender();
   ASSERT_EQ(b.size(), 2u);
   EXPECT_LT(b[0].second, b[1].first);
-  EXPECT_LE(b[1].second, b[1].first + ansicht->zeilenHoehe());
+  EXPECT_LE(b[1].second, b[1].first + ansicht->lineHeight());
 
   // Telegrams that are all hidden: still only the end line, position 1000.
   av().files.paramRec.flag(kFlagLinkColumn) = 0;
   for (int i = 0; i < 3; ++i) Anhaengen(SRahmen());
-  ansicht->RequestRedraw(LogAnsicht::kAnfang);
+  ansicht->RequestRedraw(LogView::kHome);
   Warten();
-  EXPECT_EQ(ansicht->telegrammeAufSeite(), 0);
+  EXPECT_EQ(ansicht->telegramsOnPage(), 0);
   EXPECT_EQ(Scroll(), 1000);
   EXPECT_EQ(Baender().size(), 2u);
 }
@@ -392,39 +392,39 @@ TEST_F(Anzeige, LargeAsduPagesThroughItsObjects) {
   Taste(Qt::Key_Home);
   Taste(Qt::Key_Down);
   Taste(Qt::Key_Down);
-  ASSERT_EQ(ansicht->aktuellePosition(), 2);
-  ASSERT_EQ(ansicht->telegrammeAufSeite(), 1);
-  ASSERT_LT(ansicht->letztesObjekt(), 100);
+  ASSERT_EQ(ansicht->currentPosition(), 2);
+  ASSERT_EQ(ansicht->telegramsOnPage(), 1);
+  ASSERT_LT(ansicht->lastObject(), 100);
 
   // Down pages through the objects without skipping one, until the last is shown.
   std::vector<int> ersteObjekte{0};
-  for (int i = 0; i < 50 && ansicht->letztesObjekt() < 100; ++i) {
-    const int bis = ansicht->letztesObjekt();
+  for (int i = 0; i < 50 && ansicht->lastObject() < 100; ++i) {
+    const int bis = ansicht->lastObject();
     Taste(Qt::Key_Down);
-    ASSERT_EQ(ansicht->aktuellePosition(), 2);
-    EXPECT_GT(ansicht->ersterObjekt(), ersteObjekte.back());
-    EXPECT_LE(ansicht->ersterObjekt(), bis);  // 0-based first <= 1-based last shown before
-    ersteObjekte.push_back(ansicht->ersterObjekt());
+    ASSERT_EQ(ansicht->currentPosition(), 2);
+    EXPECT_GT(ansicht->firstObject(), ersteObjekte.back());
+    EXPECT_LE(ansicht->firstObject(), bis);  // 0-based first <= 1-based last shown before
+    ersteObjekte.push_back(ansicht->firstObject());
   }
-  EXPECT_EQ(ansicht->letztesObjekt(), 100);
+  EXPECT_EQ(ansicht->lastObject(), 100);
   EXPECT_GE(ersteObjekte.size(), 3u);
 
   // Up returns towards the first object, and only then leaves the telegram.
-  while (ansicht->ersterObjekt() > 0) {
-    const int vorher = ansicht->ersterObjekt();
+  while (ansicht->firstObject() > 0) {
+    const int vorher = ansicht->firstObject();
     Taste(Qt::Key_Up);
-    ASSERT_EQ(ansicht->aktuellePosition(), 2);
-    ASSERT_LT(ansicht->ersterObjekt(), vorher);
+    ASSERT_EQ(ansicht->currentPosition(), 2);
+    ASSERT_LT(ansicht->firstObject(), vorher);
   }
   Taste(Qt::Key_Up);
-  EXPECT_EQ(ansicht->aktuellePosition(), 1);
+  EXPECT_EQ(ansicht->currentPosition(), 1);
 
   // Down over the whole ASDU and once more leaves it.
   Taste(Qt::Key_Down);
-  for (int i = 0; i < 50 && ansicht->letztesObjekt() < 100; ++i) Taste(Qt::Key_Down);
+  for (int i = 0; i < 50 && ansicht->lastObject() < 100; ++i) Taste(Qt::Key_Down);
   Taste(Qt::Key_Down);
-  EXPECT_EQ(ansicht->aktuellePosition(), 3);
-  EXPECT_EQ(ansicht->ersterObjekt(), 0);
+  EXPECT_EQ(ansicht->currentPosition(), 3);
+  EXPECT_EQ(ansicht->firstObject(), 0);
 }
 
 TEST_F(Anzeige, OnlineDrawsOneTelegramPerTickAndScrolls) {
@@ -445,12 +445,12 @@ TEST_F(Anzeige, OnlineDrawsOneTelegramPerTickAndScrolls) {
   {
     const auto t = Tinte();
     bool unten = false;
-    for (int y = ansicht->height() - 3 * ansicht->zeilenHoehe(); y < ansicht->height(); ++y) unten = unten || t[size_t(y)];
+    for (int y = ansicht->height() - 3 * ansicht->lineHeight(); y < ansicht->height(); ++y) unten = unten || t[size_t(y)];
     EXPECT_TRUE(unten);
   }
 
   // A further telegram moves the content up by exactly its height.
-  const QImage vorher = ansicht->bild().copy();
+  const QImage vorher = ansicht->image().copy();
   const T_Telegramm neu = Messwerte(3, 400);
   Anhaengen(neu);
   ansicht->OnlineTick();
@@ -459,9 +459,9 @@ TEST_F(Anzeige, OnlineDrawsOneTelegramPerTickAndScrolls) {
   InitAusgabe(ctx, neu);
   int zeilen = 0;
   while (!NextLine(ctx).isEmpty()) ++zeilen;
-  const int h = ansicht->zeilenHoehe();
+  const int h = ansicht->lineHeight();
   const int hoehe = zeilen * h + h * av().files.paramRec.colours.TelegramSpacing / 100;
-  const QImage& nachher = ansicht->bild();
+  const QImage& nachher = ansicht->image();
   const int oben = 6 + 2 * h + 10;  // below the mode line
   int gleich = 0, verglichen = 0;
   for (int y = oben; y < ansicht->height() - 3 * hoehe; y += 3, ++verglichen)
@@ -482,7 +482,7 @@ TEST_F(Anzeige, OnlineRedrawsWholePageAfterResizeAndOverflow) {
   Groesse(900, 900);
   ansicht->OnlineTick();
   const auto t = Tinte();
-  const int h = ansicht->zeilenHoehe();
+  const int h = ansicht->lineHeight();
   bool unten = false;
   for (int y = 900 - 3 * h; y < 900; ++y) unten = unten || t[size_t(y)];
   EXPECT_TRUE(unten);
@@ -496,10 +496,10 @@ TEST_F(Anzeige, OnlineRedrawsWholePageAfterResizeAndOverflow) {
 
   // Keys leave the online display.
   QTest::keyClick(ansicht.get(), Qt::Key_Down);
-  EXPECT_FALSE(ansicht->istOnline());
+  EXPECT_FALSE(ansicht->isOnline());
   Warten();
   QTest::keyClick(ansicht.get(), Qt::Key_Escape);
-  EXPECT_TRUE(ansicht->istOnline());
+  EXPECT_TRUE(ansicht->isOnline());
   EXPECT_EQ(gewechselt, (std::vector<bool>{true, false, true}));
 }
 

@@ -28,7 +28,7 @@
 #include "app/MainCommands.h"
 #include "support/Aufzeichner.h"
 #include "ui/ConnectionOverview.h"
-#include "ui/LogAnsicht.h"
+#include "ui/LogView.h"
 #include "ui/MeldungsBox.h"
 #include "ui/StatusPanels.h"
 #include "ui/TfmMain.h"
@@ -176,10 +176,10 @@ TEST(TfmMain, StatusPanelsFollowOnlineDisplayAndFilters) {
   u.Sprache(1);
   const QColor hell(240, 202, 166);
   StatusPanels& p = u.w->panels();
-  LogAnsicht& ansicht = u.w->logView();
+  LogView& ansicht = u.w->logView();
 
   // Offline, log display, no filters.
-  ASSERT_FALSE(ansicht.istOnline());
+  ASSERT_FALSE(ansicht.isOnline());
   EXPECT_EQ(p.panel(0), (StatusPanel{"Offline", hell}));
   EXPECT_EQ(p.panel(1), (StatusPanel{"Log display", std::nullopt}));
   EXPECT_EQ(p.panel(2), (StatusPanel{"Log filter off", std::nullopt}));
@@ -191,12 +191,12 @@ TEST(TfmMain, StatusPanelsFollowOnlineDisplayAndFilters) {
   // The display button's action switches to the online display: grid shown,
   // panel 1 coloured.
   u.aktion("aAusgLog")->trigger();
-  EXPECT_TRUE(ansicht.istOnline());
+  EXPECT_TRUE(ansicht.isOnline());
   EXPECT_EQ(p.panel(1), (StatusPanel{"Online display", QColor(192, 220, 192)}));
   EXPECT_FALSE(u.w->overview().isHidden());
   EXPECT_TRUE(u.w->findChild<QToolButton*>("btnAusg")->isChecked());
   u.aktion("aAusgLog")->trigger();
-  EXPECT_FALSE(ansicht.istOnline());
+  EXPECT_FALSE(ansicht.isOnline());
   EXPECT_TRUE(u.w->overview().isHidden());
 
   // Switching on an output filter that restricts nothing is refused (1215).
@@ -313,11 +313,11 @@ TEST(TfmMain, GridShowsCountersOfTwoEndsOverLoopbackOnlyInTheOnlineDisplay) {
   bool geleuchtet = false;
   for (int i = 0; i < 300 && !(u.lauf->station().es2.se.startdt && empfangen.size() > 20); ++i) {
     u.Takte(1);
-    if (u.w->logView().istOnline()) empfangen << g.cell(1, 1);
+    if (u.w->logView().isOnline()) empfangen << g.cell(1, 1);
     for (int k = 0; k < 4; ++k) geleuchtet = geleuchtet || u.w->lit(k);
   }
   ASSERT_TRUE(u.av().online);
-  EXPECT_TRUE(u.w->logView().istOnline());
+  EXPECT_TRUE(u.w->logView().isOnline());
   EXPECT_FALSE(g.isHidden());
   EXPECT_TRUE(u.w->findChild<QAction*>("aGoOnl")->isChecked());
   EXPECT_EQ(u.w->panels().panel(0).farbe, QColor(0, 255, 0));
@@ -340,7 +340,7 @@ TEST(TfmMain, GridShowsCountersOfTwoEndsOverLoopbackOnlyInTheOnlineDisplay) {
   // Offline: log display, grid hidden.
   u.aktion("aGoOffl")->trigger();
   EXPECT_FALSE(u.av().online);
-  EXPECT_FALSE(u.w->logView().istOnline());
+  EXPECT_FALSE(u.w->logView().isOnline());
   EXPECT_TRUE(g.isHidden());
   EXPECT_FALSE(u.w->findChild<QAction*>("aGoOnl")->isChecked());
 }

@@ -1,4 +1,4 @@
-#include "ui/LogAnsicht.h"
+#include "ui/LogView.h"
 
 #include <QDate>
 #include <QFontDatabase>
@@ -89,7 +89,7 @@ void ZellenKopieren(uint32_t* basis, qsizetype bpl, const uint32_t* const* zelle
 
 }  // namespace
 
-LogAnsicht::LogAnsicht(StationRuntime& lauf, QWidget* parent) : QWidget(parent), lauf_(lauf) {
+LogView::LogView(StationRuntime& lauf, QWidget* parent) : QWidget(parent), lauf_(lauf) {
   setAttribute(Qt::WA_OpaquePaintEvent);
   setFocusPolicy(Qt::StrongFocus);
   scbr_ = new QScrollBar(Qt::Vertical, this);
@@ -112,14 +112,14 @@ LogAnsicht::LogAnsicht(StationRuntime& lauf, QWidget* parent) : QWidget(parent),
   BildNeu();
 }
 
-LogAnsicht::~LogAnsicht() = default;
+LogView::~LogView() = default;
 
-Station& LogAnsicht::st() { return lauf_.station(); }
-const Station& LogAnsicht::st() const { return lauf_.station(); }
+Station& LogView::st() { return lauf_.station(); }
+const Station& LogView::st() const { return lauf_.station(); }
 
-LogStore* LogAnsicht::log() const { return st().log && !lauf_.ended() ? &lauf_.log() : nullptr; }
+LogStore* LogView::log() const { return st().log && !lauf_.ended() ? &lauf_.log() : nullptr; }
 
-int LogAnsicht::view() const {
+int LogView::view() const {
   const int v = st().av.files.paramRec.logView;
   return v >= viewLogisch && v <= viewExport ? v : viewLogisch;
 }
@@ -127,38 +127,38 @@ int LogAnsicht::view() const {
 // ---------------------------------------------------------------------------
 // Mode switches
 
-LogReader& LogAnsicht::Leser(LogStore& log) {
+LogReader& LogView::Leser(LogStore& log) {
   if (!reader_) reader_ = log.NewReader();
   return *reader_;
 }
 
-void LogAnsicht::SetOnlineDisplay() {
+void LogView::SetOnlineDisplay() {
   if (reader_) reader_->LogReaderClose();
   if (LogStore* lg = log()) lg->SetViewReader(nullptr);
   online_ = true;
   vollNeu_ = true;
   scbr_->hide();
-  if (anzeigeGewechselt) anzeigeGewechselt(true);
+  if (onDisplayChanged) onDisplayChanged(true);
   RequestRedraw(1);
 }
 
-void LogAnsicht::SetLogDisplay() {
+void LogView::SetLogDisplay() {
   online_ = false;
   scbr_->show();
   setFocus();
-  if (anzeigeGewechselt) anzeigeGewechselt(false);
+  if (onDisplayChanged) onDisplayChanged(false);
   if (LogStore* lg = log()) {
     LogReader& r = Leser(*lg);
     lg->SetViewReader(&r);
     r.LogReaderOpen(true);
   }
-  RequestRedraw(kEnde);
+  RequestRedraw(kEnd);
 }
 
 // ---------------------------------------------------------------------------
 // Geometry and the back buffer
 
-void LogAnsicht::Geometrie() {
+void LogView::Geometrie() {
   const T_FarbGroesse& fg = st().av.files.paramRec.colours;
   const int punkte = LogSchriftGroesse(fg.LogFontSize);
   const double dpi = logicalDpiY() > 0 ? logicalDpiY() : 96;
@@ -197,7 +197,7 @@ void LogAnsicht::Geometrie() {
   zellBreite_ = int(vorschubLatin_[u'0'] + 0.5);
 }
 
-void LogAnsicht::BildNeu() {
+void LogView::BildNeu() {
   const qreal dpr = devicePixelRatioF();
   const QSize s = size().expandedTo(QSize(1, 1)) * dpr;
   bild_ = QImage(s, QImage::Format_RGB32);
@@ -206,7 +206,7 @@ void LogAnsicht::BildNeu() {
   bild_.fill(palette_[size_t(std::min<int>(st().av.files.paramRec.colours.roles[rolleKopf].hg, 19))]);
 }
 
-void LogAnsicht::PaletteLaden() {
+void LogView::PaletteLaden() {
   for (int i = 0; i < 20; ++i) {
     const QColor c = PaletteColour(i);
     if (c != palette_[size_t(i)]) {
@@ -218,7 +218,7 @@ void LogAnsicht::PaletteLaden() {
   kopfFarbe_ = st().av.files.paramRec.colours.roles[rolleKopf];
 }
 
-void LogAnsicht::EinstellungenGeaendert() {
+void LogView::SettingsChanged() {
   Geometrie();
   BildNeu();
   if (online_)
@@ -227,7 +227,7 @@ void LogAnsicht::EinstellungenGeaendert() {
     RequestRedraw(1);
 }
 
-void LogAnsicht::resizeEvent(QResizeEvent*) {
+void LogView::resizeEvent(QResizeEvent*) {
   const int sb = scbr_->sizeHint().width();
   scbr_->setGeometry(width() - sb, 0, sb, height());
   Geometrie();
@@ -238,7 +238,7 @@ void LogAnsicht::resizeEvent(QResizeEvent*) {
     RequestRedraw(1);
 }
 
-void LogAnsicht::paintEvent(QPaintEvent*) {
+void LogView::paintEvent(QPaintEvent*) {
   QPainter p(this);
   p.drawImage(0, 0, bild_);
 }
@@ -249,25 +249,25 @@ void LogAnsicht::paintEvent(QPaintEvent*) {
 static QColor Farbwert(const std::array<QColor, 20>& pal, uint8_t i) { return pal[size_t(i < 20 ? i : 0)]; }
 
 // Callers with a new painter first set farbe_ to {255, 255}.
-void LogAnsicht::Farbe(QPainter& p, T_FarbIndex f) {
+void LogView::Farbe(QPainter& p, T_FarbIndex f) {
   if (f.vg != farbe_.vg) p.setPen(Farbwert(palette_, f.vg));
   farbe_ = f;
 }
 
-void LogAnsicht::Leeren(QPainter& p, int von, int bis) {
+void LogView::Leeren(QPainter& p, int von, int bis) {
   if (bis > von) p.fillRect(QRect(0, von, width(), bis - von), Farbwert(palette_, kopfFarbe_.hg));
 }
 
-int LogAnsicht::SeiteLeeren(QPainter& p) {
+int LogView::SeiteLeeren(QPainter& p) {
   PaletteLaden();
   Leeren(p, y0_ - 6, height());
   farbe_ = {255, 255};
   Farbe(p, kopfFarbe_);
-  FettZeichnen(p, ModusZeile(), y0_);
+  FettZeichnen(p, ModeLine(), y0_);
   return y0_ + hFett_ + kKopfAbstand;
 }
 
-void LogAnsicht::FettZeichnen(QPainter& p, const QString& s, int y) {
+void LogView::FettZeichnen(QPainter& p, const QString& s, int y) {
   p.setFont(fett_);
   if (farbe_.hg != kopfFarbe_.hg)
     p.fillRect(QRect(kRandX, y, QFontMetrics(fett_).horizontalAdvance(s), hFett_), Farbwert(palette_, farbe_.hg));
@@ -276,7 +276,7 @@ void LogAnsicht::FettZeichnen(QPainter& p, const QString& s, int y) {
 
 // The cell of character c in the colours fg on bg: the glyph drawn once on
 // its background, so that a line is a series of copies.
-int32_t LogAnsicht::Zelle(char16_t c, uint8_t vg, uint8_t hg) {
+int32_t LogView::Zelle(char16_t c, uint8_t vg, uint8_t hg) {
   vg = vg < 20 ? vg : 0;
   hg = hg < 20 ? hg : 0;
   int32_t& platz = zellTabelle_[(size_t(c) * 20 + vg) * 20 + hg];
@@ -298,7 +298,7 @@ int32_t LogAnsicht::Zelle(char16_t c, uint8_t vg, uint8_t hg) {
   return platz;
 }
 
-bool LogAnsicht::ZellenZeichnen(QStringView s, int y) {
+bool LogView::ZellenZeichnen(QStringView s, int y) {
   if (zellBreite_ <= 0 || bild_.devicePixelRatio() != 1.0 || bild_.format() != QImage::Format_RGB32) return false;
   for (const QChar c : s)
     if (c.unicode() >= 256 || (c.unicode() != u' ' && glyphLatin_[c.unicode()] == 0)) return false;
@@ -330,7 +330,7 @@ bool LogAnsicht::ZellenZeichnen(QStringView s, int y) {
   return true;
 }
 
-void LogAnsicht::ZeileZeichnen(QPainter& p, QStringView s, int y) {
+void LogView::ZeileZeichnen(QPainter& p, QStringView s, int y) {
   if (ZellenZeichnen(s, y)) return;
   const qsizetype n = s.size();
   glyphen_.resize(size_t(n));
@@ -366,7 +366,7 @@ void LogAnsicht::ZeileZeichnen(QPainter& p, QStringView s, int y) {
   }
 }
 
-QString LogAnsicht::ModusZeile() const {
+QString LogView::ModeLine() const {
   const T_AllgVar& av = st().av;
   const bool filter = av.log.afi.ein || (online_ && av.log.lfi.ein);
   QString s = av.GetText(online_ ? kTxtOnlineDisplay : kTxtLogDisplay);
@@ -378,7 +378,7 @@ QString LogAnsicht::ModusZeile() const {
 }
 
 // The object's own colour: quality, object text, type, cause, in this order.
-T_FarbIndex LogAnsicht::ObjektFarbe(const T_Telegramm& roh) const {
+T_FarbIndex LogView::ObjektFarbe(const T_Telegramm& roh) const {
   const T_AllgVar& av = st().av;
   const T_FarbGroesse& fg = av.files.paramRec.colours;
   const int j = std::max(1, ctx_.objnr);
@@ -399,7 +399,7 @@ T_FarbIndex LogAnsicht::ObjektFarbe(const T_Telegramm& roh) const {
 
 // Draws the lines of one telegram from y on, leaving out its first
 // `auslassen` lines and starting its objects at `obja` (0-based).
-LogAnsicht::Gezeichnet LogAnsicht::TelegrammZeichnen(QPainter& p, const T_Telegramm& roh, int& y, int auslassen,
+LogView::Gezeichnet LogView::TelegrammZeichnen(QPainter& p, const T_Telegramm& roh, int& y, int auslassen,
                                                      int obja) {
   T_TeleAusgabe& ctx = ctx_;
   ctx.v = view();
@@ -445,7 +445,7 @@ LogAnsicht::Gezeichnet LogAnsicht::TelegrammZeichnen(QPainter& p, const T_Telegr
 
 // The measuring context has a delta time of its own: the drawing context
 // never sees a telegram that is only measured.
-int LogAnsicht::ZeilenZaehlen(const T_Telegramm& te) {
+int LogView::ZeilenZaehlen(const T_Telegramm& te) {
   messCtx_.v = view();
   LogStore* lg = log();
   InitAusgabe(messCtx_, te, lg ? lg->ring().nralt : 1);
@@ -460,7 +460,7 @@ int LogAnsicht::ZeilenZaehlen(const T_Telegramm& te) {
 
 // Moves the content between `von` and `bis` up by `um` pixels and clears the
 // strip freed at the bottom.
-void LogAnsicht::Scrollen(int von, int bis, int um) {
+void LogView::Scrollen(int von, int bis, int um) {
   const qreal dpr = bild_.devicePixelRatio();
   const int pv = int(von * dpr), pb = std::min(int(bis * dpr), bild_.height()), pu = int(um * dpr);
   const qsizetype zeile = bild_.bytesPerLine();
@@ -473,7 +473,7 @@ void LogAnsicht::Scrollen(int von, int bis, int um) {
 // ---------------------------------------------------------------------------
 // Online display
 
-void LogAnsicht::OnlineVoll(QPainter& p, LogStore& log) {
+void LogView::OnlineVoll(QPainter& p, LogStore& log) {
   const int y = SeiteLeeren(p);
   ctx_.dtalt = 0;
   ctx_.ekalt = 0;
@@ -504,7 +504,7 @@ void LogAnsicht::OnlineVoll(QPainter& p, LogStore& log) {
   yOnline_ = int(std::max<int64_t>(ys, y));
 }
 
-void LogAnsicht::OnlineTick() {
+void LogView::OnlineTick() {
   if (!online_) return;
   LogStore* lg = log();
   if (!lg) return;
@@ -550,7 +550,7 @@ void LogAnsicht::OnlineTick() {
   update();
 }
 
-int LogAnsicht::TelegrammRendern(const T_Telegramm& te, int y) {
+int LogView::RenderTelegram(const T_Telegramm& te, int y) {
   QPainter p(&bild_);
   farbe_ = {255, 255};
   TelegrammZeichnen(p, te, y, 0, 0);
@@ -560,9 +560,9 @@ int LogAnsicht::TelegrammRendern(const T_Telegramm& te, int y) {
 // ---------------------------------------------------------------------------
 // Log display
 
-void LogAnsicht::RequestRedraw(int cmd) { Anfordern(cmd, -1); }
+void LogView::RequestRedraw(int cmd) { Anfordern(cmd, -1); }
 
-void LogAnsicht::Anfordern(int cmd, int64_t pos) {
+void LogView::Anfordern(int cmd, int64_t pos) {
   anfragen_.push_back({cmd, pos});
   if (geplant_) return;
   geplant_ = true;
@@ -570,7 +570,7 @@ void LogAnsicht::Anfordern(int cmd, int64_t pos) {
   QMetaObject::invokeMethod(this, [this] { zeitgeber_.start(12); }, Qt::QueuedConnection);
 }
 
-void LogAnsicht::Abarbeiten() {
+void LogView::Abarbeiten() {
   while (!anfragen_.empty()) {
     const Anfrage a = anfragen_.front();
     anfragen_.pop_front();
@@ -583,12 +583,12 @@ void LogAnsicht::Abarbeiten() {
   geplant_ = false;
 }
 
-int64_t LogAnsicht::aktuellePosition() const {
+int64_t LogView::currentPosition() const {
   return log() && reader_ && reader_->LogAusg() ? reader_->Position() : 0;
 }
 
 // Paging through the objects of the one telegram the previous page showed.
-bool LogAnsicht::ObjekteBlaettern(LogReader& r, int cmd) {
+bool LogView::ObjekteBlaettern(LogReader& r, int cmd) {
   const T_Telegramm& te = r.Current();
   if (te.lga == 0 || te.ta != taI || r.Position() != seiteStart_) return false;
   const T_AllgVar& av = st().av;
@@ -602,7 +602,7 @@ bool LogAnsicht::ObjekteBlaettern(LogReader& r, int cmd) {
     if (view() == viewKompakt) d += 2;
   }
   d = std::max(d, 1);
-  if (cmd == kZeileAb) {
+  if (cmd == kLineDown) {
     if (seiteAnzahl_ != 1 || seiteFertig_) return false;
     int neu = std::min(ersterObj_ + d, objekte - d);
     // Never stay put, and never skip objects that were not shown yet.
@@ -617,7 +617,7 @@ bool LogAnsicht::ObjekteBlaettern(LogReader& r, int cmd) {
 }
 
 // To the telegram from which the last page can be filled.
-void LogAnsicht::ZumSeitenende(LogReader& r) {
+void LogView::ZumSeitenende(LogReader& r) {
   r.JumpTo(INT64_MAX);
   if (r.Current().lga == 0) return;
   if (!r.Shown(r.Current()) && !r.LogPrevShown()) return;
@@ -634,30 +634,30 @@ void LogAnsicht::ZumSeitenende(LogReader& r) {
   }
 }
 
-void LogAnsicht::Bewegen(LogReader& r, int cmd, int64_t pos) {
+void LogView::Bewegen(LogReader& r, int cmd, int64_t pos) {
   switch (cmd) {
     case 1: case 2: case 3: case 4: case 5: case 6: case 7:
       if (!r.Shown(r.Current())) r.LogPrevShown();
       break;
-    case kBildAuf: r.LogMoveBy(-5); break;
-    case kBildAb: r.LogMoveBy(5); break;
-    case kStrgBildAuf: r.LogMoveBy(-500); break;
-    case kStrgBildAb: r.LogMoveBy(500); break;
-    case kUmschBildAuf: r.LogMoveBy(-50); break;
-    case kUmschBildAb: r.LogMoveBy(50); break;
-    case kStrgUmschBildAuf: r.LogMoveBy(-5000); break;
-    case kStrgUmschBildAb: r.LogMoveBy(5000); break;
-    case kZeileAuf:
+    case kPageUp: r.LogMoveBy(-5); break;
+    case kPageDown: r.LogMoveBy(5); break;
+    case kCtrlPageUp: r.LogMoveBy(-500); break;
+    case kCtrlPageDown: r.LogMoveBy(500); break;
+    case kShiftPageUp: r.LogMoveBy(-50); break;
+    case kShiftPageDown: r.LogMoveBy(50); break;
+    case kCtrlShiftPageUp: r.LogMoveBy(-5000); break;
+    case kCtrlShiftPageDown: r.LogMoveBy(5000); break;
+    case kLineUp:
       if (!ObjekteBlaettern(r, cmd)) r.LogMoveBy(-1);
       break;
-    case kZeileAb:
+    case kLineDown:
       if (!ObjekteBlaettern(r, cmd)) r.LogMoveBy(1);
       break;
-    case kAnfang:
+    case kHome:
       r.ToOldest();
       if (!r.Shown(r.Current())) r.LogNextShown();
       break;
-    case kEnde: ZumSeitenende(r); break;
+    case kEnd: ZumSeitenende(r); break;
     case kThumb:
       if (pos > 0 && pos < kScrollMax) r.JumpTo(r.Total() * pos / kScrollMax);
       break;
@@ -665,7 +665,7 @@ void LogAnsicht::Bewegen(LogReader& r, int cmd, int64_t pos) {
   }
 }
 
-int LogAnsicht::DrawLog(int cmd, int64_t pos) {
+int LogView::DrawLog(int cmd, int64_t pos) {
   if (online_) {
     vollNeu_ = true;
     return int(std::clamp<int64_t>(pos, 0, kScrollMax));
@@ -693,12 +693,12 @@ int LogAnsicht::DrawLog(int cmd, int64_t pos) {
   }
   logPfad_ = av.log.dtlog;
   nrNeu_ = log.ring().nrneu;
-  if (neu || r.Current().lga == 0) cmd = kEnde;
+  if (neu || r.Current().lga == 0) cmd = kEnd;
   if (cmd == kThumb) {
     if (pos <= 0)
-      cmd = kAnfang;
+      cmd = kHome;
     else if (pos >= kScrollMax)
-      cmd = kEnde;
+      cmd = kEnd;
   }
   Bewegen(r, cmd, pos);
 
@@ -791,7 +791,7 @@ int LogAnsicht::DrawLog(int cmd, int64_t pos) {
 // ---------------------------------------------------------------------------
 // Keys, wheel and scroll bar
 
-void LogAnsicht::keyPressEvent(QKeyEvent* e) {
+void LogView::keyPressEvent(QKeyEvent* e) {
   if (!st().av.files.paramRec.options[1]) {
     QWidget::keyPressEvent(e);
     return;
@@ -809,18 +809,18 @@ void LogAnsicht::keyPressEvent(QKeyEvent* e) {
   const int zusatz = strg && umschalt ? kStrgUmschalt : strg ? kStrg : umschalt ? kUmschalt : 0;
   switch (key) {
     case Qt::Key_Escape: SetOnlineDisplay(); break;
-    case Qt::Key_PageUp: RequestRedraw(kBildAuf + zusatz); break;
-    case Qt::Key_PageDown: RequestRedraw(kBildAb + zusatz); break;
-    case Qt::Key_Up: RequestRedraw(kZeileAuf); break;
-    case Qt::Key_Down: RequestRedraw(kZeileAb); break;
-    case Qt::Key_Home: RequestRedraw(kAnfang); break;
-    case Qt::Key_End: RequestRedraw(kEnde); break;
+    case Qt::Key_PageUp: RequestRedraw(kPageUp + zusatz); break;
+    case Qt::Key_PageDown: RequestRedraw(kPageDown + zusatz); break;
+    case Qt::Key_Up: RequestRedraw(kLineUp); break;
+    case Qt::Key_Down: RequestRedraw(kLineDown); break;
+    case Qt::Key_Home: RequestRedraw(kHome); break;
+    case Qt::Key_End: RequestRedraw(kEnd); break;
     default: QWidget::keyPressEvent(e); return;
   }
   e->accept();
 }
 
-void LogAnsicht::wheelEvent(QWheelEvent* e) {
+void LogView::wheelEvent(QWheelEvent* e) {
   const int d = e->angleDelta().y();
   if (d == 0) {
     e->ignore();
@@ -829,11 +829,11 @@ void LogAnsicht::wheelEvent(QWheelEvent* e) {
   if (online_)
     SetLogDisplay();
   else
-    RequestRedraw(d < 0 ? kZeileAb : kZeileAuf);
+    RequestRedraw(d < 0 ? kLineDown : kLineUp);
   e->accept();
 }
 
-bool LogAnsicht::eventFilter(QObject* o, QEvent* e) {
+bool LogView::eventFilter(QObject* o, QEvent* e) {
   if (o == scbr_) {
     if (e->type() == QEvent::Wheel) {
       wheelEvent(static_cast<QWheelEvent*>(e));
@@ -847,14 +847,14 @@ bool LogAnsicht::eventFilter(QObject* o, QEvent* e) {
   return QWidget::eventFilter(o, e);
 }
 
-void LogAnsicht::ScrollAktion(int aktion) {
+void LogView::ScrollAktion(int aktion) {
   switch (aktion) {
-    case QAbstractSlider::SliderSingleStepAdd: RequestRedraw(kZeileAb); break;
-    case QAbstractSlider::SliderSingleStepSub: RequestRedraw(kZeileAuf); break;
-    case QAbstractSlider::SliderPageStepAdd: RequestRedraw(kBildAb); break;
-    case QAbstractSlider::SliderPageStepSub: RequestRedraw(kBildAuf); break;
-    case QAbstractSlider::SliderToMinimum: RequestRedraw(kAnfang); break;
-    case QAbstractSlider::SliderToMaximum: RequestRedraw(kEnde); break;
+    case QAbstractSlider::SliderSingleStepAdd: RequestRedraw(kLineDown); break;
+    case QAbstractSlider::SliderSingleStepSub: RequestRedraw(kLineUp); break;
+    case QAbstractSlider::SliderPageStepAdd: RequestRedraw(kPageDown); break;
+    case QAbstractSlider::SliderPageStepSub: RequestRedraw(kPageUp); break;
+    case QAbstractSlider::SliderToMinimum: RequestRedraw(kHome); break;
+    case QAbstractSlider::SliderToMaximum: RequestRedraw(kEnd); break;
     case QAbstractSlider::SliderMove: Anfordern(kThumb, scbr_->sliderPosition()); break;
     default: break;
   }

@@ -28,51 +28,51 @@ class LogStore;
 struct Station;
 struct T_Telegramm;
 
-class LogAnsicht : public QWidget {
+class LogView : public QWidget {
  public:
   // Navigation commands of the log display (1..7 are view changes: no move).
-  enum Befehl : int {
+  enum Command : int {
     kThumb = 0,
-    kBildAuf = 33,
-    kBildAb = 34,
-    kEnde = 35,
-    kAnfang = 36,
-    kZeileAuf = 38,
-    kZeileAb = 40,
-    kStrgBildAuf = 545,
-    kStrgBildAb = 546,
-    kStrgUmschBildAuf = 1057,
-    kStrgUmschBildAb = 1058,
-    kUmschBildAuf = 1569,
-    kUmschBildAb = 1570,
+    kPageUp = 33,
+    kPageDown = 34,
+    kEnd = 35,
+    kHome = 36,
+    kLineUp = 38,
+    kLineDown = 40,
+    kCtrlPageUp = 545,
+    kCtrlPageDown = 546,
+    kCtrlShiftPageUp = 1057,
+    kCtrlShiftPageDown = 1058,
+    kShiftPageUp = 1569,
+    kShiftPageDown = 1570,
   };
   static constexpr int kScrollMax = 1000;
 
-  explicit LogAnsicht(StationRuntime& lauf, QWidget* parent = nullptr);
-  ~LogAnsicht() override;
+  explicit LogView(StationRuntime& lauf, QWidget* parent = nullptr);
+  ~LogView() override;
 
   void SetOnlineDisplay();          // closes the reader; full redraw pending
   void SetLogDisplay();             // opens the reader at the end
-  bool istOnline() const { return online_; }
+  bool isOnline() const { return online_; }
   void OnlineTick();                // every station tick
   void RequestRedraw(int cmd);      // queued; cmd 0 takes the scroll bar's position
-  void EinstellungenGeaendert();    // font size, spacing or colours changed
-  QString ModusZeile() const;
-  int64_t aktuellePosition() const;  // place of the current telegram counted from the oldest (0-based)
-  std::function<void(bool online)> anzeigeGewechselt;
+  void SettingsChanged();    // font size, spacing or colours changed
+  QString ModeLine() const;
+  int64_t currentPosition() const;  // place of the current telegram counted from the oldest (0-based)
+  std::function<void(bool online)> onDisplayChanged;
 
   // For tests and the benchmark: what the area holds and has to do.
-  bool redrawAnstehend() const { return geplant_ || !anfragen_.empty(); }
-  const QImage& bild() const { return bild_; }
-  int zeilenHoehe() const { return h_; }
-  int zeilenProSeite() const { return zeilenProSeite_; }
-  int ersterObjekt() const { return ersterObj_; }        // first object shown of a paged ASDU (0-based)
-  int letztesObjekt() const { return seiteObjektBis_; }  // last object line of the page's first telegram (1-based)
-  int telegrammeAufSeite() const { return seiteAnzahl_; }  // telegrams on the last log page
-  const LogReader* leser() const { return reader_.get(); }  // the view's reader, once there is one
+  bool redrawPending() const { return geplant_ || !anfragen_.empty(); }
+  const QImage& image() const { return bild_; }
+  int lineHeight() const { return h_; }
+  int linesPerPage() const { return zeilenProSeite_; }
+  int firstObject() const { return ersterObj_; }        // first object shown of a paged ASDU (0-based)
+  int lastObject() const { return seiteObjektBis_; }  // last object line of the page's first telegram (1-based)
+  int telegramsOnPage() const { return seiteAnzahl_; }  // telegrams on the last log page
+  const LogReader* reader() const { return reader_.get(); }  // the view's reader, once there is one
   // Draws one telegram into the back buffer at y, as the online display
   // does, without scrolling; returns the y below it and its gap.
-  int TelegrammRendern(const T_Telegramm& te, int y);
+  int RenderTelegram(const T_Telegramm& te, int y);
 
  protected:
   void paintEvent(QPaintEvent* e) override;
