@@ -24,10 +24,6 @@ LogReader::LogReader(const LogFile& file, const TelegramFilter* filter)
 
 LogReader::~LogReader() { LogReaderClose(); }
 
-bool LogReader::LogAusg() const { return open_ && generation_ == file_.generation(); }
-
-bool LogReader::Valid() const { return LogAusg(); }
-
 void LogReader::ReadError(int32_t k) {
   if (reported_.insert(k).second && report_) report_();
 }

@@ -41,7 +41,7 @@ class LogReader {
   void LogReaderClose();
   // The reader is open on the file as it is now (reopening or closing the
   // file closes every reader on it).
-  bool LogAusg() const;
+  bool LogAusg() const { return open_ && generation_ == file_.generation(); }
 
   // One record back or forward; false at either end. Forward at the newest
   // record looks again whether the writer has added one.
@@ -73,7 +73,7 @@ class LogReader {
   bool blockCorrupt() const { return chain_.corrupt; }
 
  private:
-  bool Valid() const;
+  bool Valid() const { return LogAusg(); }
   void Load(int32_t k);
   void ReadError(int32_t k);
   void RefreshTotal();
