@@ -25,7 +25,7 @@ StationRuntime::StationRuntime(MessageDisplay& anzeige, MsUhr uhr)
       sources_(fileTransfer_),
       filter_(std::make_unique<StationFilters>(st_.av)) {
   st_.display = &anzeige_;
-  st_.receive = &linkDienste_;
+  st_.receive = &linkReceive_;
   st_.sources = &sources_;
   st_.connection = this;
   timer_.setTimerType(Qt::PreciseTimer);

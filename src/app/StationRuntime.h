@@ -79,7 +79,7 @@ class StationRuntime : public QObject, private ConnectionServices {
   MsUhr uhr_;
   TickMessung messung_;
   Instanz instanz_;
-  LinkReceiveServices linkDienste_;
+  LinkReceiveServices linkReceive_;
   FileTransferService fileTransfer_;
   StationSources sources_;
   std::unique_ptr<StationFilters> filter_;

@@ -32,7 +32,7 @@ uint32_t ParseOr(const T_AllgVar& av, AdrKind k, const char* text, uint32_t fail
 }
 }  // namespace
 
-TEST(Adresse, DefaultsMatchARebuild) {
+TEST(Addresses, DefaultsMatchARebuild) {
   T_AllgVar fresh;
   T_AllgVar rebuilt;
   RebuildAddressFormats(rebuilt);
@@ -46,7 +46,7 @@ TEST(Adresse, DefaultsMatchARebuild) {
   EXPECT_EQ(AdrFormat(fresh, AdrKind::Common, 1), QStringLiteral("    1"));
 }
 
-TEST(Adresse, DerivedWidthsAndFormatting) {
+TEST(Addresses, DerivedWidthsAndFormatting) {
   struct Case {
     std::initializer_list<int> ca, oa;
     int lgca, lgoa;
@@ -79,7 +79,7 @@ TEST(Adresse, DerivedWidthsAndFormatting) {
   }
 }
 
-TEST(Adresse, FormatAndParseRoundTrip) {
+TEST(Addresses, FormatAndParseRoundTrip) {
   const std::initializer_list<int> oaStructs[] = {{24}, {8, 8, 8}, {1, 7, 16}, {4, 4, 4, 4, 8}, {16, 8}};
   const uint32_t values[] = {0, 1, 255, 256, 66051, 0x7FFFFF, 0x800000, 0xABCDEF, 0xFFFFFF};
   for (const auto& oa : oaStructs) {
@@ -95,7 +95,7 @@ TEST(Adresse, FormatAndParseRoundTrip) {
   }
 }
 
-TEST(Adresse, ParseStructuredPlainAndHexadecimal) {
+TEST(Addresses, ParseStructuredPlainAndHexadecimal) {
   const uint32_t F = 0xDEADBEEF;
   const T_AllgVar av = WithStructures({8, 8}, {8, 8, 8});
   struct Case {
@@ -142,7 +142,7 @@ TEST(Adresse, ParseStructuredPlainAndHexadecimal) {
   EXPECT_EQ(ParseOr(hash, AdrKind::Common, "$FF-$10"), F);
 }
 
-TEST(Adresse, ParseFewerFillsTheLastFields) {
+TEST(Addresses, ParseFewerFillsTheLastFields) {
   const T_AllgVar av = WithStructures({16}, {8, 8, 8});
   const uint32_t F = 0xDEADBEEF;
   const std::pair<const char*, uint32_t> cases[] = {
@@ -155,7 +155,7 @@ TEST(Adresse, ParseFewerFillsTheLastFields) {
   EXPECT_FALSE(AdrParse(av, AdrKind::Object, u"5-7", v));
 }
 
-TEST(Adresse, StructParse) {
+TEST(Addresses, StructParse) {
   struct Case {
     const char* text;
     int total;
@@ -189,7 +189,7 @@ TEST(Adresse, StructParse) {
   EXPECT_EQ(StructRangeText(Struct({1, 7, 16})), QStringLiteral(" 0..1 - 0..127 - 0..65535"));
 }
 
-TEST(Adresse, DamagedStructuresFallBackToOneField) {
+TEST(Addresses, DamagedStructuresFallBackToOneField) {
   // A bit structure from a damaged file header must neither be used nor read
   // beyond its five fields.
   const T_AdrStruktur bad[] = {Struct({}), Struct({8, 8, 7}), Struct({8, 0, 16}), Struct({24, 8, -8}),

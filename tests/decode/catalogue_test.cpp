@@ -50,7 +50,7 @@ T_Telegramm Asdu(int t, int n, bool sq, int c, int idm = 0) {
 }
 }  // namespace
 
-TEST(Katalog, TableSpotChecksAndPickList) {
+TEST(Catalogue, TableSpotChecksAndPickList) {
   const T_AllgVar av = TestTexte();
   EXPECT_EQ(av.texts.maxpicktyp, 60);
   const int erwartet[] = {1, 3, 5, 7, 9, 11, 13, 15, 20, 21, 30, 31, 32, 33, 34, 35, 36, 37, 38, 39,
@@ -79,7 +79,7 @@ TEST(Katalog, TableSpotChecksAndPickList) {
   for (int t = 0; t < kTypAttrAnzahl; ++t) EXPECT_EQ(TypAttr[size_t(t)] & 0x0100, 0) << t;  // bit 8 never set
 }
 
-TEST(Katalog, NamesSplitByView) {
+TEST(Catalogue, NamesSplitByView) {
   const T_AllgVar av = TestTexte();
   EXPECT_EQ(TypText(av.texts, 1, 3), "Einzelmeldung");
   EXPECT_EQ(TypText(av.texts, 1, 4), "M_SP_NA_1");
@@ -93,7 +93,7 @@ TEST(Katalog, NamesSplitByView) {
 
 // Every type identification 0..255 with one object of the right length: 40 for
 // IEC 104 types, 48 for 101-only types, 42 for the rest.
-TEST(Katalog, CheckAsduEveryType) {
+TEST(Catalogue, CheckAsduEveryType) {
   const T_AllgVar av = TestTexte();
   for (int t = 0; t < 256; ++t) {
     const bool sq = t == 126;  // F_DR_TA_1 only as a sequence
@@ -107,7 +107,7 @@ TEST(Katalog, CheckAsduEveryType) {
   }
 }
 
-TEST(Katalog, CheckAsduStructureLengthAndCauseFaults) {
+TEST(Catalogue, CheckAsduStructureLengthAndCauseFaults) {
   T_AllgVar av = TestTexte();
   struct Fall {
     const char* name;
@@ -163,7 +163,7 @@ TEST(Katalog, CheckAsduStructureLengthAndCauseFaults) {
   EXPECT_EQ(te.stat, 99);
 }
 
-TEST(Katalog, ObjectLocation) {
+TEST(Catalogue, ObjectLocation) {
   // SQ=1: consecutive addresses, elements packed.
   T_Telegramm te = Asdu(1, 3, true, 3);
   te.b[12] = 0x01;

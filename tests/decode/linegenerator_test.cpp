@@ -54,7 +54,7 @@ T_Telegramm Apdu(uint8_t ta, uint16_t snr, uint16_t rnr, const Bytes& asdu, uint
   return te;
 }
 
-class Zeilen : public ::testing::Test {
+class LineGenerator : public ::testing::Test {
  protected:
   void SetUp() override {
     av = Texte();
@@ -83,7 +83,7 @@ const Bytes kSq1 = {11, 0x83, 3, 0, 5, 0, 100, 0, 0, 0x10, 0x00, 0x00, 0x20, 0x0
 
 }  // namespace
 
-TEST_F(Zeilen, DumpLinesShowOffsetsHexAndCharacters) {
+TEST_F(LineGenerator, DumpLinesShowOffsetsHexAndCharacters) {
   T_Telegramm te;
   std::memset(&te, 0, sizeof te);
   const Bytes b = {0x68, 0x41, 0x7F, 0x80, 0x81, 0x1F, 0x20, 0xE4, 8, 9, 10, 11, 12, 13, 14, 15, 0xFF, 0x61};
@@ -97,7 +97,7 @@ TEST_F(Zeilen, DumpLinesShowOffsetsHexAndCharacters) {
   EXPECT_TRUE(DumpLine(ctx, 0, 0).isEmpty());
 }
 
-TEST_F(Zeilen, FaultyFrameIsHeaderAndDumpOfExactlyItsOctets) {
+TEST_F(LineGenerator, FaultyFrameIsHeaderAndDumpOfExactlyItsOctets) {
   T_Telegramm te = Apdu(taRoh, 0, 0, {});
   te.stat = stLaenge;
   for (int i = 0; i < 40; ++i) te.b[i] = uint8_t(i);
@@ -109,7 +109,7 @@ TEST_F(Zeilen, FaultyFrameIsHeaderAndDumpOfExactlyItsOctets) {
   EXPECT_TRUE(z[3].startsWith(QStringLiteral("    33-40:  20 21 22 23  24 25 26 27   ")));
 }
 
-TEST_F(Zeilen, LinkOptionHidesSAndUFramesAndTheLinkLine) {
+TEST_F(LineGenerator, LinkOptionHidesSAndUFramesAndTheLinkLine) {
   Optionen(false, false);
   EXPECT_TRUE(Alle(Apdu(taS, 1, 10, {}), viewLogisch).isEmpty());
   EXPECT_TRUE(Alle(Apdu(taU, 0x07, 0, {}), viewLogisch).isEmpty());
@@ -123,13 +123,13 @@ TEST_F(Zeilen, LinkOptionHidesSAndUFramesAndTheLinkLine) {
   EXPECT_EQ(u[1], Label(av, kTxtLabelLink) + QStringLiteral("TESTFR act  "));
 }
 
-TEST_F(Zeilen, IFrameWithoutAsduEndsAfterTheLinkLine) {
+TEST_F(LineGenerator, IFrameWithoutAsduEndsAfterTheLinkLine) {
   const QStringList z = Alle(Apdu(taI, 2, 4, {}), viewLogisch);
   ASSERT_EQ(z.size(), 2);
   EXPECT_EQ(z[1].toStdString(), (Label(av, kTxtLabelLink) + QStringLiteral("N(S)=1     N(R)=2      ")).toStdString());
 }
 
-TEST_F(Zeilen, LogischNumbersSequenceObjectsAndKompaktJoinsTheHeaderLines) {
+TEST_F(LineGenerator, LogischNumbersSequenceObjectsAndKompaktJoinsTheHeaderLines) {
   const QStringList l = Alle(Apdu(taI, 2, 4, kSq1), viewLogisch);
   ASSERT_EQ(l.size(), 8);
   EXPECT_TRUE(l[2].endsWith(QStringLiteral("=11, 3") + av.GetText(kTxtSq1))) << l[2].toStdString();
@@ -145,7 +145,7 @@ TEST_F(Zeilen, LogischNumbersSequenceObjectsAndKompaktJoinsTheHeaderLines) {
   EXPECT_TRUE(k[3].startsWith(QStringLiteral("Objekt  1:")));
 }
 
-TEST_F(Zeilen, DeltaTimeOfTheHeaderLine) {
+TEST_F(LineGenerator, DeltaTimeOfTheHeaderLine) {
   struct Fall {
     double dt;
     uint8_t ek;
@@ -168,7 +168,7 @@ TEST_F(Zeilen, DeltaTimeOfTheHeaderLine) {
   }
 }
 
-TEST_F(Zeilen, ByteSerWithoutIdentificationShowsTheDump) {
+TEST_F(LineGenerator, ByteSerWithoutIdentificationShowsTheDump) {
   const QStringList z = Alle(Apdu(taI, 2, 4, kSq1), viewByteSer);
   ASSERT_EQ(z.size(), 3);
   EXPECT_TRUE(z[1].startsWith(QStringLiteral("     1-16:  68 16 02 00")));
@@ -180,7 +180,7 @@ struct NurObjekt : ObjectFilter {
   bool ObjectShown(const T_Telegramm&, const ObjectPlace& o) const override { return o.j == j; }
 };
 
-TEST_F(Zeilen, ObjectsFailingTheOutputFilterAreSkipped) {
+TEST_F(LineGenerator, ObjectsFailingTheOutputFilterAreSkipped) {
   av.log.afi.ein = true;
   NurObjekt filter;
   filter.j = 2;
@@ -195,7 +195,7 @@ TEST_F(Zeilen, ObjectsFailingTheOutputFilterAreSkipped) {
   EXPECT_TRUE(Alle(Apdu(taI, 2, 4, kSq1), viewLogNeu).isEmpty());
 }
 
-TEST_F(Zeilen, LogNeuHidesSAndUWithoutLinkAndAlignsContinuationLines) {
+TEST_F(LineGenerator, LogNeuHidesSAndUWithoutLinkAndAlignsContinuationLines) {
   Optionen(true, false);
   EXPECT_TRUE(Alle(Apdu(taS, 1, 10, {}), viewLogNeu).isEmpty());
   Optionen(true, true);
@@ -212,7 +212,7 @@ TEST_F(Zeilen, LogNeuHidesSAndUWithoutLinkAndAlignsContinuationLines) {
   EXPECT_EQ(z[1].mid(spalte - 12, 12), QStringLiteral("Objekt  2:  "));
 }
 
-TEST_F(Zeilen, ExportFieldsOfSinglePointWithTimeAndOfAMessage) {
+TEST_F(LineGenerator, ExportFieldsOfSinglePointWithTimeAndOfAMessage) {
   // M_SP_TB_1, one object 1000 on, CP56 1234 ms, minute 25 IV, 13 h, 7.3.24
   const Bytes asdu = {30, 1, 3, 0, 1, 0, 0xE8, 0x03, 0, 0x01, 0xD2, 0x04, 0x99, 13, 7, 3, 24};
   const QStringList z = Alle(Apdu(taI, 2, 4, asdu), viewExport);
@@ -230,7 +230,7 @@ TEST_F(Zeilen, ExportFieldsOfSinglePointWithTimeAndOfAMessage) {
   EXPECT_EQ(n[0].toStdString(), "7;0;**;07.03.24;12:00:00;0;4;Prüfung;");
 }
 
-TEST_F(Zeilen, CorruptRecordsEndWithinBoundsInEveryView) {
+TEST_F(LineGenerator, CorruptRecordsEndWithinBoundsInEveryView) {
   std::vector<T_Telegramm> faelle;
   T_Telegramm te = Apdu(taI, 2, 4, kSq1);
   te.lg = 400;

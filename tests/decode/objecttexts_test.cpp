@@ -48,7 +48,7 @@ bool SameTable(const T_TxtVar& x, const T_TxtVar& y) {
 }
 }  // namespace
 
-TEST(ObjText, SampleFileObjectsStationsIpAndCauseColours) {
+TEST(ObjectTexts, SampleFileObjectsStationsIpAndCauseColours) {
   ObjTextStation s;
   T_AllgVar& av = s.st.av;
   av.ap.adrca.anz = 2;
@@ -107,7 +107,7 @@ TEST(ObjText, SampleFileObjectsStationsIpAndCauseColours) {
                                                        "14,  15,  16,  17,  18,  19,  20"));
 }
 
-TEST(ObjText, KeyModes) {
+TEST(ObjectTexts, KeyModes) {
   struct Lookup {
     uint32_t oa;
     uint16_t ca;
@@ -150,7 +150,7 @@ TEST(ObjText, KeyModes) {
   }
 }
 
-TEST(ObjText, ErrorListStopsAt201Numbers) {
+TEST(ObjectTexts, ErrorListStopsAt201Numbers) {
   ObjTextStation s;
   QByteArray data = "100;0;gut;\n";  // line 1 is good
   for (int i = 0; i < 250; ++i) data += "kein Objekt;\n";
@@ -176,7 +176,7 @@ TEST(ObjText, ErrorListStopsAt201Numbers) {
                            "\n            Zeilen: 33,  36"));
 }
 
-TEST(ObjText, FailedLoadKeepsEverything) {
+TEST(ObjectTexts, FailedLoadKeepsEverything) {
   ObjTextStation s;
   T_AllgVar& av = s.st.av;
   s.load("QAZ;\nCA;1;Nord;\nIP;1.2.3.4;host;\nURS;7;5-6;\n3;100;1;Objekt;\n");
@@ -214,7 +214,7 @@ TEST(ObjText, FailedLoadKeepsEverything) {
   EXPECT_EQ(s.anzeige.meldungen, QStringList{unreadable[0] + QStringLiteral("|||%x|100%")});
 }
 
-TEST(ObjText, LoadReplacesAndClearEmpties) {
+TEST(ObjectTexts, LoadReplacesAndClearEmpties) {
   ObjTextStation s;
   T_AllgVar& av = s.st.av;
   s.load("STATION;\nCA;1;Nord;\n1;100;2;alt;\nURS;7;5;\n");
@@ -233,7 +233,7 @@ TEST(ObjText, LoadReplacesAndClearEmpties) {
   EXPECT_EQ(IpText(av, 0x04030201), QStringLiteral("1.2.3.4"));
 }
 
-TEST(ObjText, EncodingsLineEndsAndSeparator) {
+TEST(ObjectTexts, EncodingsLineEndsAndSeparator) {
   {
     ObjTextStation s;  // Windows-1252 with CR LF
     s.load("CA;1;Umspannwerk S\xFC" "d;\r\n100;0;Gr\xF6\xDF" "e;\r\n\"101;3;zitiert\"\r\n");
@@ -257,7 +257,7 @@ TEST(ObjText, EncodingsLineEndsAndSeparator) {
   }
 }
 
-TEST(ObjText, ColourSpecifications) {
+TEST(ObjectTexts, ColourSpecifications) {
   const std::pair<const char*, int> cases[] = {
       {"", 0},        {"0", 0},        {" 2 ", 0x0002},  {"2-14", 0x0E02}, {"19 - 19", 0x1313},
       {"0-5", 0x0500}, {"$13", 0x0013}, {"20", -1},       {"2-20", -1},     {"-3", -1},
@@ -270,7 +270,7 @@ TEST(ObjText, ColourSpecifications) {
   }
 }
 
-TEST(ObjText, ObjectAddressField) {
+TEST(ObjectTexts, ObjectAddressField) {
   T_AllgVar av;
   av.ap.adrioa.anz = 3;
   av.ap.adrioa.fd[0] = av.ap.adrioa.fd[1] = av.ap.adrioa.fd[2] = 8;
@@ -282,7 +282,7 @@ TEST(ObjText, ObjectAddressField) {
   EXPECT_EQ(ObjAddrField(av, 66051, longName), QStringLiteral("  1-  2-  3 ") + longName + u' ');
 }
 
-TEST(ObjText, LanguageFilesWordTheTexts) {
+TEST(ObjectTexts, LanguageFilesWordTheTexts) {
   for (const char* ext : {"ger", "usa"}) {
     QFile f(QStringLiteral(TELEBENCH_RESOURCES "/QorxText.") + QLatin1String(ext));
     if (!f.open(QIODevice::ReadOnly)) GTEST_SKIP() << "no language file yet";

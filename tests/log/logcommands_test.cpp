@@ -6,7 +6,7 @@
 
 namespace telebench {
 
-class LogBefehleTest : public LogTest {
+class LogCommandsTest : public LogTest {
  protected:
   void Stuendlich(int n, bool datum) {
     st.av.files.paramRec.flag(kFlagNewLogEvery) = 1;
@@ -16,7 +16,7 @@ class LogBefehleTest : public LogTest {
   static int64_t Um(int stunde, int minute) { return 19789LL * 86400000 + (stunde * 60 + minute) * 60000LL; }
 };
 
-TEST_F(LogBefehleTest, LogFileName) {
+TEST_F(LogCommandsTest, LogFileName) {
   struct Fall {
     bool stuendlich;
     int n;
@@ -47,7 +47,7 @@ TEST_F(LogBefehleTest, LogFileName) {
   }
 }
 
-TEST_F(LogBefehleTest, HourlyChangeEverySixHours) {
+TEST_F(LogCommandsTest, HourlyChangeEverySixHours) {
   Stuendlich(6, true);
   st.av.online = true;
   TestAbnehmer ab;
@@ -87,7 +87,7 @@ TEST_F(LogBefehleTest, HourlyChangeEverySixHours) {
   EXPECT_FALSE(LogHourCheck(*log));
 }
 
-TEST_F(LogBefehleTest, HourlyChangeKeepsForeignFileAndReusesOwnName) {
+TEST_F(LogCommandsTest, HourlyChangeKeepsForeignFileAndReusesOwnName) {
   Stuendlich(24, false);
   st.av.online = true;
   uhr = Um(23, 59);
@@ -112,7 +112,7 @@ TEST_F(LogBefehleTest, HourlyChangeKeepsForeignFileAndReusesOwnName) {
   EXPECT_EQ(log->ring().nrneu, 0);
 }
 
-TEST_F(LogBefehleTest, OnlineStart) {
+TEST_F(LogCommandsTest, OnlineStart) {
   // A log fixed on the command line gives way to the stamped name.
   st.av.log.dtStartLog = Pfad("fest.lg4");
   st.av.log.dtlog = st.av.log.dtStartLog;
@@ -143,7 +143,7 @@ TEST_F(LogBefehleTest, OnlineStart) {
   EXPECT_EQ(log->ring().nrneu, 1);
 }
 
-TEST_F(LogBefehleTest, DeleteAsksAndEmptiesTheLog) {
+TEST_F(LogCommandsTest, DeleteAsksAndEmptiesTheLog) {
   LogStart(*log);
   Fuellen(7);
   TestAbnehmer ab;
@@ -168,7 +168,7 @@ TEST_F(LogBefehleTest, DeleteAsksAndEmptiesTheLog) {
   EXPECT_EQ(rd().Current().nr, 1);
 }
 
-TEST_F(LogBefehleTest, SaveUnderNameCopiesAndGoesOn) {
+TEST_F(LogCommandsTest, SaveUnderNameCopiesAndGoesOn) {
   LogStart(*log);
   Fuellen(10);
   st.av.log.afi.ein = true;
@@ -196,7 +196,7 @@ TEST_F(LogBefehleTest, SaveUnderNameCopiesAndGoesOn) {
   EXPECT_TRUE(log->LogIsOpen());
 }
 
-TEST_F(LogBefehleTest, OpenCommandAndRecentFiles) {
+TEST_F(LogCommandsTest, OpenCommandAndRecentFiles) {
   LogStart(*log);
   Fuellen(3);
   const QString anderes = Pfad("anderes.lg4");
