@@ -72,7 +72,7 @@ T_Telegramm Message() {
   return te;
 }
 
-T_AllgVar& Station(int which) {
+T_AllgVar& Settings(int which) {
   static T_AllgVar av[3];
   static bool ready = false;
   if (!ready) {
@@ -121,7 +121,7 @@ void Exercise(T_AllgVar& av, const T_FilterEx& f, const T_Telegramm& te, int32_t
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const QByteArray bytes(reinterpret_cast<const char*>(data), qsizetype(size));
-  T_AllgVar& av = Station(size > 0 ? data[0] : 0);
+  T_AllgVar& av = Settings(size > 0 ? data[0] : 0);
 
   // As it stands: refused without a trace, or taken whole except anzvb.
   T_FilterEx current = FilterReset(av);
