@@ -5,7 +5,6 @@
 #include <QStringList>
 
 #include "core/AllgVar.h"
-#include "core/TextIds.h"
 
 namespace telebench {
 
@@ -33,8 +32,5 @@ inline bool TastenUebersetzen(const T_AllgVar& av, bool nurOk) { return av.texts
 // language index is stored and true returned, and the window relabels itself;
 // a failed load has shown its message and leaves the window as it was.
 bool SpracheWechseln(T_AllgVar& av, int sprache, MessageDisplay* anzeige);
-
-// Captions of the language menu items (index 0 German, 1 English).
-inline int SprachMenueText(int sprache) { return kTxtLanguageName + sprache; }
 
 }  // namespace telebench
