@@ -8,7 +8,7 @@
 #include "core/Station.h"
 #include "decode/Catalogue.h"
 #include "link/Empfang.h"
-#include "link/Zeit.h"
+#include "core/Ticks.h"
 
 namespace telebench {
 

@@ -10,7 +10,7 @@
 #include "link/Sequenz.h"
 #include "link/Sockets.h"
 #include "link/Verbindung.h"
-#include "link/Zeit.h"
+#include "core/Ticks.h"
 
 namespace telebench {
 

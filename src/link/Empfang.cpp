@@ -9,7 +9,7 @@
 #include "decode/ObjectLocator.h"
 #include "decode/TypeIds.h"
 #include "link/Sequenz.h"
-#include "link/Zeit.h"
+#include "core/Ticks.h"
 
 namespace telebench {
 

@@ -2,7 +2,7 @@
 
 #include "core/Station.h"
 #include "link/Apci.h"
-#include "link/Zeit.h"
+#include "core/Ticks.h"
 
 namespace telebench {
 

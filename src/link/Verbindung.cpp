@@ -11,7 +11,7 @@
 #include "core/LinkServices.h"
 #include "link/Empfang.h"
 #include "link/Sequenz.h"
-#include "link/Zeit.h"
+#include "core/Ticks.h"
 
 namespace telebench {
 

@@ -16,7 +16,7 @@
 #include "link/LinkReceiveServices.h"
 #include "link/Sockets.h"
 #include "link/Verbindung.h"
-#include "link/Zeit.h"
+#include "core/Ticks.h"
 #include "support/Aufzeichner.h"
 
 namespace telebench {

@@ -12,7 +12,7 @@
 #include "decode/Catalogue.h"
 #include "link/Empfang.h"
 #include "link/Sequenz.h"
-#include "link/Zeit.h"
+#include "core/Ticks.h"
 
 namespace telebench {
 

@@ -1,5 +1,7 @@
 #pragma once
-// Conversion of protocol times into ticks of the main timer.
+// Ticks of the main timer: conversion of protocol times into ticks, and
+// comparisons that stay right when the tick counter wraps. Every subsystem
+// that times something (link procedures, sending, file transfer) uses these.
 #include <algorithm>
 #include <cstdint>
 
