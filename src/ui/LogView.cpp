@@ -112,7 +112,11 @@ LogView::LogView(StationRuntime& lauf, QWidget* parent) : QWidget(parent), lauf_
   BildNeu();
 }
 
-LogView::~LogView() = default;
+LogView::~LogView() {
+  // The log outlives the view (it logs the shut-down): it must not look at
+  // the view's reader any more.
+  if (st().log) lauf_.log().SetViewReader(nullptr);
+}
 
 Station& LogView::st() { return lauf_.station(); }
 const Station& LogView::st() const { return lauf_.station(); }
