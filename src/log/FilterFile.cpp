@@ -17,10 +17,11 @@ namespace {
 
 QString Extension(const T_AllgVar& av) { return av.GetText(kTxtFilterExtension).trimmed(); }
 
-bool IsFilterFile(const QFileInfo& fi, const QString& ext) {
-  return fi.isFile() && !ext.isEmpty() && fi.suffix().compare(ext, Qt::CaseInsensitive) == 0 &&
-         !fi.completeBaseName().isEmpty();
+bool IsFilterName(const QFileInfo& fi, const QString& ext) {
+  return !ext.isEmpty() && fi.suffix().compare(ext, Qt::CaseInsensitive) == 0 && !fi.completeBaseName().isEmpty();
 }
+
+bool IsFilterFile(const QFileInfo& fi, const QString& ext) { return fi.isFile() && IsFilterName(fi, ext); }
 
 bool SameDirectory(const QString& a, const QString& b) {
   const QString ca = QFileInfo(a).canonicalFilePath();
@@ -95,9 +96,10 @@ QStringList FilterNames(const T_AllgVar& av) {
   return names;
 }
 
-QString FilterNameOf(const T_AllgVar& av, const QString& path) {
+QString FilterNameOf(const T_AllgVar& av, const QString& path, bool existing) {
   const QFileInfo fi(path);
-  if (av.files.DataDir.isEmpty() || !IsFilterFile(fi, Extension(av)) || !SameDirectory(fi.absolutePath(), av.files.DataDir))
+  const bool named = existing ? IsFilterFile(fi, Extension(av)) : IsFilterName(fi, Extension(av));
+  if (path.isEmpty() || av.files.DataDir.isEmpty() || !named || !SameDirectory(fi.absolutePath(), av.files.DataDir))
     return QString();
   return fi.completeBaseName();
 }

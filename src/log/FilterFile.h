@@ -35,7 +35,8 @@ QString FilterFilePath(const T_AllgVar& av, const QString& name);
 // file in DataDir, sorted ignoring case.
 QStringList FilterNames(const T_AllgVar& av);
 // The set name of `path` when it is a filter file lying directly in DataDir, else empty.
-QString FilterNameOf(const T_AllgVar& av, const QString& path);
+// With `existing` false the file need not exist yet (a name to save under).
+QString FilterNameOf(const T_AllgVar& av, const QString& path, bool existing = true);
 // Deletes the named set's file; false when there was none to delete.
 bool FilterFileDelete(const T_AllgVar& av, const QString& name);
 

@@ -109,19 +109,6 @@ QString DatumZeitFormat() {
   return f + QStringLiteral(" HH:mm:ss.zzz");
 }
 
-// The set name a filter file at `pfad` has (or will have once written): its
-// base name when it lies directly in DataDir with the filter extension.
-QString SatzName(const T_AllgVar& av, const QString& pfad) {
-  const QFileInfo fi(pfad);
-  const QString ext = av.GetText(kTxtFilterExtension).trimmed();
-  if (pfad.isEmpty() || av.files.DataDir.isEmpty() || ext.isEmpty() ||
-      fi.suffix().compare(ext, Qt::CaseInsensitive) != 0 || fi.completeBaseName().isEmpty())
-    return QString();
-  const QString dir = QFileInfo(fi.absolutePath()).canonicalFilePath();
-  const QString daten = QFileInfo(av.files.DataDir).canonicalFilePath();
-  return !dir.isEmpty() && dir == daten ? fi.completeBaseName() : QString();
-}
-
 QDateTimeEdit* DatumFeld(QWidget* parent, const char* name) {
   auto* d = new QDateTimeEdit(parent);
   d->setObjectName(QString::fromLatin1(name));
@@ -494,7 +481,7 @@ bool TfmFlt::Laden(const QString& pfad) {
   }
   kopie_ = neu;
   FilterPrepare(kopie_, st_.av);
-  const QString name = SatzName(st_.av, pfad);
+  const QString name = FilterNameOf(st_.av, pfad, false);
   NamenFuellen(name);
   const int i = NamensIndex(name);
   kopie_.fltInd = int8_t(i > 0 && i <= 127 ? i : -1);
@@ -506,7 +493,7 @@ bool TfmFlt::DateiLaden(const QString& pfad) { return Laden(pfad); }
 
 bool TfmFlt::Schreiben(const QString& pfad) {
   // The set index the name will have in the list once the file exists.
-  const QString name = SatzName(st_.av, pfad);
+  const QString name = FilterNameOf(st_.av, pfad, false);
   int index = -1;
   if (!name.isEmpty()) {
     QStringList namen = FilterNames(st_.av).mid(1);
