@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
-# Layers include only downward: core < decode < config < {link, log, send} <
-# app < ui, and link, log and send never include one another. Prints every
+# Layers include only downward: core < decode < config < {link, log} < send <
+# app < ui, and link and log never include one another. Prints every
 # include that breaks the rule and fails when there is one.
 #
 #   scripts/check-layers.sh [SRC_DIR]   check the tree (default: src)
@@ -12,7 +12,7 @@ cd "$(dirname "$0")/.."
 rank() {
   case "$1" in
     core) echo 0 ;; decode) echo 1 ;; config) echo 2 ;;
-    link|log|send) echo 3 ;; app) echo 4 ;; ui) echo 5 ;;
+    link|log) echo 3 ;; send) echo 4 ;; app) echo 5 ;; ui) echo 6 ;;
     *) echo -1 ;;
   esac
 }
@@ -37,7 +37,7 @@ if [ "${1:-}" = "--selftest" ]; then
   tmp=$(mktemp -d)
   trap 'rm -rf "$tmp"' EXIT
   check src >/dev/null || { echo "selftest: the tree itself does not pass"; exit 1; }
-  for plant in "core/Pack.h:ui/TfmMain.h" "decode/Katalog.h:config/TextTable.h" \
+  for plant in "core/Pack.h:ui/TfmMain.h" "decode/Catalogue.h:config/TextTable.h" \
                "link/Apci.cpp:log/LogStore.h" "log/LogStore.cpp:send/x.h" "config/Settings.cpp:app/Dump.h"; do
     rm -rf "$tmp/src"; cp -r src "$tmp/src"
     target="${plant%%:*}"; inc="${plant#*:}"
