@@ -75,7 +75,8 @@ class StationProcess {
     log_ = d + QStringLiteral("/data/flood.log");  // fixed name ("-"): going online keeps it
     // TELEBENCH_STATION_PREFIX puts a profiler in front ("perf record -g -o FILE --").
     QStringList args = QString::fromLocal8Bit(qgetenv("TELEBENCH_STATION_PREFIX")).split(u' ', Qt::SkipEmptyParts);
-    args << QStringLiteral(TELEBENCH_EXECUTABLE) << QStringLiteral("--headless") << QStringLiteral("--es1")
+    // TELEBENCH_STATION runs another build of the station (a before-and-after comparison).
+    args << qEnvironmentVariable("TELEBENCH_STATION", QStringLiteral(TELEBENCH_EXECUTABLE)) << QStringLiteral("--headless") << QStringLiteral("--es1")
          << QStringLiteral("server:%1").arg(port) << QStringLiteral("--es2") << QStringLiteral("off")
          << d + QStringLiteral("/data") << QStringLiteral("-") + log_ << QStringLiteral("online");
     p_.start(args.takeFirst(), args);

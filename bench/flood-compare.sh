@@ -5,6 +5,9 @@
 # build-release (Release): telebench, bench_link, bench_process.
 #
 #   bench/flood-compare.sh [ROUNDS] [BUILD_DIR]
+#
+# With TELEBENCH_STATION=PATH bench_process floods that station executable
+# instead (for example an older build kept with its language files beside it).
 set -euo pipefail
 rounds="${1:-3}"
 dir="${2:-build-release}"
