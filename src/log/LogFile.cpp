@@ -46,14 +46,6 @@ int OpenFile(const QString& path, int flags) {
   return ::open(QFile::encodeName(path).constData(), flags | O_CLOEXEC, 0666);
 }
 
-void Sync(int fd) {
-#ifdef __APPLE__
-  ::fsync(fd);
-#else
-  ::fdatasync(fd);
-#endif
-}
-
 const T_Telegramm& RecordAt(const T_LogBlock& b, uint32_t pos) {
   return *reinterpret_cast<const T_Telegramm*>(b.b + pos);
 }
@@ -72,6 +64,7 @@ LogFile::~LogFile() { Close(); }
 
 void LogFile::Close() {
   if (fd_ < 0) return;
+  sync_.Wait();  // the descriptor stays valid while a sync runs on it
   ::close(fd_);
   fd_ = -1;
   ++generation_;
@@ -340,7 +333,9 @@ bool LogFile::Flush() {
   }
   ring.belegt = blocksInUse();
   ok = WriteAt(fd_, &ring, sizeof ring, kHeaderLength) && ok;
-  Sync(fd_);
+  // Written is safe from a crash of the process; on the disk it is a moment
+  // later, without holding up the telegrams that keep arriving.
+  sync_.Request(fd_);
   if (!ok) failed = true;
   return ok;
 }
@@ -360,7 +355,8 @@ bool LogFile::Finalize(T_DateiKopf header) {
   std::memcpy(start, &header, kHeaderLength);
   std::memcpy(start + kHeaderLength, &ring, kRingLength);
   ok = WriteAt(fd_, start, sizeof start, 0) && ok;
-  Sync(fd_);
+  sync_.Wait();
+  SyncFile(fd_);
   if (!ok) failed = true;
   finalized_ = ok;
   Close();

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <memory>
 
+#include "log/BackgroundSync.h"
 #include "log/LogFormat.h"
 
 namespace telebench {
@@ -36,8 +37,9 @@ class LogFile {
   bool Finalize(T_DateiKopf header);
   // Closes without writing.
   void Close();
-  // Writes the pending block and the ring header in place, and syncs, so a
-  // crash loses nothing appended before.
+  // Writes the pending block and the ring header in place, so a crash of the
+  // process loses nothing appended before, and has them synced to disk in the
+  // background.
   bool Flush();
 
   // Appends one stamped and numbered record (te.nr, te.dt set; lga and lgv
@@ -78,6 +80,7 @@ class LogFile {
   bool blockReadError_ = false;
   bool recovered_ = false;
   uint32_t generation_ = 0;
+  BackgroundSync sync_;
 };
 
 // Whole reads and writes at a file offset; false on error or short transfer

@@ -233,6 +233,28 @@ TEST_F(Loopback, GoingOfflineSendsThePendingSFrameBeforeTheConnectionCloses) {
   EXPECT_EQ(p.readAll().toHex(), "680401000600");
 }
 
+TEST_F(Loopback, AFrameIsOnTheWireWhenItsSendReturns) {
+  // The S frame that the w-th I frame calls for must not wait for a later
+  // turn of the event loop: the peer sees it while the station's loop stands.
+  const quint16 port = FreierPort();
+  Server(st.es1, port);
+  st.es2.bp.fkt = fktAus;
+  OnlineSetzen(st, true);
+  QTcpSocket p;
+  p.connectToHost(QHostAddress::LocalHost, port);
+  ASSERT_TRUE(Warten([&] { return st.es1.connected && p.state() == QAbstractSocket::ConnectedState; }));
+  QByteArray acht;
+  for (uint16_t i = 0; i < 8; ++i) acht += IFrame(i, 0);
+  Schreibe(p, acht);
+  ASSERT_TRUE(Warten([&] { return st.es1.ctl.vr == 8; }));
+  ASSERT_TRUE(p.bytesAvailable() >= 6 || p.waitForReadyRead(2000));  // runs no event of the station
+  EXPECT_EQ(p.read(6).toHex(), "680401001000");
+  // A control frame sent from the tick likewise.
+  SendeU(st.es1, uTestfrAct);
+  ASSERT_TRUE(p.bytesAvailable() >= 6 || p.waitForReadyRead(2000));
+  EXPECT_EQ(p.read(6).toHex(), "680443000000");
+}
+
 TEST_F(Loopback, ServerListensAgainAfterItsPeerLeft) {
   const quint16 port = FreierPort();
   Server(st.es1, port);
