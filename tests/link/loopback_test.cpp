@@ -26,12 +26,17 @@ QCoreApplication* App() {
   return QCoreApplication::instance();
 }
 
-// Logs with the tick at which each record arrived.
+// Logs with the tick at which each record arrived; or, with `behalten`
+// false, only counts the send failures (event 17).
 class TickLog : public AufzeichnungsLog {
  public:
   const T_AllgVar* av = nullptr;
   std::vector<uint32_t> ticks;
+  bool behalten = true;
+  int sendFehler = 0;
   void LogAppend(T_Telegramm& te) override {
+    if (te.ta == taMeldung && te.stat == evSendFehler && te.lg == 8) ++sendFehler;
+    if (!behalten) return;
     AufzeichnungsLog::LogAppend(te);
     ticks.push_back(av->Tick);
   }
@@ -253,6 +258,36 @@ TEST_F(Loopback, AFrameIsOnTheWireWhenItsSendReturns) {
   SendeU(st.es1, uTestfrAct);
   ASSERT_TRUE(p.bytesAvailable() >= 6 || p.waitForReadyRead(2000));
   EXPECT_EQ(p.read(6).toHex(), "680443000000");
+}
+
+TEST_F(Loopback, APeerThatStopsReadingLosesItsConnectionAndTheBacklogStaysBounded) {
+  // The peer keeps sending TESTFR act and reads nothing. The answers fill the
+  // socket buffers, then 64 KiB queued in the station; the sends behind are
+  // refused, the queue fills, and the connection is closed.
+  const quint16 port = FreierPort();
+  Server(st.es1, port);
+  st.es2.bp.fkt = fktAus;
+  OnlineSetzen(st, true);
+  QTcpSocket p;
+  p.setReadBufferSize(1);
+  p.connectToHost(QHostAddress::LocalHost, port);
+  p.setSocketOption(QAbstractSocket::ReceiveBufferSizeSocketOption, 4096);
+  ASSERT_TRUE(Warten([&] { return st.es1.connected && p.state() == QAbstractSocket::ConnectedState; }));
+  log.behalten = false;  // some hundred thousand records: counted, not kept
+  QByteArray acts;
+  for (int i = 0; i < 1000; ++i) acts += UFrame(uTestfrAct);
+  size_t hoechstens = 0;
+  int gesendet = 0;
+  for (; gesendet < 3000 && st.es1.connected; ++gesendet) {
+    p.write(acts);
+    Warten([&] { return p.bytesToWrite() == 0 || !st.es1.connected; }, 200);
+    hoechstens = std::max(hoechstens, st.es1.se.warte.size());
+    if (gesendet % 16 == 0) Takt();
+  }
+  ASSERT_TRUE(TaktBis([&] { return !st.es1.connected; }, 60)) << gesendet << " thousand acts sent";
+  EXPECT_LE(hoechstens, kWarteMax);
+  EXPECT_EQ(log.sendFehler, 1);
+  EXPECT_EQ(netz->server.Verbindungen(), 0);
 }
 
 TEST_F(Loopback, ServerListensAgainAfterItsPeerLeft) {
