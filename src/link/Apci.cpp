@@ -54,6 +54,10 @@ void Abschliessen(T_ComVar& end, T_Telegramm& te, int erg, bool duplex) {
   if (duplex) DuplexKopie(end, te);
 }
 
+// Longer than IEC 60870-5-104 allows: more than 253 octets behind the length
+// octet, by the length octet or by the bytes to send.
+bool ZuLang(const T_Telegramm& te) { return te.lg > kLaengeMax + 2 || (te.lg >= 2 && te.b[1] > kLaengeMax); }
+
 // The sends queued behind a refused one are given up unsent: the oldest is
 // finished as finally refused, the others never had their turn.
 void Aufgeben(T_ComVar& end) {
@@ -75,6 +79,14 @@ void SendenTe(T_ComVar& end, T_Telegramm& te, bool duplex) {
   T_ControlFieldVar& ctl = end.ctl;
   T_VarSenden& se = end.se;
   if (se.socketerr) return;
+  if (ZuLang(te)) {
+    // Never on the wire: logged with the length error, no number spent.
+    te.stat = stLaenge;
+    te.ek = se.snr;
+    AnhaengenVId(end.vid, te);
+    if (St(end).log) St(end).log->LogAppend(te);
+    return;
+  }
   if (te.ta == taI) {
     ctl.t1[ctl.vs % 1024] = Jetzt(end) + Sekunden2Ticks(St(end).av, end.bp.t1);
     if (te.stat != stRoh) {

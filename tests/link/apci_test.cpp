@@ -385,6 +385,50 @@ TEST_F(Apci, APeerThatStopsReadingFillsABoundedQueueAndLosesTheConnection) {
   EXPECT_FALSE(st.es1.connected);
 }
 
+TEST_F(Apci, AFrameLongerThanTheStandardAllowsIsNeverSent) {
+  // At most 253 octets behind the length octet. A longer one, however it was
+  // built (a definition, or raw bytes of the operator), is logged with the
+  // length error and spends no sequence number; the longest allowed goes out.
+  Es1Server();
+  Gestartet(st.es1);
+  auto lang = [](int laenge, uint8_t stat) {
+    T_Telegramm te{};
+    te.ta = taI;
+    te.stat = stat;
+    te.lg = int16_t(laenge + 2);
+    te.b[0] = 0x68;
+    te.b[1] = uint8_t(laenge);
+    te.b[6] = 0x01;
+    return te;
+  };
+  struct Fall {
+    int laenge;
+    uint8_t stat;
+    bool raus;
+  };
+  for (const Fall f : {Fall{255, stOk, false}, Fall{254, stRoh, false}, Fall{253, stOk, true}}) {
+    SCOPED_TRACE(f.laenge);
+    const size_t ab = ablauf.size();
+    const uint16_t vs = st.es1.ctl.vs;
+    st.es1.se.te = lang(f.laenge, f.stat);
+    Senden(st.es1);
+    EXPECT_EQ(Seit(ab).size(), f.raus ? 1u : 0u);
+    const T_Telegramm& l = log.records.back();
+    EXPECT_EQ(l.ek, ekS1);
+    EXPECT_EQ(l.lg - l.idm, f.laenge + 2);
+    EXPECT_EQ(l.stat, f.raus ? stOk : stLaenge);
+    EXPECT_EQ(st.es1.ctl.vs, f.raus ? vs + 1 : vs);
+  }
+  // Raw bytes that claim a short length but run on are refused as well.
+  T_Telegramm te = lang(20, stRoh);
+  te.lg = 260;
+  st.es1.se.te = te;
+  const size_t ab = ablauf.size();
+  Senden(st.es1);
+  EXPECT_TRUE(Seit(ab).empty());
+  EXPECT_EQ(log.records.back().stat, stLaenge);
+}
+
 TEST_F(Apci, DuplexCopyNotSendableGivesEvent33After300Ms) {
   st.av.ap.duplex = 1;
   Es1Server();
