@@ -43,7 +43,7 @@ StationRuntime::~StationRuntime() {
 int StationRuntime::LoadTexts(const QString& programmVerzeichnis) {
   T_AllgVar& av = st_.av;
   av.files.ProgDir = programmVerzeichnis;
-  av.msjetick = 60;
+  av.msjetick = kTickNominalMs;  // until the first measurement
   if (!LoadTextTable(av, 0, &anzeige_)) return kExitTexte;
   av.texts.Sprache = 0;
   LoadShortTypNames(av);

@@ -24,7 +24,7 @@ class StationFilters;
 
 class StationRuntime : public QObject, private ConnectionServices {
  public:
-  static constexpr int kTickMs = 54;
+  static constexpr int kTickMs = int(kTickNominalMs);
   static constexpr int kExitTexte = 99;
 
   explicit StationRuntime(MessageDisplay& anzeige, MsUhr uhr = MsUhr());

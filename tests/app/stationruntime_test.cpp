@@ -141,6 +141,44 @@ TEST(StationRuntime, BothEndsOverLoopbackTickByTick) {
   }
 }
 
+TEST(StationRuntime, TimersHoldTheirTimesFromTheFirstTick) {
+  // Ticks of a faked clock last the nominal 54 ms. t0, armed when the start
+  // step takes the station online, must expire after its 30 s, long before
+  // the tick is first measured (256 ticks).
+  App();
+  QTemporaryDir basis;
+  qputenv("HOME", (basis.path() + "/home").toUtf8());
+  QDir().mkpath(basis.path() + "/data");
+  int64_t ms = 0;
+  int wandLesen = 0;
+  const int64_t tag = 20000LL * 86400000 + 8 * 3600000;
+  AufzeichnungsAnzeige anzeige;
+  // The wall clock moves a millisecond back and forth on every reading, so
+  // that aligning the clock to its next value does not wait.
+  StationRuntime lauf(anzeige, MsUhr([&] { return ms; }, [&] { return tag + ms + (++wandLesen & 1); }));
+  ASSERT_EQ(lauf.UnitStart(QStringLiteral(TELEBENCH_BINARY_DIR "/"), basis.path()), -1);
+  const KommandoZeile k =
+      Kommandozeile({basis.path() + "/data", "--es1", QStringLiteral("client:127.0.0.1:%1").arg(FreierPort()), "--es2",
+                     "off", "online"},
+                    lauf.station().av, &DirectoryWritable);
+  ASSERT_TRUE(k.fehler.isEmpty());
+  lauf.Start(k, false);
+  Station& st = lauf.station();
+  ASSERT_EQ(st.es1.bp.t0, 30u);
+  int64_t online = -1, offline = -1;
+  for (int i = 0; i < 800 && offline < 0; ++i) {  // nobody listens: t0 expires
+    lauf.Takt();
+    ms += 54;
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 1);
+    if (online < 0 && st.av.online) online = ms;
+    if (online >= 0 && !st.av.online) offline = ms;
+  }
+  ASSERT_GE(online, 0);
+  ASSERT_GE(offline, 0);
+  EXPECT_NEAR(double(offline - online), 30000.0, 300.0);
+  lauf.Beenden();
+}
+
 TEST(StationRuntime, ProcessRunsStopsOnSigtermAndContinuesItsLog) {
   QTemporaryDir basis;
   const QString data = basis.path() + "/data";
