@@ -136,8 +136,7 @@ void Monitor::Close(T_ComVar& end) {
   const T_AllgVar& av = st_.av;
   notifier_.reset();
   // What the kernel already holds belongs to the time the end was open.
-  for (int i = 0; i < 64 && source_.Deliver(*decoder_, kFramesPerEvent) > 0; ++i) {
-  }
+  source_.DeliverRest(*decoder_);
   decoder_->Finish();
   const int64_t drops = source_.KernelDrops();
   source_.Close();

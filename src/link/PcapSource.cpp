@@ -3,13 +3,15 @@
 #include <QFile>
 #include <QHostAddress>
 #include <pcap/pcap.h>
+#include <poll.h>
 
 namespace telebench {
 
 namespace {
 
-constexpr int kSnapLength = 65535;
+constexpr int kSnapLength = 262144;  // whole frames: loopback and offloaded segments exceed 64 KiB
 constexpr int kKernelBuffer = 32 * 1024 * 1024;  // room for bursts while the tick runs
+constexpr int kDeliveryMs = 20;
 
 LinkLayer LayerOf(int dlt) {
   switch (dlt) {
@@ -94,7 +96,9 @@ bool PcapSource::OpenLive(const QString& adapter, bool cooked) {
   };
   pcap_set_snaplen(p, kSnapLength);
   pcap_set_promisc(p, 1);  // a mirror port delivers frames addressed to others
-  pcap_set_immediate_mode(p, 1);
+  // Frames are handed over in blocks at the latest after this time (less than
+  // a tick); "immediate" delivery would cost the ring its room for bursts.
+  pcap_set_timeout(p, kDeliveryMs);
   pcap_set_buffer_size(p, kKernelBuffer);
   pcap_set_tstamp_precision(p, PCAP_TSTAMP_PRECISION_MICRO);
   const int rc = pcap_activate(p);
@@ -185,6 +189,18 @@ int PcapSource::Deliver(FrameReceiver& receiver, int budget) {
     return -1;
   }
   return n < 0 ? 0 : n;
+}
+
+void PcapSource::DeliverRest(FrameReceiver& receiver, int rounds) {
+  const int fd = SelectableFd();
+  if (fd < 0) return;
+  for (int i = 0; i < rounds; ++i) {
+    if (Deliver(receiver, 1 << 20) > 0) continue;
+    // A block the kernel has not handed over yet is handed over after the
+    // delivery time; without frames nothing comes.
+    pollfd w{fd, POLLIN, 0};
+    if (::poll(&w, 1, kDeliveryMs + 10) <= 0) break;
+  }
 }
 
 int64_t PcapSource::KernelDrops() const {

@@ -56,7 +56,7 @@ class PcapSource {
   PcapSource(const PcapSource&) = delete;
   PcapSource& operator=(const PcapSource&) = delete;
 
-  // Live capture on `adapter`, promiscuous, every frame handed over at once.
+  // Live capture on `adapter`, promiscuous; frames are handed over within 20 ms.
   // `cooked` asks for Linux cooked framing where the adapter offers it. False
   // with LastError() (and PermissionDenied()) when the capture cannot start.
   bool OpenLive(const QString& adapter, bool cooked = false);
@@ -76,6 +76,10 @@ class PcapSource {
   // handed over: 0 when none waits (live) or at the end of a file; -1 on a
   // read error (LastError()).
   int Deliver(FrameReceiver& receiver, int budget);
+
+  // Live captures, when they stop: waits for what the kernel still holds
+  // (at most the delivery time of 20 ms per round) and hands it over.
+  void DeliverRest(FrameReceiver& receiver, int rounds = 8);
 
   LinkLayer linkLayer() const { return layer_; }
   int dataLinkType() const { return dlt_; }  // the library's link-layer code

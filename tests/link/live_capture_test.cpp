@@ -149,6 +149,7 @@ TEST(LiveCapture, LoopbackPeersAreLoggedAsTheyTalk) {
   wait.start();
   while (Telegrams(log.records).size() < want.size() && wait.elapsed() < 5000)
     QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+  EXPECT_EQ(Telegrams(log.records).size(), want.size());  // read as the capture became readable
   monitor.Close(es1);
   const int64_t after = QDateTime::currentMSecsSinceEpoch() * 1000 + 1000;
 
