@@ -1,6 +1,7 @@
 #include "link/PcapSource.h"
 
 #include <QFile>
+#include <algorithm>
 #include <QHostAddress>
 #include <pcap/pcap.h>
 #include <poll.h>
@@ -12,6 +13,7 @@ namespace {
 constexpr int kSnapLength = 262144;  // whole frames: loopback and offloaded segments exceed 64 KiB
 constexpr int kKernelBuffer = 32 * 1024 * 1024;  // room for bursts while the tick runs
 constexpr int kDeliveryMs = 20;
+constexpr int64_t kMaxSeconds = 9'000'000'000'000;
 
 LinkLayer LayerOf(int dlt) {
   switch (dlt) {
@@ -175,7 +177,9 @@ void PcapSource::Callback(unsigned char* user, const pcap_pkthdr* h, const unsig
   f.data = bytes;
   f.caplen = h->caplen;
   f.len = h->len;
-  f.micros = int64_t(h->ts.tv_sec) * 1000000 + int64_t(h->ts.tv_usec);
+  // A file may claim any time: kept within what microseconds in 64 bits hold.
+  const int64_t sec = std::clamp<int64_t>(h->ts.tv_sec, -kMaxSeconds, kMaxSeconds);
+  f.micros = sec * 1000000 + int64_t(h->ts.tv_usec);
   self->receiver_->Frame(self->layer_, f);
 }
 
