@@ -128,7 +128,9 @@ void Monitor::Readable() {
 }
 
 void Monitor::Tick() {
-  if (decoder_) decoder_->Tick(NowMicros());
+  if (!decoder_) return;
+  if (!notifier_) Readable();  // a capture without a descriptor to wait on is read every tick
+  decoder_->Tick(NowMicros());
 }
 
 void Monitor::Close(T_ComVar& end) {
