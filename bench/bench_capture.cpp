@@ -15,21 +15,23 @@
 #include "log/LogStore.h"
 #include "log/PcapngWriter.h"
 
+namespace telebench {
+
 namespace {
 
 constexpr int kApdus = 1000000;
 
-class Quiet : public Meldungsanzeige {
+class Quiet : public MessageDisplay {
  public:
-  void ShowMsg(const QString&, MsgArt) override {}
-  bool AskYes(const QString&) override { return false; }
+  void ShowMsg(const QString&, MsgKind) override {}
+  bool AskYesNo(const QString&) override { return false; }
 };
 
-class Counting : public TelegrammLog {
+class Counting : public TelegramLog {
  public:
   int64_t n = 0;
   void LogAppend(T_Telegramm&) override { ++n; }
-  int32_t Anzahl(uint8_t, bool) const override { return 0; }
+  int32_t Count(uint8_t, bool) const override { return 0; }
 };
 
 QString Directory(QTemporaryDir& tmp) {
@@ -44,9 +46,9 @@ struct CaptureFile {
   QString path;
   CaptureFile() {
     path = Directory(tmp) + QStringLiteral("/bench_capture.pcapng");
-    telebench::PcapngWriter w;
+    PcapngWriter w;
     if (!w.Open(path)) std::abort();
-    telebench::LocalClock clock;
+    LocalClock clock;
     const uint8_t down[12] = {10, 0, 0, 1, 10, 0, 0, 2, 0x09, 0x64, 0xC3, 0x50};
     const uint8_t up[12] = {10, 0, 0, 2, 10, 0, 0, 1, 0xC3, 0x50, 0x09, 0x64};
     int64_t t = 1718000000000000;
@@ -92,7 +94,7 @@ CaptureFile& File() {
   return f;
 }
 
-void Texts(Station& st) { st.av.UrsMengen.assign(200, ~uint64_t(0)); }
+void Texts(Station& st) { st.av.texts.UrsMengen.assign(200, ~uint64_t(0)); }
 
 void BM_CaptureFileIntoLog(benchmark::State& state) {
   CaptureFile& f = File();
@@ -103,16 +105,16 @@ void BM_CaptureFileIntoLog(benchmark::State& state) {
     Station st;
     Texts(st);
     Quiet quiet;
-    st.meldung = &quiet;
+    st.display = &quiet;
     st.es1.bp.fkt = fktMonitor;  // the log takes the capture's time stamps
     st.av.ap.MaxLog = 200;
-    auto log = std::make_unique<LogStore>(st, LokaleZeitMs);
+    auto log = std::make_unique<LogStore>(st, LocalTimeMs);
     st.log = log.get();
     const QString logPath = Directory(tmp) + QStringLiteral("/bench_capture.lg4");
     QFile::remove(logPath);
     log->LogOpen(logPath, false);
     state.ResumeTiming();
-    const telebench::CaptureFileResult r = telebench::ReadCaptureFile(f.path, st, *log);
+    const CaptureFileResult r = ReadCaptureFile(f.path, st, *log);
     if (!r.ok || r.apdus != kApdus) state.SkipWithError("capture file not decoded in full");
     apdus += r.apdus;
     state.PauseTiming();
@@ -132,7 +134,7 @@ void BM_CaptureFileDecodeOnly(benchmark::State& state) {
     Station st;
     Texts(st);
     Counting sink;
-    const telebench::CaptureFileResult r = telebench::ReadCaptureFile(f.path, st, sink);
+    const CaptureFileResult r = ReadCaptureFile(f.path, st, sink);
     if (!r.ok || r.apdus != kApdus) state.SkipWithError("capture file not decoded in full");
     apdus += r.apdus;
   }
@@ -142,3 +144,5 @@ void BM_CaptureFileDecodeOnly(benchmark::State& state) {
 BENCHMARK(BM_CaptureFileDecodeOnly)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
 
 }  // namespace
+
+}  // namespace telebench

@@ -21,12 +21,14 @@
 #include "core/Station.h"
 #include "link/Monitor.h"
 
+namespace telebench {
+
 namespace {
 
 constexpr int kFrames = 300000;
 constexpr int kK = 12, kW = 8;
 
-class Counting : public TelegrammLog {
+class Counting : public TelegramLog {
  public:
   int64_t apdus = 0, faulty = 0, other = 0;
   std::map<int, int> codes;  // frame records by kind * 100 + status
@@ -39,7 +41,7 @@ class Counting : public TelegrammLog {
       ++codes[te.ta * 100 + te.stat];
     }
   }
-  int32_t Anzahl(uint8_t, bool) const override { return 0; }
+  int32_t Count(uint8_t, bool) const override { return 0; }
 };
 
 bool ReadAll(int fd, uint8_t* p, size_t n) {
@@ -112,10 +114,10 @@ void BM_LiveCaptureOfLoopbackPeers(benchmark::State& state) {
   }
   for (auto _ : state) {
     Station st;
-    st.av.UrsMengen.assign(200, ~uint64_t(0));
+    st.av.texts.UrsMengen.assign(200, ~uint64_t(0));
     Counting log;
     st.log = &log;
-    telebench::Monitor monitor(st);
+    Monitor monitor(st);
     int lo = -1;
     const auto& adapters = monitor.Adapters();
     for (size_t i = 0; i < adapters.size(); ++i)
@@ -175,3 +177,5 @@ void BM_LiveCaptureOfLoopbackPeers(benchmark::State& state) {
 BENCHMARK(BM_LiveCaptureOfLoopbackPeers)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
 
 }  // namespace
+
+}  // namespace telebench

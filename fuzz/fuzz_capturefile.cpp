@@ -9,18 +9,20 @@
 #include "core/Station.h"
 #include "link/CaptureDecoder.h"
 
+namespace telebench {
+
 namespace {
 
-class CheckingLog : public TelegrammLog {
+class CheckingLog : public TelegramLog {
  public:
   void LogAppend(T_Telegramm& te) override {
     if (te.lg < 0 || te.lg > kTeBytes || te.idm > te.lg) std::abort();
     if (te.idm != 0 && te.idm != sizeof(T_VId)) std::abort();
     if (te.ek != ekE1 && te.ek != ekS1) std::abort();
-    if (te.ta > telebench::CodeOf(telebench::CaptureRecord::Arp).ta) std::abort();
+    if (te.ta > CodeOf(CaptureRecord::Arp).ta) std::abort();
     if (te.ta >= taCapture1 && te.idm != 0) std::abort();
   }
-  int32_t Anzahl(uint8_t, bool) const override { return 0; }
+  int32_t Count(uint8_t, bool) const override { return 0; }
 };
 
 }  // namespace
@@ -31,8 +33,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   CheckingLog log;
   FILE* f = fmemopen(const_cast<uint8_t*>(data), size, "rb");
   if (!f) return 0;
-  telebench::CaptureOptions opt;
+  CaptureOptions opt;
   opt.maxConnections = 16;
-  telebench::ReadCaptureStream(f, st, log, opt);
+  ReadCaptureStream(f, st, log, opt);
   return 0;
 }
+
+}  // namespace telebench

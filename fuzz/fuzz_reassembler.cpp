@@ -11,24 +11,26 @@
 #include "link/CaptureDecoder.h"
 #include "link/TcpReassembler.h"
 
+namespace telebench {
+
 namespace {
 
-class CheckingLog : public TelegrammLog {
+class CheckingLog : public TelegramLog {
  public:
   void LogAppend(T_Telegramm& te) override {
     if (te.lg < 0 || te.lg > kTeBytes || te.idm > te.lg) std::abort();
     if (te.ta <= taU && te.ta != taMeldung && te.idm != sizeof(T_VId)) std::abort();
   }
-  int32_t Anzahl(uint8_t, bool) const override { return 0; }
+  int32_t Count(uint8_t, bool) const override { return 0; }
 };
 
 // Counts what each direction is given; never more than was offered.
-class Counter : public telebench::StreamListener {
+class Counter : public StreamListener {
  public:
   uint64_t bytes = 0;
-  void Bytes(telebench::TcpConnection&, int, const uint8_t*, uint32_t n) override { bytes += n; }
-  void Cut(telebench::TcpConnection&, int) override {}
-  void Event(telebench::TcpConnection&, int, telebench::StreamEvent, const uint8_t*, int len) override {
+  void Bytes(TcpConnection&, int, const uint8_t*, uint32_t n) override { bytes += n; }
+  void Cut(TcpConnection&, int) override {}
+  void Event(TcpConnection&, int, StreamEvent, const uint8_t*, int len) override {
     if (len < 0 || len > kTeBytes) std::abort();
   }
 };
@@ -63,15 +65,15 @@ std::vector<uint8_t> Packet(uint32_t sip, uint32_t dip, uint16_t sp, uint16_t dp
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   static Station st;
   CheckingLog log;
-  telebench::CaptureOptions opt;
+  CaptureOptions opt;
   opt.maxConnections = 3;
   opt.t2 = 1;
-  telebench::CaptureDecoder dec(st, opt, &log);
+  CaptureDecoder dec(st, opt, &log);
   Counter counter;
-  telebench::ReassemblyLimits lim;
+  ReassemblyLimits lim;
   lim.maxHeldSegments = 8;
   lim.maxConnections = 3;
-  telebench::TcpReassembler plain(counter, lim);
+  TcpReassembler plain(counter, lim);
 
   // Each segment: connection and direction, flags, sequence offset (2 bytes),
   // acknowledgement offset, time step, payload length; then the payload.
@@ -94,14 +96,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         fromServer ? Packet(server, client, 2404, cport, seq, ack, flags, data + i, n)
                    : Packet(client, server, cport, 2404, seq, ack, flags, data + i, n);
     i += n;
-    telebench::CapturedFrame f;
+    CapturedFrame f;
     f.data = pk.data();
     f.caplen = f.len = uint32_t(pk.size());
     f.micros = t;
-    dec.Frame(telebench::LinkLayer::RawIpv4, f);
-    telebench::ParsedFrame pf;
-    telebench::ParseFrame(telebench::LinkLayer::RawIpv4, pk.data(), uint32_t(pk.size()), pf);
-    if (pf.kind == telebench::ParsedFrame::Kind::Tcp) {
+    dec.Frame(LinkLayer::RawIpv4, f);
+    ParsedFrame pf;
+    ParseFrame(LinkLayer::RawIpv4, pk.data(), uint32_t(pk.size()), pf);
+    if (pf.kind == ParsedFrame::Kind::Tcp) {
       plain.Segment(pf, t);
       offered += pf.payloadLen;
     }
@@ -112,3 +114,5 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (counter.bytes > offered) std::abort();
   return 0;
 }
+
+}  // namespace telebench

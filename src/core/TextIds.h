@@ -90,6 +90,7 @@ inline constexpr int kTxtSof = 375;
 inline constexpr int kTxtFrameTypeName = 383;     // + frame type 0..2 of the monitor function
 inline constexpr int kTxtAfterSource = 390;
 inline constexpr int kTxtNoCounter = 391;         // QCC RQT 0
+inline constexpr int kTxtMonitorFilter = 395;     // format: monitored port, addresses as entered
 
 // ---- line generator and log view
 inline constexpr int kTxtLabelCause = 402;
@@ -127,6 +128,12 @@ inline constexpr int kTxtFunctionName = 562;      // + function of an end 0..3
 // ---- connection ends
 inline constexpr int kTxtConnected = 607;         // a client connected
 inline constexpr int kTxtConnectionAccepted = 608;  // a server accepted
+inline constexpr int kTxtCaptureFailed = 611;     // format: adapter, the capture library's reason
+inline constexpr int kTxtCapturePrivilege = 612;  // how to let a user capture (setcap)
+inline constexpr int kTxtCaptureDrops = 614;      // format: frames the kernel dropped
+inline constexpr int kTxtNoAdapter = 619;         // no capture adapter
+inline constexpr int kTxtCaptureStarted = 622;    // followed by the adapter's name
+inline constexpr int kTxtCaptureStopped = 623;    // followed by the adapter's name
 inline constexpr int kTxtColumnMonitored = 625;   // overview column 6 while ES1 monitors
 inline constexpr int kTxtColumnPeer = 626;        // overview column 6 otherwise
 inline constexpr int kTxtWordOn = 672;            // command-line word for online

@@ -33,7 +33,7 @@ ReassemblyLimits LimitsOf(const CaptureOptions& o) {
   return l;
 }
 
-CaptureFileResult Decode(PcapSource& src, Station& st, TelegrammLog& sink, const CaptureOptions& opt) {
+CaptureFileResult Decode(PcapSource& src, Station& st, TelegramLog& sink, const CaptureOptions& opt) {
   CaptureFileResult r;
   if (src.linkLayer() == LinkLayer::Other) {
     r.error = QStringLiteral("link-layer type %1 is not decoded").arg(src.dataLinkType());
@@ -80,10 +80,10 @@ class CaptureDecoder::Scope {
 
  private:
   CaptureDecoder& d_;
-  TelegrammLog* saved_;
+  TelegramLog* saved_;
 };
 
-CaptureDecoder::CaptureDecoder(Station& st, const CaptureOptions& opt, TelegrammLog* sink)
+CaptureDecoder::CaptureDecoder(Station& st, const CaptureOptions& opt, TelegramLog* sink)
     : st_(st), opt_(opt), sink_(sink), limits_(LimitsOf(opt)), reassembler_(*this, limits_), forwarder_(*this) {}
 
 CaptureDecoder::~CaptureDecoder() = default;
@@ -119,7 +119,7 @@ T_ComVar& CaptureDecoder::End(TcpConnection& c, int d) {
 
 void CaptureDecoder::Append(T_Telegramm& te) {
   te.dt = dt_;
-  st_.av.dt = dt_;
+  st_.av.log.dt = dt_;
   ++counters_.records;
   if (forwarder_.target) forwarder_.target->LogAppend(te);
 }
@@ -218,7 +218,7 @@ void CaptureDecoder::Finish() {
   current_ = nullptr;
 }
 
-CaptureFileResult ReadCaptureFile(const QString& path, Station& st, TelegrammLog& sink, const CaptureOptions& opt) {
+CaptureFileResult ReadCaptureFile(const QString& path, Station& st, TelegramLog& sink, const CaptureOptions& opt) {
   PcapSource src;
   if (!src.OpenFile(path)) {
     CaptureFileResult r;
@@ -228,7 +228,7 @@ CaptureFileResult ReadCaptureFile(const QString& path, Station& st, TelegrammLog
   return Decode(src, st, sink, opt);
 }
 
-CaptureFileResult ReadCaptureStream(FILE* stream, Station& st, TelegrammLog& sink, const CaptureOptions& opt) {
+CaptureFileResult ReadCaptureStream(FILE* stream, Station& st, TelegramLog& sink, const CaptureOptions& opt) {
   PcapSource src;
   if (!src.OpenStream(stream)) {
     CaptureFileResult r;

@@ -44,7 +44,7 @@ class CaptureDecoder final : public FrameReceiver, private StreamListener {
   // forwarder, which appends the connection identity and the capture time;
   // the station's log (or the sink) gets every record with `dt` set, and
   // T_AllgVar.dt holds the same time (the log takes it while ES1 monitors).
-  CaptureDecoder(Station& st, const CaptureOptions& opt, TelegrammLog* sink = nullptr);
+  CaptureDecoder(Station& st, const CaptureOptions& opt, TelegramLog* sink = nullptr);
   ~CaptureDecoder() override;
   CaptureDecoder(const CaptureDecoder&) = delete;
   CaptureDecoder& operator=(const CaptureDecoder&) = delete;
@@ -61,12 +61,12 @@ class CaptureDecoder final : public FrameReceiver, private StreamListener {
   int port() const { return limits_.port; }
 
  private:
-  class Forwarder : public TelegrammLog {
+  class Forwarder : public TelegramLog {
    public:
     explicit Forwarder(CaptureDecoder& d) : d_(d) {}
     void LogAppend(T_Telegramm& te) override { d_.AssemblerRecord(te); }
-    int32_t Anzahl(uint8_t ek, bool faulty) const override { return target ? target->Anzahl(ek, faulty) : 0; }
-    TelegrammLog* target = nullptr;
+    int32_t Count(uint8_t ek, bool faulty) const override { return target ? target->Count(ek, faulty) : 0; }
+    TelegramLog* target = nullptr;
 
    private:
     CaptureDecoder& d_;
@@ -86,7 +86,7 @@ class CaptureDecoder final : public FrameReceiver, private StreamListener {
 
   Station& st_;
   CaptureOptions opt_;
-  TelegrammLog* sink_;
+  TelegramLog* sink_;
   ReassemblyLimits limits_;
   TcpReassembler reassembler_;
   Forwarder forwarder_;
@@ -107,9 +107,9 @@ struct CaptureFileResult {
   int64_t records = 0;
   int64_t apdus = 0;
 };
-CaptureFileResult ReadCaptureFile(const QString& path, Station& st, TelegrammLog& sink,
+CaptureFileResult ReadCaptureFile(const QString& path, Station& st, TelegramLog& sink,
                                   const CaptureOptions& opt = {});
 // The same from an open stream, which is closed afterwards.
-CaptureFileResult ReadCaptureStream(FILE* stream, Station& st, TelegrammLog& sink, const CaptureOptions& opt = {});
+CaptureFileResult ReadCaptureStream(FILE* stream, Station& st, TelegramLog& sink, const CaptureOptions& opt = {});
 
 }  // namespace telebench

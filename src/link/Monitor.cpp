@@ -5,7 +5,7 @@
 
 #include "core/Meldung.h"
 #include "core/Text.h"
-#include "link/CaptureTexts.h"
+#include "core/TextIds.h"
 
 namespace telebench {
 

@@ -108,7 +108,7 @@ TEST(CaptureRoundTrip, LogToPcapngToLogKeepsTelegramsSourcesAndTimes) {
     EXPECT_EQ(w.frames(), int64_t(in.records.size()));
 
     Station st;
-    st.av.UrsMengen.assign(200, ~uint64_t(0));
+    st.av.texts.UrsMengen.assign(200, ~uint64_t(0));
     AufzeichnungsLog out;
     CaptureOptions opt;
     opt.port = port;
@@ -127,7 +127,9 @@ TEST(CaptureRoundTrip, LogToPcapngToLogKeepsTelegramsSourcesAndTimes) {
       if (a.ta <= taU) {
         EXPECT_EQ(Hex(a, 0, a.lg - a.idm), Hex(b, 0, b.lg - b.idm));
         ASSERT_EQ(b.idm, 12);
-        if (a.idm) EXPECT_EQ(Hex(a, a.lg - 12, 12), Hex(b, b.lg - 12, 12));
+        if (a.idm) {
+          EXPECT_EQ(Hex(a, a.lg - 12, 12), Hex(b, b.lg - 12, 12));
+        }
       } else if (a.stat == CodeOf(CaptureRecord::Arp).stat) {
         EXPECT_EQ(Hex(a, 0, a.lg), Hex(b, 0, b.lg));
       }

@@ -29,7 +29,7 @@ struct Decoded {
 
 Decoded Decode(const PcapFile& f, CaptureOptions opt = {}) {
   Station st;
-  st.av.UrsMengen.assign(200, ~uint64_t(0));  // every cause admissible: the ASDU is not under test
+  st.av.texts.UrsMengen.assign(200, ~uint64_t(0));  // every cause admissible: the ASDU is not under test
   AufzeichnungsLog log;
   Decoded d;
   d.result = ReadCaptureStream(f.Stream(), st, log, opt);
@@ -231,16 +231,19 @@ TEST(CaptureDecode, TaggedEightOhTwoThreeAndCookedFramesDecodeAlike) {
     f.Add(k.wrap(Arp(2, 0x0A000001, 0x0A000002), 0x0806), ++t);
     const Decoded d = Decode(f);
     ASSERT_TRUE(d.result.ok);
-    if (first.empty())
+    if (first.empty()) {
       first = Describe(d.records);
-    else
+    } else {
       EXPECT_EQ(Describe(d.records), first);
+    }
     ASSERT_EQ(d.records.size(), 6u);
     const T_Telegramm& syn = d.records[0];
     EXPECT_EQ(syn.b[k.ipAt], 0x45);
     EXPECT_EQ(syn.b[k.ipAt - 2], 0x08);
     EXPECT_EQ(syn.b[k.ipAt - 1], 0x00);
-    if (k.ipAt == 18) EXPECT_EQ(Hex(QByteArray(reinterpret_cast<const char*>(syn.b) + 12, 4)), "81000064");
+    if (k.ipAt == 18) {
+      EXPECT_EQ(Hex(QByteArray(reinterpret_cast<const char*>(syn.b) + 12, 4)), "81000064");
+    }
     const T_Telegramm& arp = d.records[5];
     EXPECT_EQ(arp.ta, 7);
     EXPECT_EQ(arp.stat, 55);

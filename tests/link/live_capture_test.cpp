@@ -17,7 +17,7 @@
 #include "core/CaptureClock.h"
 #include "core/Station.h"
 #include "link/CaptureDecoder.h"
-#include "link/CaptureTexts.h"
+#include "core/TextIds.h"
 #include "link/Monitor.h"
 #include "support/Aufzeichner.h"
 #include "support/CaptureBuilder.h"
@@ -52,15 +52,15 @@ std::vector<std::string> Texts(const std::vector<T_Telegramm>& all) {
 }
 
 void SetTexts(T_AllgVar& av) {
-  av.TxtList = QStringList(3000, QString());
-  av.TxtList[kTxtCaptureStarted] = QStringLiteral("capturing on ");
-  av.TxtList[kTxtCaptureStopped] = QStringLiteral("stopped on ");
-  av.TxtList[kTxtMonitorFilter] = QStringLiteral("port %s, %s");
-  av.TxtList[kTxtCaptureFailed] = QStringLiteral("cannot capture on %s: %s");
-  av.TxtList[kTxtCapturePrivilege] = QStringLiteral("setcap");
-  av.TxtList[kTxtCaptureDrops] = QStringLiteral("dropped %s");
-  av.TxtList[kTxtNoAdapter] = QStringLiteral("no adapter");
-  av.UrsMengen.assign(200, ~uint64_t(0));
+  av.texts.TxtList = QStringList(3000, QString());
+  av.texts.TxtList[kTxtCaptureStarted] = QStringLiteral("capturing on ");
+  av.texts.TxtList[kTxtCaptureStopped] = QStringLiteral("stopped on ");
+  av.texts.TxtList[kTxtMonitorFilter] = QStringLiteral("port %s, %s");
+  av.texts.TxtList[kTxtCaptureFailed] = QStringLiteral("cannot capture on %s: %s");
+  av.texts.TxtList[kTxtCapturePrivilege] = QStringLiteral("setcap");
+  av.texts.TxtList[kTxtCaptureDrops] = QStringLiteral("dropped %s");
+  av.texts.TxtList[kTxtNoAdapter] = QStringLiteral("no adapter");
+  av.texts.UrsMengen.assign(200, ~uint64_t(0));
 }
 
 // A scripted peer: what it has received, read exactly.
