@@ -29,7 +29,7 @@ bool DateTime(QStringView f, double& out) {
   bool ok = false;
   const double v = s.toDouble(&ok);
   if (!ok || !std::isfinite(v) || v < 0 || v > kLastDay) return false;
-  out = v;
+  out = v + 0.0;  // -0 is 0
   return true;
 }
 
