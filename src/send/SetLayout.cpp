@@ -7,6 +7,7 @@
 #include "decode/Katalog.h"
 #include "decode/TypeIds.h"
 #include "send/SendTexts.h"
+#include "send/SendValue.h"
 
 namespace telebench {
 
@@ -124,6 +125,49 @@ QString RawHexText(const QByteArray& bytes) {
     s += QStringLiteral("%1").arg(uint8_t(bytes[i]), 2, 16, QChar(u'0')).toUpper();
   }
   return s;
+}
+
+namespace {
+bool In(int v, Range r) { return v >= r.lo && v <= r.hi; }
+}  // namespace
+
+SetField FirstBadField(const T_AllgVar& av, const T_SendSet& s) {
+  const T_SendHeader& h = s.h;
+  const SetFields f = SetFieldsOf(av, h.typ);
+  if (h.name.len > kNameMax) return SetField::Name;
+  if (!In(h.trigger, kTriggerRange)) return SetField::Trigger;
+  if (h.trigger <= trDataTransfer ? !In(h.trigPar, kTriggerParRange) : !In(h.trigMinute, kTriggerMinuteRange))
+    return SetField::TriggerPar;
+  if (!In(h.count, kCountRange)) return SetField::Count;
+  if (!In(h.wait, kWaitRange)) return SetField::Wait;
+  if (h.endCode != 0 && h.endCode != 2 && h.endCode != 4) return SetField::End;
+  if (f.asdu && !f.rawHex && !f.dataFile && !CauseFits(av, h.typ, h.cot)) return SetField::Cause;
+  if (f.value) {
+    const ValueKind k = ValueKindOf(av, h.typ);
+    if (k.ranged() && (h.value < k.min || h.value > k.max)) return SetField::Value;
+  }
+  if (f.hasQualifierNumber && !In(h.numQual, f.qualifierNumber)) return SetField::QualifierNumber;
+  if (f.elapsed && !In(h.numQual, kElapsedRange)) return SetField::Elapsed;
+  if (f.timeRow && !In(h.ms1, kMillisRange)) return SetField::Millis;
+  return SetField::None;
+}
+
+void ChangeSetType(const T_AllgVar& av, T_SendSet& s, int typ) {
+  s.h.typ = uint8_t(typ);
+  s.h.value = AdaptValue(av, typ, s.h.value);
+  s.h.cot = uint8_t(CauseForType(av, typ, s.h.cot));
+}
+
+bool RowTypeAccepted(int typ) { return typ >= 1 && typ <= 113 && TypValid(typ); }
+
+bool RowCauseAccepted(const T_AllgVar& av, int typ, int cause) {
+  return cause >= 1 && cause <= 255 && CauseFits(av, typ, cause);
+}
+
+void ChangeRowType(const T_AllgVar& av, T_ListRow& row, int typ) {
+  row.typ = uint8_t(typ);
+  row.value = AdaptValue(av, typ, row.value);
+  row.cot = uint8_t(CauseForType(av, typ, row.cot));
 }
 
 int EndDigit(const T_SendHeader& h) { return std::clamp(h.endCode / 2, 0, 2); }

@@ -80,6 +80,26 @@ QString RawHexText(const QByteArray& bytes);
 int EndDigit(const T_SendHeader& h);
 inline int32_t EndCodeOfDigit(int digit) { return digit * 2; }
 
+// The first field of a set that the editor refuses on OK or Send; None
+// when every field is in range. The value must fit its type's range, the
+// cause (its six low bits) must be admissible for the type, the numeric
+// qualifier the kind's range.
+enum class SetField {
+  None, Name, Trigger, TriggerPar, Count, Wait, End, Cause, Originator, Value, QualifierNumber, Elapsed, Millis,
+};
+SetField FirstBadField(const T_AllgVar& av, const T_SendSet& s);
+
+// A type change in the set editor: the value is adapted to the new type and
+// an inadmissible cause replaced (3, else the first admissible one).
+void ChangeSetType(const T_AllgVar& av, T_SendSet& s, int typ);
+
+// The list editor's cells. A type is typed as 1..113 and must be valid; a
+// cause as 1..255 whose six low bits are admissible for the row's type.
+bool RowTypeAccepted(int typ);
+bool RowCauseAccepted(const T_AllgVar& av, int typ, int cause);
+// A new type for a row: value adapted, cause replaced when inadmissible.
+void ChangeRowType(const T_AllgVar& av, T_ListRow& row, int typ);
+
 // Whether the stored set would change (focus, wait end and start request
 // are left out).
 bool SetsDiffer(const T_SendSet& a, const T_SendSet& b);

@@ -4,6 +4,7 @@
 
 #include "SendTestSupport.h"
 #include "send/SendTexts.h"
+#include "send/SendValue.h"
 #include "send/SetLayout.h"
 
 using namespace telebench;
@@ -46,9 +47,9 @@ TEST_F(Layout, FieldsByType) {
   // Every field label the editor shows has a wording.
   for (int t = 0; t < 134; ++t) {
     const SetFields f = SetFieldsOf(av, t);
-    if (f.value) EXPECT_FALSE(av.GetText(f.valueLabel).isEmpty()) << t;
-    if (f.qualifierList) EXPECT_FALSE(av.GetText(f.qualifierList).isEmpty()) << t;
-    if (f.qualifierHint) EXPECT_FALSE(av.GetText(f.qualifierHint).isEmpty()) << t;
+    EXPECT_TRUE(!f.value || !av.GetText(f.valueLabel).isEmpty()) << t;
+    EXPECT_TRUE(!f.qualifierList || !av.GetText(f.qualifierList).isEmpty()) << t;
+    EXPECT_TRUE(!f.qualifierHint || !av.GetText(f.qualifierHint).isEmpty()) << t;
   }
 }
 
@@ -89,6 +90,54 @@ TEST_F(Layout, EndDigitAndChanges) {
   b = a;
   b.h.ms2 = 1;
   EXPECT_TRUE(SetsDiffer(a, b));
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(Layout, WhatTheEditorsRefuse) {
+  T_SendSet s = DefaultSet(av, 1);
+  EXPECT_EQ(FirstBadField(av, s), SetField::None);
+  s.h.value = 2;  // a single point is 0 or 1
+  EXPECT_EQ(FirstBadField(av, s), SetField::Value);
+  s.h.value = 1;
+  s.h.cot = 6;
+  EXPECT_EQ(FirstBadField(av, s), SetField::Cause);
+  s.h.cot = 3;
+  s.h.trigger = trMinute;
+  s.h.trigMinute = 60;  // the file takes it, the editor does not
+  EXPECT_EQ(FirstBadField(av, s), SetField::TriggerPar);
+  s.h.trigMinute = 59;
+  s.h.wait = 1000001;
+  EXPECT_EQ(FirstBadField(av, s), SetField::Wait);
+  s.h.wait = 0;
+  s.h.endCode = 3;
+  EXPECT_EQ(FirstBadField(av, s), SetField::End);
+  s.h.endCode = 4;
+
+  T_SendSet c = DefaultSet(av, 11);  // C_SC_TA_1
+  c.h.numQual = 32;
+  EXPECT_EQ(FirstBadField(av, c), SetField::QualifierNumber);
+  c.h.numQual = 31;
+  EXPECT_EQ(FirstBadField(av, c), SetField::None);
+
+  // A type change adapts value and cause.
+  ChangeSetType(av, s, 45);
+  EXPECT_EQ(s.h.cot, 6);
+  EXPECT_EQ(FirstBadField(av, s), SetField::None);
+  ChangeSetType(av, s, 13);
+  EXPECT_EQ(ValueAsFloat(s.h.value), 10000.0f);
+
+  T_ListRow r = DefaultRow();
+  ChangeRowType(av, r, 45);  // entering type 45 in a row with cause 3
+  EXPECT_EQ(r.cot, 6);
+  EXPECT_TRUE(RowTypeAccepted(45));
+  EXPECT_FALSE(RowTypeAccepted(120));  // typed as 1..113
+  EXPECT_FALSE(RowTypeAccepted(22));
+  EXPECT_TRUE(RowCauseAccepted(av, 45, 0x46));
+  EXPECT_FALSE(RowCauseAccepted(av, 45, 3));
+  EXPECT_FALSE(RowCauseAccepted(av, 45, 256));
 }
 
 }  // namespace
