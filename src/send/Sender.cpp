@@ -25,9 +25,10 @@ namespace {
 constexpr int kRawApduMax = 255;             // a raw APDU of kind 132
 constexpr int kRawAsduMax = kRawApduMax - 6; // a raw ASDU of kind 131
 constexpr uint32_t kFileMax = 0xFFFFFF;      // largest file to offer
-constexpr uint8_t kEventFileBusy = 34;       // building a file-transfer telegram failed
-constexpr uint8_t kEventFileTooLarge = 36;
-constexpr uint8_t kEventFileMissing = 39;
+// Why a file-transfer telegram could not be built (event codes).
+constexpr uint8_t kEventFileBusy = evDateiBau34;      // a transfer of the end runs already
+constexpr uint8_t kEventFileTooLarge = evDateiBau36;  // larger than 2^24 - 1 octets
+constexpr uint8_t kEventFileMissing = evDatei39;      // no file, or nothing to send
 constexpr uint8_t kLastFileOfDirectory = 0x20;  // LFD in the SOF octet
 
 bool IsUKind(int typ) { return typ >= 128 && typ <= 130; }
@@ -339,7 +340,7 @@ void Sender::TriggerPruefen(T_ComVar& end) {
       if (!ownAddress) {
         if (caFits(h)) h.state = rsSendNow;
       } else {
-        TriggerList(i, te, ca);
+        TriggerList(i, ca);
       }
     }
   }
@@ -347,7 +348,7 @@ void Sender::TriggerPruefen(T_ComVar& end) {
 
 // Option 8: the rows of the received common address are sent, or the whole
 // list for the global address.
-void Sender::TriggerList(int i, const T_Telegramm&, uint16_t ca) {
+void Sender::TriggerList(int i, uint16_t ca) {
   T_SendList& l = list(i);
   if (ca == 0xFFFF) {
     l.curRow = 1;
@@ -380,7 +381,7 @@ bool Sender::SetFaellig(T_SendHeader& h, T_ComVar& end) {
   if (h.state == rsIdle || SendCodeOf(h) != end.se.snr) return false;
   const uint32_t now = st_.av.Tick;
   if (h.state == rsStepDone) {
-    if (h.wait != 0) {
+    if (h.wait > 0) {
       const uint32_t ms = st_.av.msjetick ? st_.av.msjetick : 1;
       h.waitEnd = int32_t(now + uint32_t(std::trunc(double(h.wait) * 0.997 / ms)) + 1);
       h.state = rsWaiting;

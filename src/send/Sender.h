@@ -139,7 +139,7 @@ class Sender : public SendeQuellen {
   uint8_t BuildFileReady(T_ComVar& end, const T_SendSet& s, T_Telegramm& te, bool preview) const;
   uint8_t BuildDirectory(T_ComVar& end, const T_SendSet& s, T_Telegramm& te) const;
   void BuildDataLine(const T_ComVar& end, T_SendSet& s, std::vector<QByteArray>& lines, T_Telegramm& te) const;
-  void TriggerList(int i, const T_Telegramm& te, uint16_t ca);
+  void TriggerList(int i, uint16_t ca);
   void UpdateMinuteCheck();
   void ForEachHeader(const std::function<void(T_SendHeader&)>& f);
 
