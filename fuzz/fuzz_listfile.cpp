@@ -45,8 +45,9 @@ void Pack(const T_AllgVar& av, T_SendList l, const RowSides& sides, int maxL, bo
     Check(te.lg >= kHeadOctets && te.lg <= 255 && te.b[1] == te.lg - 2);
     Check((te.struk & 0x7F) == n);
     if (n > 1) Check(te.b[1] <= maxL);
-    // Every type the packer encodes fully is a well-formed ASDU.
-    if (TypValid(te.typ) && ObjectOctets(te.typ) == ElemLen(te.typ)) {
+    // Every type the packer encodes fully is a well-formed ASDU (file
+    // transfer has its own builders).
+    if (TypValid(te.typ) && te.typ < 120 && ObjectOctets(te.typ) == ElemLen(te.typ)) {
       CheckAsdu(te, av);
       Check(te.stat != stAsduLaenge && te.stat != stStruktur);
     }
