@@ -12,7 +12,9 @@
 
 #include "config/TextTable.h"
 #include "decode/Element.h"
-#include "decode/Katalog.h"
+#include "decode/Catalogue.h"
+
+namespace telebench {
 
 namespace {
 
@@ -24,7 +26,7 @@ T_AllgVar Deutsch() {
   if (f.open(QIODevice::ReadOnly)) {
     QStringList texte;
     if (LeseTextTabelle(f.readAll(), true, f.fileName(), texte).fehler == 0) {
-      av.TxtList = texte;
+      av.texts.TxtList = texte;
       ApplyTextSettings(av);
     }
   }
@@ -74,7 +76,7 @@ std::vector<T_TeleAusgabe> Mischung(const T_AllgVar& av, int v) {
 void Formatieren(benchmark::State& state) {
   QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
   const T_AllgVar av = Deutsch();
-  if (av.TxtList.isEmpty()) state.SkipWithError("QorxText.ger not found beside the program");
+  if (av.texts.TxtList.isEmpty()) state.SkipWithError("QorxText.ger not found beside the program");
   std::vector<T_TeleAusgabe> m = Mischung(av, int(state.range(0)));
   size_t laenge = 0;
   for (auto _ : state) {
@@ -90,3 +92,5 @@ void Formatieren(benchmark::State& state) {
 }  // namespace
 
 BENCHMARK(Formatieren)->Arg(viewLogisch)->Arg(viewKompakt);
+
+}  // namespace telebench

@@ -7,14 +7,16 @@
 #include <vector>
 
 #include "core/Station.h"
-#include "decode/Katalog.h"
+#include "decode/Catalogue.h"
 #include "link/Empfang.h"
+
+namespace telebench {
 
 namespace {
 
 using Bytes = std::vector<uint8_t>;
 
-class ZaehlLog : public TelegrammLog {
+class ZaehlLog : public TelegramLog {
  public:
   int64_t anzahl = 0;
   int64_t fehler = 0;
@@ -22,7 +24,7 @@ class ZaehlLog : public TelegrammLog {
     ++anzahl;
     fehler += te.stat != stOk;
   }
-  int32_t Anzahl(uint8_t, bool) const override { return 0; }
+  int32_t Count(uint8_t, bool) const override { return 0; }
 };
 
 void Rahmen(Bytes& s, uint16_t k12, uint16_t k34, const Bytes& asdu = {}) {
@@ -73,9 +75,9 @@ void BM_Empfang(benchmark::State& state) {
   Station st;
   ZaehlLog log;
   st.log = &log;
-  st.av.TypStr = BaueTypStr();
-  st.av.maxpicktyp = int(st.av.TypStr.size());
-  st.av.UrsMengen.assign(size_t(st.av.maxpicktyp) + 1, 0x0000F3FFFFF03FFEull);
+  st.av.texts.TypStr = BaueTypStr();
+  st.av.texts.maxpicktyp = int(st.av.texts.TypStr.size());
+  st.av.texts.UrsMengen.assign(size_t(st.av.texts.maxpicktyp) + 1, 0x0000F3FFFFF03FFEull);
   st.av.online = true;
   T_ComVar& e = st.es1;
   e.bp.fkt = fktClient;
@@ -105,3 +107,5 @@ void BM_Empfang(benchmark::State& state) {
 BENCHMARK(BM_Empfang);
 
 }  // namespace
+
+}  // namespace telebench

@@ -15,16 +15,18 @@
 
 #include "core/Station.h"
 #include "link/Apci.h"
-#include "link/LinkDienste.h"
+#include "link/LinkReceiveServices.h"
 #include "link/QtSockets.h"
 #include "link/Verbindung.h"
 #include "log/LogStore.h"
+
+namespace telebench {
 
 namespace {
 
 // Counts what the station logs; stands in for the telegram log.
 // With a store behind it, every telegram also goes into a real log file.
-class ZaehlLog : public TelegrammLog {
+class ZaehlLog : public TelegramLog {
  public:
   int64_t iFrames = 0;
   int64_t fehler = 0;
@@ -39,7 +41,7 @@ class ZaehlLog : public TelegrammLog {
       ++sFrames;
     }
   }
-  int32_t Anzahl(uint8_t, bool) const override { return 0; }
+  int32_t Count(uint8_t, bool) const override { return 0; }
 };
 
 QCoreApplication* App() {
@@ -136,21 +138,21 @@ void BM_EmpfangLoopback(benchmark::State& state) {
   App();
   Station st;
   ZaehlLog log;
-  LinkDienste dienste;
+  LinkReceiveServices dienste;
   st.log = &log;
-  st.dienste = &dienste;
+  st.receive = &dienste;
   // Arg 1 = 1: the telegrams go into a real log file as well.
   QTemporaryDir dir;
   std::unique_ptr<LogStore> speicher;
   if (state.range(1)) {
     speicher = std::make_unique<LogStore>(st);
-    st.av.dtlog = dir.path() + QStringLiteral("/bench.log");
+    st.av.log.dtlog = dir.path() + QStringLiteral("/bench.log");
     speicher->LogNew();
     log.speicher = speicher.get();
   }
   st.av.Tick = 1000;
   st.av.msjetick = 54;
-  st.av.UrsMengen.assign(200, ~uint64_t(0));
+  st.av.texts.UrsMengen.assign(200, ~uint64_t(0));
   QtNetz netz(st);
   const quint16 port = FreierPort();
   st.es1.bp.fkt = fktServer;
@@ -166,9 +168,9 @@ void BM_EmpfangLoopback(benchmark::State& state) {
     QCoreApplication::processEvents(QEventLoop::AllEvents);
     if (uhr.elapsed() >= naechsterTakt) {
       naechsterTakt = uhr.elapsed() + 54;
-      EndeTakt(st.es1);
-      EndeTakt(st.es2);
-      if (speicher) speicher->LogTakt(speicher->JetztMs());
+      MainTickEnd(st.es1);
+      MainTickEnd(st.es2);
+      if (speicher) speicher->LogTick(speicher->NowMs());
       ++st.av.Tick;
     }
   };
@@ -200,3 +202,5 @@ void BM_EmpfangLoopback(benchmark::State& state) {
 BENCHMARK(BM_EmpfangLoopback)->Args({100000, 0})->Args({100000, 1})->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace
+
+}  // namespace telebench

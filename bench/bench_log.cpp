@@ -14,14 +14,17 @@
 #include <unistd.h>
 
 #include "core/Station.h"
+#include "log/LogReader.h"
 #include "log/LogStore.h"
+
+namespace telebench {
 
 namespace {
 
-class Stumm : public Meldungsanzeige {
+class Stumm : public MessageDisplay {
  public:
-  void ShowMsg(const QString&, MsgArt) override {}
-  bool AskYes(const QString&) override { return false; }
+  void ShowMsg(const QString&, MsgKind) override {}
+  bool AskYesNo(const QString&) override { return false; }
 };
 
 QString Verzeichnis(QTemporaryDir& tmp) {
@@ -51,17 +54,19 @@ struct Umgebung {
   Station st;
   Stumm stumm;
   std::unique_ptr<LogStore> log;
+  std::unique_ptr<LogReader> reader;
   explicit Umgebung(const QString& name) {
-    st.meldung = &stumm;
+    st.display = &stumm;
     st.av.ap.MaxLog = 200;  // about 205 MB
-    log = std::make_unique<LogStore>(st, LokaleZeitMs);
+    log = std::make_unique<LogStore>(st, LocalTimeMs);
     st.log = log.get();
     const QString pfad = Verzeichnis(tmp) + u'/' + name;
     QFile::remove(pfad);
     log->LogOpen(pfad, false);
   }
   ~Umgebung() {
-    const QString pfad = st.av.dtlog;
+    const QString pfad = st.av.log.dtlog;
+    reader.reset();
     log.reset();
     QFile::remove(pfad);
   }
@@ -89,8 +94,9 @@ Umgebung& VollesLog() {
       T_Telegramm te = Messwert(i++);
       u.log->LogAppend(te);
     }
-    u.log->LogSichern();
-    u.log->LogReaderOpen(true);
+    u.log->LogFlush();
+    u.reader = u.log->NewReader();
+    u.reader->LogReaderOpen(true);
     gefuellt = true;
   }
   return u;
@@ -98,34 +104,34 @@ Umgebung& VollesLog() {
 
 void BM_LogMoveBy5000(benchmark::State& state) {
   Umgebung& u = VollesLog();
-  LogStore& log = *u.log;
+  LogReader& log = *u.reader;
   std::mt19937_64 rng(104);
-  const int64_t gesamt = log.LogGesamt();
+  const int64_t gesamt = log.Total();
   for (auto _ : state) {
     state.PauseTiming();
-    log.LogGeheZu(int64_t(rng() % uint64_t(gesamt - 10000)) + 5000);
-    const int64_t vorher = log.LogPosition();
+    log.JumpTo(int64_t(rng() % uint64_t(gesamt - 10000)) + 5000);
+    const int64_t vorher = log.Position();
     state.ResumeTiming();
     log.LogMoveBy(state.range(0));
-    benchmark::DoNotOptimize(log.LogSatz().nr);
+    benchmark::DoNotOptimize(log.Current().nr);
     state.PauseTiming();
-    if (log.LogPosition() != vorher + state.range(0)) state.SkipWithError("moved wrongly");
+    if (log.Position() != vorher + state.range(0)) state.SkipWithError("moved wrongly");
     state.ResumeTiming();
   }
   state.counters["records"] = double(gesamt);
-  state.counters["MB"] = double(log.ring().anz) * kBlockLaenge / 1e6;
+  state.counters["MB"] = double(u.log->ring().anz) * kBlockLength / 1e6;
 }
 BENCHMARK(BM_LogMoveBy5000)->Arg(5000)->Arg(-5000)->Unit(benchmark::kMillisecond);
 
 void BM_LogJump(benchmark::State& state) {
   Umgebung& u = VollesLog();
-  LogStore& log = *u.log;
+  LogReader& log = *u.reader;
   std::mt19937_64 rng(2404);
-  const int64_t gesamt = log.LogGesamt();
+  const int64_t gesamt = log.Total();
   for (auto _ : state) {
     const int64_t ziel = int64_t(rng() % uint64_t(gesamt));
-    log.LogGeheZu(ziel);
-    benchmark::DoNotOptimize(log.LogSatz().nr);
+    log.JumpTo(ziel);
+    benchmark::DoNotOptimize(log.Current().nr);
   }
 }
 BENCHMARK(BM_LogJump)->Unit(benchmark::kMillisecond);
@@ -134,20 +140,22 @@ BENCHMARK(BM_LogJump)->Unit(benchmark::kMillisecond);
 // block head and the target block come from the disk.
 void BM_LogJumpCold(benchmark::State& state) {
   Umgebung& u = VollesLog();
-  LogStore& log = *u.log;
-  const int fd = ::open(QFile::encodeName(u.st.av.dtlog).constData(), O_RDONLY | O_CLOEXEC);
+  LogReader& log = *u.reader;
+  const int fd = ::open(QFile::encodeName(u.st.av.log.dtlog).constData(), O_RDONLY | O_CLOEXEC);
   std::mt19937_64 rng(60870);
-  const int64_t gesamt = log.LogGesamt();
+  const int64_t gesamt = log.Total();
   for (auto _ : state) {
     state.PauseTiming();
     ::posix_fadvise(fd, 0, 0, POSIX_FADV_DONTNEED);
     const int64_t ziel = int64_t(rng() % uint64_t(gesamt));
     state.ResumeTiming();
-    log.LogGeheZu(ziel);
-    benchmark::DoNotOptimize(log.LogSatz().nr);
+    log.JumpTo(ziel);
+    benchmark::DoNotOptimize(log.Current().nr);
   }
   ::close(fd);
 }
 BENCHMARK(BM_LogJumpCold)->Unit(benchmark::kMillisecond)->Iterations(200);
 
 }  // namespace
+
+}  // namespace telebench

@@ -11,17 +11,19 @@
 #include <cstring>
 #include <memory>
 
-#include "app/Stationslauf.h"
+#include "app/StationRuntime.h"
 #include "config/Settings.h"
 #include "log/LogStore.h"
-#include "ui/LogAnsicht.h"
+#include "ui/LogView.h"
+
+namespace telebench {
 
 namespace {
 
-class Stumm : public Meldungsanzeige {
+class Stumm : public MessageDisplay {
  public:
-  void ShowMsg(const QString&, MsgArt) override {}
-  bool AskYes(const QString&) override { return false; }
+  void ShowMsg(const QString&, MsgKind) override {}
+  bool AskYesNo(const QString&) override { return false; }
 };
 
 // Measured values, normalised with quality (type 9), 10 objects, SQ = 0,
@@ -62,16 +64,16 @@ T_Telegramm ZehnMesswerte(uint32_t i) {
 struct Umgebung {
   QTemporaryDir tmp;
   Stumm stumm;
-  std::unique_ptr<Stationslauf> lauf;
-  std::unique_ptr<LogAnsicht> ansicht;
+  std::unique_ptr<StationRuntime> lauf;
+  std::unique_ptr<LogView> ansicht;
 
   Umgebung() {
     qputenv("HOME", (tmp.path() + "/home").toUtf8());
     QDir().mkpath(tmp.path() + "/data");
-    lauf = std::make_unique<Stationslauf>(stumm);
+    lauf = std::make_unique<StationRuntime>(stumm);
     if (lauf->UnitStart(QCoreApplication::applicationDirPath() + u'/', tmp.path()) != -1) std::abort();
-    lauf->Starten(Kommandozeile({tmp.path() + "/data", "offline"}, lauf->station().av, &DirectoryWritable), false);
-    ansicht = std::make_unique<LogAnsicht>(*lauf);
+    lauf->Start(Kommandozeile({tmp.path() + "/data", "offline"}, lauf->station().av, &DirectoryWritable), false);
+    ansicht = std::make_unique<LogView>(*lauf);
     ansicht->resize(1000, 700);
     ansicht->show();
     QCoreApplication::processEvents();
@@ -98,7 +100,7 @@ void BM_TelegrammRendern(benchmark::State& state) {
   Umgebung& u = U();
   uint32_t i = 0;
   for (auto _ : state) {
-    const int y = u.ansicht->TelegrammRendern(ZehnMesswerte(i++), 40);
+    const int y = u.ansicht->RenderTelegram(ZehnMesswerte(i++), 40);
     benchmark::DoNotOptimize(y);
   }
   state.SetItemsProcessed(int64_t(state.iterations()));
@@ -107,10 +109,10 @@ BENCHMARK(BM_TelegrammRendern)->Unit(benchmark::kMicrosecond);
 
 void BM_OnlineTick(benchmark::State& state) {
   Umgebung& u = U();
-  LetzteTelegramme& ring = u.lauf->log().letzte();
+  RecentRing& ring = u.lauf->log().recent();
   uint32_t i = 0;
   for (auto _ : state) {
-    ring.Ablegen(ZehnMesswerte(i++));
+    ring.Put(ZehnMesswerte(i++));
     u.ansicht->OnlineTick();
   }
   state.SetItemsProcessed(int64_t(state.iterations()));
@@ -118,3 +120,5 @@ void BM_OnlineTick(benchmark::State& state) {
 BENCHMARK(BM_OnlineTick)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
+
+}  // namespace telebench

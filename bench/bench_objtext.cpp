@@ -3,8 +3,10 @@
 #include <benchmark/benchmark.h>
 
 #include "core/Station.h"
-#include "decode/Adresse.h"
-#include "decode/ObjText.h"
+#include "decode/Addresses.h"
+#include "decode/ObjectTexts.h"
+
+namespace telebench {
 
 namespace {
 // 8-8 common addresses, 8-8-8 object addresses, 20,000 named objects in
@@ -46,9 +48,9 @@ void BM_ObjectLookupAndField(benchmark::State& state) {
   for (auto _ : state) {
     const uint32_t oa = ((i / 256 % 256) << 16) | ((i % 256) << 8) | 1;
     const uint16_t ca = uint16_t(1 + i % 20);
-    const int k = ObjTextIndex(st.av, oa, ca);
-    benchmark::DoNotOptimize(ObjAddrField(st.av, oa, ObjText(st.av, k)));
-    benchmark::DoNotOptimize(StationText(st.av, ca));
+    const int k = ObjTextIndex(st.av.addresses, oa, ca);
+    benchmark::DoNotOptimize(ObjAddrField(st.av, oa, ObjText(st.av.addresses, k)));
+    benchmark::DoNotOptimize(StationText(st.av.addresses, ca));
     i = (i + 7) % 20000;
   }
   state.SetItemsProcessed(state.iterations());
@@ -64,3 +66,5 @@ void BM_LoadObjectTexts20000(benchmark::State& state) {
 }
 BENCHMARK(BM_LoadObjectTexts20000);
 }  // namespace
+
+}  // namespace telebench

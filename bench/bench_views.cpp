@@ -14,10 +14,12 @@
 
 #include "app/Dump.h"
 #include "config/TextTable.h"
-#include "decode/KurzTyp.h"
-#include "decode/Zeilen.h"
-#include "log/LogDienste.h"
+#include "decode/ShortTypeNames.h"
+#include "decode/LineGenerator.h"
+#include "core/LogServices.h"
 #include "log/LogStore.h"
+
+namespace telebench {
 
 namespace {
 
@@ -30,7 +32,7 @@ Bytes operator+(Bytes a, const Bytes& b) {
 void Laden(Station& st) {
   std::error_code ec;
   const auto dir = std::filesystem::read_symlink("/proc/self/exe", ec).parent_path();
-  st.av.ProgDir = QString::fromStdString(dir.string()) + u'/';
+  st.av.files.ProgDir = QString::fromStdString(dir.string()) + u'/';
   if (!LoadTextTable(st.av, 0, nullptr)) std::fprintf(stderr, "no language file beside the benchmark\n");
   LoadShortTypNames(st.av);
 }
@@ -42,7 +44,7 @@ class Mix {
     T_Telegramm te;
     std::memset(&te, 0, sizeof te);
     te.nr = i + 1;
-    te.dt = MsZuDt(19789LL * 86400000 + (13 * 3600 + 25 * 60) * 1000LL + 20LL * i);
+    te.dt = MsToDt(19789LL * 86400000 + (13 * 3600 + 25 * 60) * 1000LL + 20LL * i);
     const int k = i % 20;
     if (k < 8) {
       I(te, ekE1, 36, 1, 3, Le24(4000 + i % 50) + F(230.0f + float(i % 7)) + Bytes{0} + Zeit(i));
@@ -86,7 +88,10 @@ class Mix {
     te.lg = 6;
   }
   void I(T_Telegramm& te, uint8_t ek, uint8_t typ, uint8_t n, uint8_t urs, const Bytes& obj) {
-    Apci(te, taI, ek, uint16_t((ek == ekS1 ? ns_++ : nr_++) << 1), uint16_t((ek == ekS1 ? nr_ : ns_) << 1));
+    const bool sent = ek == ekS1;
+    const int ns = sent ? ns_++ : nr_++;
+    const int nr = sent ? nr_ : ns_;
+    Apci(te, taI, ek, uint16_t(ns << 1), uint16_t(nr << 1));
     ns_ &= 0x7FFF;
     nr_ &= 0x7FFF;
     const Bytes asdu = Bytes{typ, n, urs, 0, 1, 0};
@@ -116,10 +121,10 @@ void Rendern(benchmark::State& state, int view) {
   Mix mix;
   for (int i = 0; i < kTelegramme; ++i) log.push_back(mix.Naechstes(i));
   T_TeleAusgabe ctx;
-  AusgabeVorbereiten(ctx, st, view);
+  PrepareOutput(ctx, st, view);
   int64_t zeichen = 0;
   for (auto _ : state) {
-    st.av.dtVorher = 0;
+    ctx.dtalt = 0;
     for (const T_Telegramm& te : log) {
       InitAusgabe(ctx, te, 1);
       for (QString s = NextLine(ctx); !s.isEmpty(); s = NextLine(ctx)) zeichen += s.size();
@@ -162,3 +167,5 @@ BENCHMARK_CAPTURE(Rendern, Logisch, int(viewLogisch))->Unit(benchmark::kMillisec
 BENCHMARK_CAPTURE(Rendern, Export, int(viewExport))->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(Dump, Logisch, int(viewLogisch))->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(Dump, Export, int(viewExport))->Unit(benchmark::kMillisecond);
+
+}  // namespace telebench

@@ -22,9 +22,11 @@
 #include "app/Dump.h"
 #include "config/TextTable.h"
 #include "core/Text.h"
-#include "decode/Ausgabe.h"
-#include "decode/KurzTyp.h"
+#include "decode/OutputContext.h"
+#include "decode/ShortTypeNames.h"
 #include "log/LogFormat.h"
+
+namespace telebench {
 
 namespace {
 
@@ -45,7 +47,7 @@ const T_AllgVar& Texte() {
     T_AllgVar a;
     std::error_code ec;
     const auto dir = std::filesystem::read_symlink("/proc/self/exe", ec).parent_path();
-    a.ProgDir = QString::fromStdString(dir.string()) + u'/';
+    a.files.ProgDir = QString::fromStdString(dir.string()) + u'/';
     LoadTextTable(a, 0, nullptr);
     LoadShortTypNames(a);
     return a;
@@ -65,8 +67,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   size_t n = size - 1;
   if ((modus & 1) == 0) {
     T_DateiKopf kopf{};
-    kopf.magic = kDateiMagic;
-    kopf.zustand = kKopfLaenge;
+    kopf.magic = kLogMagic;
+    kopf.zustand = kHeaderLength;
     if (modus & 2) {
       kopf.ap.lg = kAllgParLaenge;
       kopf.ap.adrca = Nimm<T_AdrStruktur>(p, n);
@@ -74,7 +76,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       kopf.ap.mw100 = Nimm<int16_t>(p, n);
     }
     T_LogRing ring{};
-    ring.lg = kRingLaenge;
+    ring.lg = kRingLength;
     ring.anz = 1 + Nimm<uint8_t>(p, n) % 4;
     ring.alt = Nimm<uint8_t>(p, n) % ring.anz;
     ring.akt = Nimm<uint8_t>(p, n) % ring.anz;
@@ -86,7 +88,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   (void)!::write(fd, p, n);
   ::close(fd);
 
-  std::array<QString, 256> kurz = Texte().KurzTyp;
+  std::array<QString, 256> kurz = Texte().view.KurzTyp;
   if (modus & 32)
     ReadShortTypNames(DecodeTextBytes(QByteArray(reinterpret_cast<const char*>(data), qsizetype(size))), u';', kurz);
 
@@ -94,12 +96,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   for (int view = viewLogisch; view <= viewExport; ++view) {
     Station st;
     st.av = Texte();
-    st.av.KurzTyp = kurz;
-    st.av.paramRec.flag(kFlagTimeColumn) = (modus & 4) ? 0 : 1;
-    st.av.paramRec.flag(kFlagLinkColumn) = (modus & 8) ? 0 : 1;
-    st.av.paramRec.options[13] = (modus & 16) ? 1 : 0;
+    st.av.view.KurzTyp = kurz;
+    st.av.files.paramRec.flag(kFlagTimeColumn) = (modus & 4) ? 0 : 1;
+    st.av.files.paramRec.flag(kFlagLinkColumn) = (modus & 8) ? 0 : 1;
+    st.av.files.paramRec.options[13] = (modus & 16) ? 1 : 0;
     DumpLog(QString::fromStdString(pfad), view, st, null, nullptr);
   }
   ::unlink(pfad.c_str());
   return 0;
 }
+
+}  // namespace telebench

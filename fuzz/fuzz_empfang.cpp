@@ -6,13 +6,15 @@
 #include <cstdlib>
 
 #include "core/Station.h"
-#include "decode/Katalog.h"
+#include "decode/Catalogue.h"
 #include "link/Empfang.h"
-#include "link/Zeit.h"
+#include "core/Ticks.h"
+
+namespace telebench {
 
 namespace {
 
-class PruefLog : public TelegrammLog {
+class PruefLog : public TelegramLog {
  public:
   uint64_t bytes = 0;
   void LogAppend(T_Telegramm& te) override {
@@ -45,10 +47,10 @@ class PruefLog : public TelegrammLog {
     if (n < 1 || n > kApduMax) std::abort();
     bytes += uint64_t(n);
   }
-  int32_t Anzahl(uint8_t, bool) const override { return 0; }
+  int32_t Count(uint8_t, bool) const override { return 0; }
 };
 
-class Dienste : public EmpfangsDienste {
+class Dienste : public ReceiveServices {
  public:
   bool zeit = true;
   void DateiEmpfangen(T_ComVar&) override {}
@@ -67,10 +69,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   PruefLog log;
   Dienste dienste;
   st.log = &log;
-  st.dienste = &dienste;
-  st.av.TypStr = BaueTypStr();
-  st.av.maxpicktyp = int(st.av.TypStr.size());
-  st.av.UrsMengen.assign(size_t(st.av.maxpicktyp) + 1, 0x0000F3FFFFF03FFEull);  // 1..13, 20..41, 44..47
+  st.receive = &dienste;
+  st.av.texts.TypStr = BaueTypStr();
+  st.av.texts.maxpicktyp = int(st.av.texts.TypStr.size());
+  st.av.texts.UrsMengen.assign(size_t(st.av.texts.maxpicktyp) + 1, 0x0000F3FFFFF03FFEull);  // 1..13, 20..41, 44..47
   st.av.msjetick = 45 + data[0] % 26;
 
   // First three bytes: the end's setting and its sequence state.
@@ -107,3 +109,5 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (e.em.bnr != 0 || log.bytes != gefuettert) std::abort();
   return 0;
 }
+
+}  // namespace telebench

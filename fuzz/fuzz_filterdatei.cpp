@@ -9,8 +9,11 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "log/FilterDatei.h"
-#include "log/FilterTest.h"
+#include "log/FilterFile.h"
+#include "decode/ObjectLocator.h"
+#include "log/FilterDecision.h"
+
+namespace telebench {
 
 namespace {
 
@@ -69,7 +72,7 @@ T_Telegramm Message() {
   return te;
 }
 
-T_AllgVar& Station(int which) {
+T_AllgVar& Settings(int which) {
   static T_AllgVar av[3];
   static bool ready = false;
   if (!ready) {
@@ -97,14 +100,20 @@ void Exercise(T_AllgVar& av, const T_FilterEx& f, const T_Telegramm& te, int32_t
     c.mitLink = (oldest & 1) != 0;
     c.view = 3 + (oldest & 3);
     (void)FilterTest(f, te, c);
-    av.afi = f;
-    av.afi.ein = output != 0;
+    av.log.afi = f;
+    av.log.afi.ein = output != 0;
     (void)OutputFilterTest(te, c);
   }
+  // Objects located within the stored APDU and within whatever a damaged
+  // record claims.
   for (int j = 0; j <= 128; ++j) {
-    (void)FilterObjectTest(f, te, j, av);
-    uint8_t q;
-    (void)ObjectQuality(te, j, q);
+    for (const int apdu : {StoredApduLength(te), int(te.lg)}) {
+      const ObjectPlace o = LocateObject(te, j, apdu);
+      (void)FilterObjectTest(f, te, o, av);
+      uint8_t q;
+      (void)o.Quality(te, q);
+      (void)o.TimeMinute(te, q);
+    }
   }
 }
 
@@ -112,7 +121,7 @@ void Exercise(T_AllgVar& av, const T_FilterEx& f, const T_Telegramm& te, int32_t
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const QByteArray bytes(reinterpret_cast<const char*>(data), qsizetype(size));
-  T_AllgVar& av = Station(size > 0 ? data[0] : 0);
+  T_AllgVar& av = Settings(size > 0 ? data[0] : 0);
 
   // As it stands: refused without a trace, or taken whole except anzvb.
   T_FilterEx current = FilterReset(av);
@@ -166,3 +175,5 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (!Same(back, g)) std::abort();
   return 0;
 }
+
+}  // namespace telebench

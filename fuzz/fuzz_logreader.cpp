@@ -7,17 +7,20 @@
 #include <unistd.h>
 
 #include <cstdint>
+#include <memory>
 #include <cstring>
 #include <string>
 
 #include "core/Station.h"
 #include "log/LogStore.h"
 
+namespace telebench {
+
 namespace {
-class Stumm : public Meldungsanzeige {
+class Stumm : public MessageDisplay {
  public:
-  void ShowMsg(const QString&, MsgArt) override {}
-  bool AskYes(const QString&) override { return false; }
+  void ShowMsg(const QString&, MsgKind) override {}
+  bool AskYesNo(const QString&) override { return false; }
 };
 
 template <typename T>
@@ -52,10 +55,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   size_t n = size - 1;
   if ((data[0] & 1) == 0) {
     T_DateiKopf kopf{};
-    kopf.magic = kDateiMagic;
-    kopf.zustand = (data[0] & 2) ? kKopfLaenge : kBlockStart;
+    kopf.magic = kLogMagic;
+    kopf.zustand = (data[0] & 2) ? kHeaderLength : kBlockStart;
     T_LogRing ring{};
-    ring.lg = kRingLaenge;
+    ring.lg = kRingLength;
     ring.anz = 1 + Nimm<uint8_t>(p, n) % 4;
     ring.alt = Nimm<uint8_t>(p, n) % ring.anz;
     ring.akt = Nimm<uint8_t>(p, n) % ring.anz;
@@ -69,30 +72,32 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
   Station st;
   Stumm stumm;
-  st.meldung = &stumm;
+  st.display = &stumm;
   LogStore log(st, [] { return int64_t(19789) * 86400000; });
   uint32_t summe = 0;
-  if (log.LogOpenNurLesen(QString::fromStdString(pfad))) {
-    log.LogReaderOpen(false);
+  if (log.LogOpenReadOnly(QString::fromStdString(pfad))) {
+    const std::unique_ptr<LogReader> r = log.NewReader();
+    LogReader& rd = *r;
+    rd.LogReaderOpen(false);
     for (int i = 0; i < 100000; ++i) {
-      summe += Beruehren(log.LogSatz());
-      if (!log.LogStepForward()) break;
+      summe += Beruehren(rd.Current());
+      if (!rd.LogStepForward()) break;
     }
     for (int i = 0; i < 100000; ++i) {
-      summe += Beruehren(log.LogSatz());
-      if (!log.LogStepBack()) break;
+      summe += Beruehren(rd.Current());
+      if (!rd.LogStepBack()) break;
     }
-    const int64_t gesamt = log.LogGesamt();
+    const int64_t gesamt = rd.Total();
     for (int64_t z : {int64_t(0), gesamt / 2, gesamt - 1, gesamt + 7, int64_t(-3)}) {
-      log.LogGeheZu(z);
-      summe += Beruehren(log.LogSatz());
+      rd.JumpTo(z);
+      summe += Beruehren(rd.Current());
     }
     for (int64_t m : {int64_t(6000), int64_t(-6000), int64_t(3), int64_t(-3)}) {
-      log.LogMoveBy(m);
-      summe += Beruehren(log.LogSatz());
+      rd.LogMoveBy(m);
+      summe += Beruehren(rd.Current());
     }
-    log.LogReaderOpen(true);
-    summe += Beruehren(log.LogSatz());
+    rd.LogReaderOpen(true);
+    summe += Beruehren(rd.Current());
   }
   log.LogClose();
   ::unlink(pfad.c_str());
@@ -100,3 +105,5 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   (void)senke;
   return 0;
 }
+
+}  // namespace telebench

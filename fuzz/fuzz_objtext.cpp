@@ -8,15 +8,17 @@
 #include <cstdlib>
 
 #include "core/Station.h"
-#include "decode/Adresse.h"
-#include "decode/ObjText.h"
+#include "decode/Addresses.h"
+#include "decode/ObjectTexts.h"
+
+namespace telebench {
 
 namespace {
-class Recorder : public Meldungsanzeige {
+class Recorder : public MessageDisplay {
  public:
   QStringList shown;
-  void ShowMsg(const QString& text, MsgArt) override { shown.append(text); }
-  bool AskYes(const QString& text) override {
+  void ShowMsg(const QString& text, MsgKind) override { shown.append(text); }
+  bool AskYesNo(const QString& text) override {
     shown.append(text);
     return false;
   }
@@ -50,15 +52,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const uint8_t cfg = data[0];
   Station st;
   Recorder rec;
-  st.meldung = &rec;
+  st.display = &rec;
   T_AllgVar& av = st.av;
-  for (int n = 0; n < 1600; ++n) av.TxtList.append(QString());
-  av.TxtList[883] = QStringLiteral("STATION");
-  av.TxtList[1432] = QStringLiteral("%s %d %d%s");
-  av.TxtList[1433] = QStringLiteral("L: ");
+  for (int n = 0; n < 1600; ++n) av.texts.TxtList.append(QString());
+  av.texts.TxtList[883] = QStringLiteral("STATION");
+  av.texts.TxtList[1432] = QStringLiteral("%s %d %d%s");
+  av.texts.TxtList[1433] = QStringLiteral("L: ");
   static const char16_t kTz[4] = {u';', u',', u'|', u'\t'};
-  av.tz = QChar(kTz[cfg & 3]);
-  av.khex = (cfg & 4) ? QChar(u'#') : QChar(u'$');
+  av.texts.tz = QChar(kTz[cfg & 3]);
+  av.texts.khex = (cfg & 4) ? QChar(u'#') : QChar(u'$');
   av.ap.adrca = (cfg & 8) ? Struct(8, 8) : Struct(16);
   static const T_AdrStruktur kOa[4] = {Struct(24), Struct(8, 8, 8), Struct(1, 7, 16), Struct(16, 8)};
   av.ap.adrioa = kOa[(cfg >> 4) & 3];
@@ -70,26 +72,26 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   LoadObjectTextsFromData(st, file, QStringLiteral("fuzz.otx"));
   Check(rec.shown.size() <= 1);
 
-  CheckSorted(av.objTexts, true);
-  CheckSorted(av.stationTexts, false);
-  CheckSorted(av.ipTexts, false);
-  for (const T_Element& e : av.objTexts.a) {
+  CheckSorted(av.addresses.objTexts, true);
+  CheckSorted(av.addresses.stationTexts, false);
+  CheckSorted(av.addresses.ipTexts, false);
+  for (const T_Element& e : av.addresses.objTexts.a) {
     Check(e.id <= 0xFFFFFF);
     Check((e.cl & 0xFF) <= 19 && (e.cl >> 8) <= 19);
-    if (!av.stationMode) Check(av.nibbleMode ? e.ca <= 15 : e.ca == 0);
-    const int i = ObjTextIndex(av, e.id, e.ca);
-    Check(i >= 0 && av.objTexts.a[size_t(i)].ca == e.ca && av.objTexts.a[size_t(i)].id == e.id);
-    (void)ObjColour(av, i);
-    (void)ObjAddrField(av, e.id, ObjText(av, i));
+    if (!av.addresses.stationMode) Check(av.addresses.nibbleMode ? e.ca <= 15 : e.ca == 0);
+    const int i = ObjTextIndex(av.addresses, e.id, e.ca);
+    Check(i >= 0 && av.addresses.objTexts.a[size_t(i)].ca == e.ca && av.addresses.objTexts.a[size_t(i)].id == e.id);
+    (void)ObjColour(av.addresses, i);
+    (void)ObjAddrField(av, e.id, ObjText(av.addresses, i));
   }
-  for (const T_Element& e : av.stationTexts.a) {
+  for (const T_Element& e : av.addresses.stationTexts.a) {
     Check(e.id <= 0xFFFF);
-    const QString s = StationText(av, uint16_t(av.nibbleMode ? (e.id << 4) & 0xFFFF : e.id));
+    const QString s = StationText(av.addresses, uint16_t(av.addresses.nibbleMode ? (e.id << 4) & 0xFFFF : e.id));
     Check(s.startsWith(u' '));
   }
-  for (const T_Element& e : av.ipTexts.a) (void)IpText(av, e.id);
+  for (const T_Element& e : av.addresses.ipTexts.a) (void)IpText(av, e.id);
   (void)IpText(av, 0x0100007F);
-  Check(ObjTextIndex(av, 0x1000000, 0) == -1);
+  Check(ObjTextIndex(av.addresses, 0x1000000, 0) == -1);
 
   // The same bytes as typed addresses and structures.
   const QString text = DecodeTextBytes(file.left(64));
@@ -103,7 +105,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     (void)AdrParseFewer(av, k, text, v);
   }
   T_AdrStruktur s{};
-  if (StructParse(text, av.khex, kOaBits, s)) Check(StructValid(s, kOaBits));
+  if (StructParse(text, av.texts.khex, kOaBits, s)) Check(StructValid(s, kOaBits));
   (void)StructRangeText(s);
   return 0;
 }
+
+}  // namespace telebench

@@ -10,6 +10,8 @@
 
 #include "config/Settings.h"
 
+namespace telebench {
+
 namespace {
 bool Same(const T_ParamRec& a, const T_ParamRec& b) { return std::memcmp(&a, &b, sizeof a) == 0; }
 }  // namespace
@@ -36,16 +38,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
   // As a memory file.
   T_AllgVar av;
-  av.DataDir = QStringLiteral("/nonexistent-telebench-fuzz/");
-  av.paramRec = valid;
-  av.anzmru = 3;
+  av.files.DataDir = QStringLiteral("/nonexistent-telebench-fuzz/");
+  av.files.paramRec = valid;
+  av.files.anzmru = 3;
   MemoryFileFromBytes(av, bytes);
-  if (av.anzmru < 0 || av.anzmru > kMruMax) std::abort();
-  if (av.AbbMax < kAbbMaxMin || av.AbbMax > kAbbMaxMax) std::abort();
-  if (av.VbMax < kVbMaxMin || av.VbMax > kVbMaxMax) std::abort();
-  (void)RecentFilesMenu(av);
+  if (av.files.anzmru < 0 || av.files.anzmru > kMruMax) std::abort();
+  if (av.files.AbbMax < kAbbMaxMin || av.files.AbbMax > kAbbMaxMax) std::abort();
+  if (av.files.VbMax < kVbMaxMin || av.files.VbMax > kVbMaxMax) std::abort();
+  (void)RecentFilesMenu(av.files);
   const QByteArray written = MemoryFileBytes(av);
   // What was read is written back as the 14 lines of the file.
   if (written.count("\r\n") != 14) std::abort();
   return 0;
 }
+
+}  // namespace telebench

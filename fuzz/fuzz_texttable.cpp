@@ -5,26 +5,30 @@
 #include <cstdlib>
 
 #include "config/TextTable.h"
-#include "decode/Katalog.h"
+#include "decode/Catalogue.h"
+
+namespace telebench {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const QByteArray inhalt(reinterpret_cast<const char*>(data), qsizetype(size));
   T_AllgVar av;
-  const TextLadeErgebnis r = LeseTextTabelle(inhalt, true, QStringLiteral("QorxText.ger"), av.TxtList);
-  if (av.TxtList.size() > kTexteMax) std::abort();
+  const TextLadeErgebnis r = LeseTextTabelle(inhalt, true, QStringLiteral("QorxText.ger"), av.texts.TxtList);
+  if (av.texts.TxtList.size() > kTexteMax) std::abort();
   if (r.fehler < 0 || r.fehler > 4) std::abort();
   if (r.fehler == 0) {
-    if (av.TxtList.size() < kTexteMin) std::abort();
+    if (av.texts.TxtList.size() < kTexteMin) std::abort();
     ApplyTextSettings(av);
-    for (int p = 0; p <= av.maxpicktyp + 1; ++p)
-      for (int c = -1; c < 70; ++c) (void)CauseAllowed(av, p, c);
+    for (int p = 0; p <= av.texts.maxpicktyp + 1; ++p)
+      for (int c = -1; c < 70; ++c) (void)CauseAllowed(av.texts, p, c);
     for (int t = 0; t < 140; ++t) {
-      (void)TypText(av, t, 3);
-      (void)TypText(av, t, 4);
+      (void)TypText(av.texts, t, 3);
+      (void)TypText(av.texts, t, 4);
     }
-    for (int c = 0; c < 64; ++c) (void)UrsText(av, c, 3);
-  } else if (r.meldung.isEmpty() || r.zeile < 1) {
+    for (int c = 0; c < 64; ++c) (void)UrsText(av.texts, c, 3);
+  } else if (r.message.isEmpty() || r.zeile < 1) {
     std::abort();
   }
   return 0;
 }
+
+}  // namespace telebench

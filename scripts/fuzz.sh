@@ -7,7 +7,7 @@ secs="${1:-20}"
 launcher=()
 command -v ccache >/dev/null && launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
 cmake -S . -B build-fuzz "${launcher[@]}" -G Ninja -DTELEBENCH_FUZZ=ON -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-  -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ >/dev/null
+  -DCMAKE_CXX_COMPILER=clang++ -DTELEBENCH_WERROR="${TELEBENCH_WERROR:-OFF}" >/dev/null
 cmake --build build-fuzz -j "$(nproc)"
 passed=0
 failed=0

@@ -11,15 +11,16 @@
 #include "app/Kommandozeile.h"
 #include "app/Programmverzeichnis.h"
 #include "app/Signale.h"
-#include "app/Stationslauf.h"
+#include "app/StationRuntime.h"
 #include "config/Beschriftung.h"
 #include "config/Settings.h"
 #include "config/StderrAnzeige.h"
-#include "decode/KurzTyp.h"
-#include "ui/LogAnsicht.h"
+#include "decode/ShortTypeNames.h"
+#include "ui/LogView.h"
 #include "ui/MeldungsBox.h"
 #include "ui/TfmMain.h"
 
+namespace telebench {
 namespace {
 constexpr int kExitAufruf = 2;
 
@@ -36,7 +37,7 @@ int MitFenster(int argc, char** argv) {
   MeldungsBox box;
   const QString plattform = QGuiApplication::platformName();
   box.SetOhneBedienung(plattform == QLatin1String("offscreen") || plattform == QLatin1String("minimal"));
-  Stationslauf lauf(box);
+  StationRuntime lauf(box);
   Station& st = lauf.station();
   box.SetTexte(&st.av);
 
@@ -51,14 +52,14 @@ int MitFenster(int argc, char** argv) {
 
   TfmMain fenster(lauf);
   fenster.show();
-  lauf.Starten(k);
+  lauf.Start(k);
   // A data directory on the command line brings its own language and display
   // settings: the window is labelled and drawn with those.
   if (!k.datenVerzeichnis.isEmpty()) {
-    fenster.Beschriften();
-    fenster.ansicht().EinstellungenGeaendert();
+    fenster.Relabel();
+    fenster.logView().SettingsChanged();
   }
-  fenster.Gestartet();
+  fenster.Started();
   // A signal closes open dialogs, then the window, as the operator would.
   BeendenSignale signale([&] {
     for (QWidget* w : QApplication::topLevelWidgets())
@@ -74,9 +75,9 @@ int MitFenster(int argc, char** argv) {
 int Drucken(int argc, char** argv) {
   QCoreApplication app(argc, argv);
   StderrAnzeige anzeige;
-  Stationslauf lauf(anzeige);
+  StationRuntime lauf(anzeige);
   Station& st = lauf.station();
-  if (const int ende = lauf.TexteLaden(ProgrammVerzeichnis(QCoreApplication::applicationDirPath())); ende >= 0)
+  if (const int ende = lauf.LoadTexts(ProgrammVerzeichnis(QCoreApplication::applicationDirPath())); ende >= 0)
     return ende;
   if (QLocale::system().language() != QLocale::German) SpracheWechseln(st.av, 1, &anzeige);
   const KommandoZeile k = Kommandozeile(app.arguments().mid(1), st.av, &DirectoryWritable);
@@ -88,8 +89,10 @@ int Drucken(int argc, char** argv) {
   return DumpLog(k.dumpDatei, k.dumpView, st, stdout);
 }
 }  // namespace
+}  // namespace telebench
 
 int main(int argc, char** argv) {
+  using namespace telebench;
   // Answered before anything else is loaded.
   if (Hat(argc, argv, "--version")) {
     std::printf("telebench %s\n", TELEBENCH_VERSION);
@@ -105,7 +108,7 @@ int main(int argc, char** argv) {
 
   QCoreApplication app(argc, argv);
   StderrAnzeige anzeige;
-  Stationslauf lauf(anzeige);
+  StationRuntime lauf(anzeige);
   Station& st = lauf.station();
 
   const int ende = lauf.UnitStart(ProgrammVerzeichnis(QCoreApplication::applicationDirPath()));
@@ -117,7 +120,7 @@ int main(int argc, char** argv) {
     return kExitAufruf;
   }
 
-  lauf.Starten(k);
+  lauf.Start(k);
   BeendenSignale signale([&] {
     lauf.Beenden();
     QCoreApplication::quit();

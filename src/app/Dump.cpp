@@ -1,185 +1,173 @@
 #include "app/Dump.h"
 
-#include <QFile>
-#include <QFileInfo>
+#include <QByteArray>
 #include <cstring>
-#include <fcntl.h>
-#include <memory>
-#include <unistd.h>
 
 #include "core/Text.h"
-#include "decode/Adresse.h"
-#include "decode/Zeilen.h"
-#include "log/FilterTest.h"
+#include "core/TextIds.h"
+#include "decode/Addresses.h"
+#include "decode/LineGenerator.h"
+#include "log/FilterDecision.h"
+#include "log/LogFile.h"
 #include "log/LogFormat.h"
-#include "log/LogSpeicher.h"
+#include "log/LogReader.h"
+
+namespace telebench {
 
 namespace {
 
-constexpr int kTxtModusLog = 421;
-constexpr int kTxtFilterAus = 1212;
-constexpr int kTxtFilterEin = 1213;
-constexpr int kTxtFormat = 406;      // + view
-constexpr int kTxtOhneZeit = 407;    // 408 with time
-constexpr int kTxtOhneLink = 423;    // 424 with link
-constexpr int kTxtSeiteDatum = 428;
-constexpr int kTxtSeite = 429;
-constexpr int kTxtAusgabeEnde = 1170;
-constexpr int kTxtCsvKopf = 1173;
-
 // Lines collected and written in large pieces.
-class Ausgabe {
+class Output {
  public:
-  explicit Ausgabe(FILE* f) : f_(f) { puffer_.reserve(kGross + 4096); }
-  ~Ausgabe() { Leeren(); }
-  void Zeile(const QString& s) {
-    puffer_ += s.toUtf8();
-    puffer_ += "\r\n";
-    if (puffer_.size() >= kGross) Leeren();
+  explicit Output(FILE* f) : f_(f) { buffer_.reserve(kLarge + 4096); }
+  ~Output() { Flush(); }
+  void Line(const QString& s) {
+    buffer_ += s.toUtf8();
+    buffer_ += "\r\n";
+    if (buffer_.size() >= kLarge) Flush();
   }
-  void Leeren() {
-    if (!puffer_.isEmpty() && f_) std::fwrite(puffer_.constData(), 1, size_t(puffer_.size()), f_);
-    puffer_.clear();
+  void Flush() {
+    if (!buffer_.isEmpty() && f_) std::fwrite(buffer_.constData(), 1, size_t(buffer_.size()), f_);
+    buffer_.clear();
   }
 
  private:
-  static constexpr qsizetype kGross = 1 << 16;
+  static constexpr qsizetype kLarge = 1 << 16;
   FILE* f_;
-  QByteArray puffer_;
+  QByteArray buffer_;
 };
 
-QString ModusZeile(const T_AllgVar& av, int view) {
-  QString s = av.GetText(kTxtModusLog) + av.GetText(av.afi.ein ? kTxtFilterEin : kTxtFilterAus) +
-              av.GetText(kTxtFormat + view) + av.GetText(MitZeit(av) ? kTxtOhneZeit + 1 : kTxtOhneZeit) +
-              av.GetText(MitLink(av) ? kTxtOhneLink + 1 : kTxtOhneLink);
+QString ModeLine(const T_AllgVar& av, int view) {
+  QString s = av.GetText(kTxtLogDisplay) + av.GetText(av.log.afi.ein ? kTxtFilterOn : kTxtFilterOff) +
+              av.GetText(kTxtViewNameFirst + view - viewLogisch) +
+              av.GetText(MitZeit(av) ? kTxtWithTime : kTxtWithoutTime) +
+              av.GetText(MitLink(av) ? kTxtWithLink : kTxtWithoutLink);
   return s.leftJustified(80);
 }
 
-void Seitenkopf(Ausgabe& a, const T_AllgVar& av, const QString& name, int view, int64_t tag) {
+void PageHeader(Output& out, const T_AllgVar& av, LocaleTexts& texts, const QString& name, int view, int64_t day) {
   if (view == viewExport) {
-    a.Zeile(av.GetText(kTxtCsvKopf));
+    out.Line(av.GetText(kTxtCsvHeader));
     return;
   }
-  a.Zeile(name.leftJustified(32) + av.GetText(kTxtSeiteDatum) + DatumText(av, tag) + u' ' + av.GetText(kTxtSeite) +
-          QString::number(1).rightJustified(3));
-  a.Zeile(ModusZeile(av, view).rightJustified(60));
-  a.Zeile(QString());
+  out.Line(name.leftJustified(32) + av.GetText(kTxtPageDate) + texts.Date(day) + u' ' + av.GetText(kTxtPage) +
+           QString::number(1).rightJustified(3));
+  out.Line(ModeLine(av, view).rightJustified(60));
+  out.Line(QString());
 }
 
 // What the chain check of the block leaves open: a kind or identity length
 // no writer produces.
-bool SatzGueltig(const T_Telegramm& te) { return te.ta <= taCapture3 && (te.idm == 0 || te.idm == sizeof(T_VId)); }
+bool RecordValid(const T_Telegramm& te) { return te.ta <= taCapture3 && (te.idm == 0 || te.idm == sizeof(T_VId)); }
 
-void Melden(FILE* f, const QString& s) {
+void Report(FILE* f, const QString& s) {
   if (f) std::fprintf(f, "%s\n", s.toUtf8().constData());
 }
 
 }  // namespace
 
-void ObjektFilterAnschliessen(T_AllgVar& av) {
-  av.ObjektFilter = [](const T_AllgVar& a, const T_Telegramm& te, int j) {
-    return FilterObjectTest(a.afi, te, j, a);
-  };
-}
-
-int DumpLog(const QString& datei, int view, Station& st, FILE* aus, FILE* fehler) {
+int DumpLog(const QString& path, int view, Station& st, FILE* out, FILE* errors) {
   T_AllgVar& av = st.av;
   if (view < viewLogisch || view > viewExport) view = viewLogisch;
 
-  LogSpeicher sp;
-  T_DateiKopf kopf;
-  const LogSpeicher::Befund befund = sp.Oeffnen(datei, false, kopf);
-  if (befund != LogSpeicher::Befund::Log) {
-    const int n = befund == LogSpeicher::Befund::Fehlt ? kTxtDateiFehlt : kTxtKeinLogDatei;
-    Melden(fehler, FormatText(av.GetText(n), {datei}));
+  LogFile file;
+  T_DateiKopf header;
+  const LogFile::Found found = file.Open(path, false, header);
+  if (found != LogFile::Found::Log) {
+    const int n = found == LogFile::Found::Missing ? kTxtFileMissing : kTxtDumpNotALog;
+    Report(errors, FormatText(av.GetText(n), {path}));
     return 2;
   }
   // The log's settings: address structures, 100 % value, both ends' parameters.
-  DateiKopfLaden(st, kopf);
-  FilterPrepare(av.afi, av);
-  FilterPrepare(av.lfi, av);
+  DateiKopfLaden(st, header);
+  FilterPrepare(av.log.afi, av);
+  FilterPrepare(av.log.lfi, av);
   RebuildAddressFormats(av);
-  if (!av.ObjektFilter) ObjektFilterAnschliessen(av);
 
-  const int fd = ::open(QFile::encodeName(datei).constData(), O_RDONLY | O_CLOEXEC);
-  const T_LogRing ring = sp.ring;
+  const T_LogRing ring = file.ring;
   FilterContext fc;
   fc.av = &av;
   fc.oldestNr = ring.nralt;
   fc.output = true;
   fc.mitLink = MitLink(av);
   fc.view = view;
+  const StationFilters objects(av);
 
-  Ausgabe a(aus);
+  Output o(out);
   T_TeleAusgabe ctx;
-  AusgabeVorbereiten(ctx, st, view);
-  av.dtVorher = 0;
-  av.ekVorher = 0;
+  PrepareOutput(ctx, st, view);
+  ctx.objectFilter = &objects;
 
-  auto blk = std::make_unique<T_LogBlock>();
-  BlockKette kette;
   T_Telegramm te;
-  bool kopfGeschrieben = false;
-  int64_t tag = ZerlegeZeit(ring.dtalt).tag;
-  auto kopfZeilen = [&] {
-    if (kopfGeschrieben) return;
-    Seitenkopf(a, av, datei, view, tag);
-    kopfGeschrieben = true;
+  bool headerWritten = false;
+  int64_t day = SplitTime(ring.dtalt).day;
+  auto headerLines = [&] {
+    if (headerWritten) return;
+    PageHeader(o, av, ctx.texts, path, view, day);
+    headerWritten = true;
   };
-  bool lesefehler = false;  // reported once for a run of unreadable blocks
-  const int32_t belegt = sp.bloeckeBelegt();
-  for (int32_t i = 0; i < belegt; ++i) {
-    const int32_t k = (ring.alt + i) % ring.anz;
-    if (k == ring.akt) {
-      std::memcpy(blk.get(), &sp.block(), sizeof(T_LogBlock));
-    } else if (fd < 0 || !DateiLesen(fd, blk.get(), sizeof(T_LogBlock), BlockOffset(k))) {
-      if (!lesefehler) {
-        kopfZeilen();
-        a.Zeile(FormatText(av.GetText(kTxtDumpBlockFehlt), {QString::number(k)}));
-      }
-      lesefehler = true;
-      continue;
-    }
-    lesefehler = false;
-    KettePruefen(*blk, kette);
-    // The open has already cut the pending block at a corrupt record.
-    if (k == ring.akt && sp.blockLesefehler()) kette.fehler = true;
-    for (const uint16_t p : kette.pos) {
-      const auto* satz = reinterpret_cast<const T_Telegramm*>(blk->b + p);
-      std::memset(&te, 0, sizeof te);
-      std::memcpy(&te, satz, std::min<size_t>(satz->lga, sizeof te));
-      if (!OutputFilterTest(te, fc)) continue;
-      if (!SatzGueltig(te)) {
-        kopfZeilen();
-        a.Zeile(FormatText(av.GetText(kTxtDumpSatzArt),
-                           {QString::number((uint32_t(te.nr) - uint32_t(ring.nralt) + 1u) & 0x7FFFFFFFu), QString::number(te.ta),
-                            QString::number(te.idm)}));
+
+  // One pass over the blocks from the oldest on; the dump reports unreadable
+  // blocks and corrupt records itself, as lines of the output.
+  LogReader reader(file);
+  reader.LogReaderOpen(false);
+  int32_t block = -1;
+  bool corrupt = false;
+  bool unreadableRun = false;  // reported once for a run of unreadable blocks
+  auto blockDone = [&] {
+    if (block < 0 || !corrupt) return;
+    headerLines();
+    o.Line(FormatText(av.GetText(kTxtDumpCorruptRecord), {QString::number(block)}));
+  };
+  do {
+    if (reader.block() != block) {
+      blockDone();
+      block = reader.block();
+      corrupt = false;
+      if (reader.blockUnreadable()) {
+        if (!unreadableRun) {
+          headerLines();
+          o.Line(FormatText(av.GetText(kTxtDumpBlockUnreadable), {QString::number(block)}));
+        }
+        unreadableRun = true;
         continue;
       }
-      InitAusgabe(ctx, te, ring.nralt);
-      const int64_t t = ZerlegeZeit(ctx.te.dt).tag;
-      if (!kopfGeschrieben) {
-        tag = t;
-        kopfZeilen();
-      } else if (t != tag) {
-        tag = t;
-        a.Zeile(DatumText(av, tag));
-      }
-      int zeilen = 0;
-      for (QString s = NextLine(ctx); !s.isEmpty(); s = NextLine(ctx)) {
-        a.Zeile(s);
-        ++zeilen;
-      }
-      if (zeilen > 0 && view != viewExport) a.Zeile(QString());
+      unreadableRun = false;
+      corrupt = reader.blockCorrupt();
     }
-    if (kette.fehler) {
-      kopfZeilen();
-      a.Zeile(FormatText(av.GetText(kTxtDumpSatzDefekt), {QString::number(k)}));
+    const T_Telegramm& record = reader.Current();
+    if (record.lga == 0) continue;
+    std::memset(&te, 0, sizeof te);
+    std::memcpy(&te, &record, std::min<size_t>(record.lga, sizeof te));
+    if (!OutputFilterTest(te, fc)) continue;
+    if (!RecordValid(te)) {
+      headerLines();
+      o.Line(FormatText(av.GetText(kTxtDumpRecordKind),
+                        {QString::number(NrAfter(NrDistance(te.nr, ring.nralt))), QString::number(te.ta),
+                         QString::number(te.idm)}));
+      continue;
     }
-  }
-  kopfZeilen();
-  a.Zeile(av.GetText(kTxtAusgabeEnde));
-  a.Leeren();
-  if (fd >= 0) ::close(fd);
+    InitAusgabe(ctx, te, ring.nralt);
+    const int64_t d = SplitTime(ctx.te.dt).day;
+    if (!headerWritten) {
+      day = d;
+      headerLines();
+    } else if (d != day) {
+      day = d;
+      o.Line(ctx.texts.Date(day));
+    }
+    int lines = 0;
+    for (QString s = NextLine(ctx); !s.isEmpty(); s = NextLine(ctx)) {
+      o.Line(s);
+      ++lines;
+    }
+    if (lines > 0 && view != viewExport) o.Line(QString());
+  } while (reader.LogStepForward());
+  blockDone();
+  headerLines();
+  o.Line(av.GetText(kTxtEndOfOutput));
+  o.Flush();
   return 0;
 }
+
+}  // namespace telebench

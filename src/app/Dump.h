@@ -6,20 +6,13 @@
 
 #include "core/Station.h"
 
-// Texts of the dump.
-constexpr int kTxtDumpSatzDefekt = 1402;   // a corrupt record ends the walk of its block ("%s" block)
-constexpr int kTxtDumpBlockFehlt = 1403;   // a block could not be read ("%s" block)
-constexpr int kTxtDumpSatzArt = 1404;      // a record of unknown kind or identity length
-constexpr int kTxtDateiFehlt = 882;        // "%s" does not exist
-constexpr int kTxtKeinLogDatei = 1405;     // "%s" is not a log file (and stays as it is)
+namespace telebench {
 
-// Writes every record of the log `datei` that passes the output filter in
-// view 3..7 to `aus` (UTF-8, lines ended by CR LF): page header, date lines,
+// Writes every record of the log at `path` that passes the output filter in
+// view 3..7 to `out` (UTF-8, lines ended by CR LF): page header, date lines,
 // line groups with a blank line after each (none in Export), closing line.
 // Returns 0; a file that is missing or is not a log gets a message on
-// `fehler` and 2. The station's settings take those of the log's header.
-int DumpLog(const QString& datei, int view, Station& st, FILE* aus, FILE* fehler = stderr);
+// `errors` and 2. The station's settings take those of the log's header.
+int DumpLog(const QString& path, int view, Station& st, FILE* out, FILE* errors = stderr);
 
-// Lets the views skip objects that fail the output filter (the filter test
-// lives in the log layer, the views below it).
-void ObjektFilterAnschliessen(T_AllgVar& av);
+}  // namespace telebench

@@ -4,6 +4,8 @@
 #include <QStringList>
 #include <QtEndian>
 
+namespace telebench {
+
 namespace {
 // A port given is 1..65535, as the connection-parameter dialog takes it; one
 // left out is 0, the standard port.
@@ -59,11 +61,15 @@ std::optional<Endpunkt> EndpunktParse(const QString& text, QString* fehler) {
   return falsch(QStringLiteral("expected off, client:HOST[:PORT] or server[:PORT][:ACCEPTED-IPV4]"));
 }
 
-void EndpunktAnwenden(const Endpunkt& e, T_BetriebsPar& bp) {
+void EndpunktAnwenden(const Endpunkt& e, T_BetriebsPar& bp, bool monitorAllowed) {
   bp.fkt = e.fkt;
-  if (e.fkt == fktAus) return;
-  bp.ipa.family = 2;  // IPv4
-  bp.ipa.port = e.port;
-  bp.ipa.addr = e.adresse;
-  bp.ipstr.set(e.host.isEmpty() ? QStringLiteral("0.0.0.0") : e.host);
+  if (e.fkt != fktAus) {
+    bp.ipa.family = 2;  // IPv4
+    bp.ipa.port = e.port;
+    bp.ipa.addr = e.adresse;
+    bp.ipstr.set(e.host.isEmpty() ? QStringLiteral("0.0.0.0") : e.host);
+  }
+  NormaliseEndParameters(bp, monitorAllowed);
 }
+
+}  // namespace telebench

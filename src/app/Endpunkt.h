@@ -7,6 +7,8 @@
 
 #include "core/BetriebsPar.h"
 
+namespace telebench {
+
 struct Endpunkt {
   int32_t fkt = fktAus;
   QString host;           // client: remote host as entered
@@ -18,5 +20,7 @@ struct Endpunkt {
 // HOST is an IPv4 address or "localhost". On error returns nothing and sets *fehler.
 std::optional<Endpunkt> EndpunktParse(const QString& text, QString* fehler);
 
-// Writes the endpoint into an end's parameters.
-void EndpunktAnwenden(const Endpunkt& e, T_BetriebsPar& bp);
+// Writes the endpoint into an end's parameters (monitor only for ES1).
+void EndpunktAnwenden(const Endpunkt& e, T_BetriebsPar& bp, bool monitorAllowed = true);
+
+}  // namespace telebench

@@ -3,6 +3,8 @@
 #include <QDir>
 #include <QStandardPaths>
 
+namespace telebench {
+
 int Instanz::Pruefen(const QString& dir) {
   QString ort = dir;
   if (ort.isEmpty()) ort = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
@@ -19,3 +21,5 @@ int Instanz::Pruefen(const QString& dir) {
   nummer_ = 0;
   return 0;
 }
+
+}  // namespace telebench

@@ -5,6 +5,8 @@
 #include <QString>
 #include <memory>
 
+namespace telebench {
+
 class Instanz {
  public:
   // Takes the first free lock of "QorxDral1.lock", "QorxDral2.lock" in `dir`
@@ -19,3 +21,5 @@ class Instanz {
   std::unique_ptr<QLockFile> lock_;
   int nummer_ = 0;
 };
+
+}  // namespace telebench

@@ -3,7 +3,11 @@
 #include <QDir>
 #include <QFileInfo>
 
+#include "config/Settings.h"
 #include "config/TextTable.h"
+#include "core/TextIds.h"
+
+namespace telebench {
 
 namespace {
 bool HatEndung(const QString& arg, const QString& endung) {
@@ -46,7 +50,7 @@ QString KommandozeilenHilfe() {
 KommandoZeile Kommandozeile(const QStringList& args, const T_AllgVar& av,
                             const std::function<bool(const QString&)>& schreibbar) {
   KommandoZeile k;
-  QString dir = av.DataDir;
+  QString dir = av.files.DataDir;
   int position = 0;  // position among the specified arguments (options do not count)
 
   for (int i = 0; i < args.size(); ++i) {
@@ -92,22 +96,22 @@ KommandoZeile Kommandozeile(const QStringList& args, const T_AllgVar& av,
     }
 
     ++position;
-    if (HatEndung(a, av.GetText(1200))) {
+    if (HatEndung(a, av.GetText(kTxtLogExt))) {
       QString name = a;
       if (name.startsWith(u'-')) {
         name.remove(0, 1);
         k.logFest = true;
       }
       k.logDatei = ImDatenverzeichnis(name, dir);
-    } else if (HatEndung(a, av.GetText(1223)) || HatEndung(a, av.GetText(1430))) {
+    } else if (HatEndung(a, av.GetText(kTxtSendDefExt)) || HatEndung(a, av.GetText(kTxtObjectTextExt))) {
       const QString name = ImDatenverzeichnis(a, dir);
       if (QFileInfo::exists(name))
-        (HatEndung(a, av.GetText(1223)) ? k.defDatei : k.objDatei) = name;
+        (HatEndung(a, av.GetText(kTxtSendDefExt)) ? k.defDatei : k.objDatei) = name;
       else
-        k.meldungen.append({FormatText(av.GetText(882), {name}), MsgArt::Warnung});
-    } else if (GleichOhneFall(a, av.GetText(673))) {
+        k.meldungen.append({FormatText(av.GetText(kTxtFileMissing), {name}), MsgKind::Warning});
+    } else if (GleichOhneFall(a, av.GetText(kTxtOffline))) {
       k.online = 0;
-    } else if (GleichOhneFall(a, av.GetText(674)) || GleichOhneFall(a, av.GetText(672))) {
+    } else if (GleichOhneFall(a, av.GetText(kTxtOnline)) || GleichOhneFall(a, av.GetText(kTxtWordOn))) {
       k.online = 1;
     } else if (a == QStringLiteral("-t1")) {
       k.t1 = true;
@@ -120,11 +124,11 @@ KommandoZeile Kommandozeile(const QStringList& args, const T_AllgVar& av,
       // One that cannot be written is refused in an error box.
       const QFileInfo fi(a);
       if (!fi.isDir()) {
-        k.meldungen.append({av.GetText(1725) + u'\n' + a, MsgArt::Warnung});
+        k.meldungen.append({av.GetText(kTxtDataDirMissing) + u'\n' + a, MsgKind::Warning});
       } else if (position != 1 || !a.startsWith(u'/')) {
-        k.meldungen.append({av.GetText(1726) + u'\n' + a, MsgArt::Warnung});
+        k.meldungen.append({av.GetText(kTxtDataDirNotFirst) + u'\n' + a, MsgKind::Warning});
       } else if (!schreibbar(a)) {
-        k.meldungen.append({av.GetText(1727) + a + av.GetText(1728) + u'\n' + av.GetText(1729), MsgArt::Fehler});
+        k.meldungen.append({DirNotWritableText(av, a), MsgKind::Error});
       } else {
         dir = QDir::cleanPath(a) + u'/';
         if (dir == QStringLiteral("//")) dir = QStringLiteral("/");
@@ -134,3 +138,5 @@ KommandoZeile Kommandozeile(const QStringList& args, const T_AllgVar& av,
   }
   return k;
 }
+
+}  // namespace telebench

@@ -10,10 +10,12 @@
 #include "core/AllgVar.h"
 #include "core/Interfaces.h"
 
+namespace telebench {
+
 // A message for the operator about a refused argument, with the kind of box.
 struct KommandoMeldung {
   QString text;
-  MsgArt art = MsgArt::Warnung;
+  MsgKind art = MsgKind::Warning;
 };
 
 struct KommandoZeile {
@@ -44,3 +46,5 @@ KommandoZeile Kommandozeile(const QStringList& args, const T_AllgVar& av,
 
 // The --help text.
 QString KommandozeilenHilfe();
+
+}  // namespace telebench

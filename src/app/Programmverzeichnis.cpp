@@ -3,6 +3,8 @@
 #include <QDir>
 #include <QFileInfo>
 
+namespace telebench {
+
 QString ProgrammVerzeichnis(const QString& exeDir) {
   const QString beside = QDir(exeDir).absolutePath() + u'/';
   if (QFileInfo::exists(beside + QStringLiteral("QorxText.ger"))) return beside;
@@ -10,3 +12,5 @@ QString ProgrammVerzeichnis(const QString& exeDir) {
   if (QFileInfo::exists(share + QStringLiteral("QorxText.ger"))) return share;
   return beside;  // the loader reports the missing file under this name
 }
+
+}  // namespace telebench

@@ -5,6 +5,8 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+namespace telebench {
+
 namespace {
 // The self-pipe: a signal handler may only write a byte.
 int gPipe[2] = {-1, -1};
@@ -42,3 +44,5 @@ BeendenSignale::~BeendenSignale() {
   ::signal(SIGINT, SIG_DFL);
   ::signal(SIGTERM, SIG_DFL);
 }
+
+}  // namespace telebench

@@ -6,6 +6,8 @@
 
 class QSocketNotifier;
 
+namespace telebench {
+
 class BeendenSignale : public QObject {
  public:
   // `beenden` runs on the event loop once either signal arrives.
@@ -16,3 +18,5 @@ class BeendenSignale : public QObject {
   std::function<void()> beenden_;
   QSocketNotifier* notifier_ = nullptr;
 };
+
+}  // namespace telebench

@@ -4,6 +4,8 @@
 #include <QElapsedTimer>
 #include <algorithm>
 
+namespace telebench {
+
 namespace {
 constexpr int64_t kTag = 86400000;
 
@@ -60,3 +62,5 @@ uint32_t TickMessung::Messen(uint32_t T, int64_t tagesMs, uint32_t msjetick) {
   referenz = tagesMs;
   return neu;
 }
+
+}  // namespace telebench

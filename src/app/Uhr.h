@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <functional>
 
+namespace telebench {
+
 class MsUhr {
  public:
   using Quelle = std::function<int64_t()>;
@@ -38,3 +40,5 @@ struct TickMessung {
   // Called on ticks T with T mod 256 = 0; returns the new msjetick.
   uint32_t Messen(uint32_t T, int64_t tagesMs, uint32_t msjetick);
 };
+
+}  // namespace telebench

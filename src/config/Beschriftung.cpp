@@ -1,6 +1,9 @@
 #include "config/Beschriftung.h"
 
 #include "config/TextTable.h"
+#include "core/TextIds.h"
+
+namespace telebench {
 
 QStringList AuswahlEintraege(const T_AllgVar& av, int n) {
   QStringList items;
@@ -18,14 +21,16 @@ QStringList CheckListEintraege(const T_AllgVar& av, int n) {
 
 QString DeutscheTaste(const T_AllgVar& av, const QString& standard) {
   if (standard.isEmpty()) return standard;
-  const qsizetype p = av.GetText(1693).indexOf(standard);
+  const qsizetype p = av.GetText(kTxtButtonCaptions).indexOf(standard);
   if (p < 0) return standard;
-  const QString de = av.GetText(1692).mid(p, 10).trimmed();
+  const QString de = av.GetText(kTxtGermanButtons).mid(p, 10).trimmed();
   return de.isEmpty() ? standard : de;
 }
 
-bool SpracheWechseln(T_AllgVar& av, int sprache, Meldungsanzeige* anzeige) {
+bool SpracheWechseln(T_AllgVar& av, int sprache, MessageDisplay* anzeige) {
   if (!LoadTextTable(av, sprache, anzeige)) return false;
-  av.Sprache = sprache;
+  av.texts.Sprache = sprache;
   return true;
 }
+
+}  // namespace telebench

@@ -6,7 +6,9 @@
 
 #include "core/AllgVar.h"
 
-class Meldungsanzeige;
+namespace telebench {
+
+class MessageDisplay;
 
 // An entry field captioned by text n carries hint n + 1.
 inline int HinweisNr(int n) { return n + 1; }
@@ -24,12 +26,11 @@ QStringList CheckListEintraege(const T_AllgVar& av, int n);
 QString DeutscheTaste(const T_AllgVar& av, const QString& standard);
 
 // Whether message-box buttons are translated: German, and more than OK alone.
-inline bool TastenUebersetzen(const T_AllgVar& av, bool nurOk) { return av.Sprache == 0 && !nurOk; }
+inline bool TastenUebersetzen(const T_AllgVar& av, bool nurOk) { return av.texts.Sprache == 0 && !nurOk; }
 
 // Language switch: loads the table of the chosen language. On success the
 // language index is stored and true returned, and the window relabels itself;
 // a failed load has shown its message and leaves the window as it was.
-bool SpracheWechseln(T_AllgVar& av, int sprache, Meldungsanzeige* anzeige);
+bool SpracheWechseln(T_AllgVar& av, int sprache, MessageDisplay* anzeige);
 
-// Captions of the language menu items (index 0 German, 1 English).
-inline int SprachMenueText(int sprache) { return 927 + sprache; }
+}  // namespace telebench

@@ -3,6 +3,10 @@
 #include <QGuiApplication>
 #include <QPalette>
 
+#include "core/TextIds.h"
+
+namespace telebench {
+
 namespace {
 
 // Entries 0 and 15..19 when no GUI application runs (or as its stand-in):
@@ -41,7 +45,7 @@ QColor PaletteColour(int index) {
 
 QString PaletteName(const T_AllgVar& av, int index) {
   if (index < 0 || index >= kPaletteAnzahl) return QString();
-  return av.GetText(kTxtFarbName + index);
+  return av.GetText(kTxtPaletteName + index);
 }
 
 T_FarbIndex TabellenAnzeige(T_FarbIndex p) {
@@ -57,6 +61,8 @@ void FarbGroesseNormalisieren(T_FarbGroesse& b) {
 }
 
 void FarbenAnwenden(T_AllgVar& av) {
-  FarbGroesseNormalisieren(av.paramRec.colours);
-  av.FltQuaFrb = QualitaetsMaske(av.paramRec.colours.QualityColourFlags);
+  FarbGroesseNormalisieren(av.files.paramRec.colours);
+  av.view.FltQuaFrb = QualitaetsMaske(av.files.paramRec.colours.QualityColourFlags);
 }
+
+}  // namespace telebench

@@ -8,9 +8,11 @@
 #include <QString>
 #include <cstdint>
 
-#include "config/ParamRec.h"
+#include "core/ParamRec.h"
 #include "core/AllgVar.h"
 #include "core/Farben.h"
+
+namespace telebench {
 
 constexpr int kPaletteAnzahl = 20;
 
@@ -38,9 +40,6 @@ enum PaletteIndex : int {
   pfTitelInaktiv = 19,
 };
 
-// Texts of the colour settings.
-constexpr int kTxtFarbName = 1467;     // name of palette colour i: 1467 + i
-constexpr int kTxtRollenName = 1457;   // name of role r (1..8): 1457 + r
 
 // Font sizes the log view accepts; a stored size outside them is replaced.
 constexpr int kLogFontMin = 8;
@@ -81,3 +80,5 @@ void FarbGroesseNormalisieren(T_FarbGroesse& b);
 // Applies the colours and size block of av.paramRec: normalises it and
 // derives FltQuaFrb. Runs whenever the block is loaded or changed.
 void FarbenAnwenden(T_AllgVar& av);
+
+}  // namespace telebench

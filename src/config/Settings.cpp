@@ -14,6 +14,9 @@
 #include "config/Farbpalette.h"
 #include "core/Interfaces.h"
 #include "core/Station.h"
+#include "core/TextIds.h"
+
+namespace telebench {
 
 namespace {
 
@@ -78,9 +81,9 @@ QString AsLine(const QString& s) {
 }
 
 void ReportSaveError(Station& st, const QString& name, const QString& error) {
-  if (!st.meldung) return;
+  if (!st.display) return;
   const QString lead = st.av.GetText(kTxtCannotSave);
-  st.meldung->ShowMsg((lead.isEmpty() ? QString() : lead + u' ') + name + u'\n' + error, MsgArt::Fehler);
+  st.display->ShowMsg((lead.isEmpty() ? QString() : lead + u' ') + name + u'\n' + error, MsgKind::Error);
 }
 
 
@@ -93,9 +96,9 @@ bool SaveWhole(Station& st, const QString& name, const QByteArray& bytes) {
 }
 
 void MigrateLegacyMru(T_AllgVar& av) {
-  const int n = std::clamp<int32_t>(av.paramRec.legacyMruCount, 0, kMruMax);
-  for (int i = 0; i < kMruMax; ++i) av.mru[size_t(i)] = i < n ? av.paramRec.legacyMru[i].str() : QString();
-  av.anzmru = n;
+  const int n = std::clamp(int(av.files.paramRec.legacyMruCount), 0, kMruMax);
+  for (int i = 0; i < kMruMax; ++i) av.files.mru[size_t(i)] = i < n ? av.files.paramRec.legacyMru[i].str() : QString();
+  av.files.anzmru = n;
 }
 
 QString DefaultLogName(const T_AllgVar& av, const QString& dir) {
@@ -112,17 +115,17 @@ void CopyIfPresent(const QString& from, const QString& to) {
 }  // namespace
 
 QString InstanceSuffix(const T_AllgVar& av) {
-  return av.instanz == 1 ? QString() : QString::number(av.instanz);
+  return av.files.instanz == 1 ? QString() : QString::number(av.files.instanz);
 }
 
 QString BuildFileName(const T_AllgVar& av, int n) {
-  return av.DataDir + av.GetText(n) + InstanceSuffix(av) + av.GetText(n + 1);
+  return av.files.DataDir + av.GetText(n) + InstanceSuffix(av) + av.GetText(n + 1);
 }
 
-QString BuildDataFileName(const T_AllgVar& av, int n) { return av.DataDir + av.GetText(n); }
+QString BuildDataFileName(const T_AllgVar& av, int n) { return av.files.DataDir + av.GetText(n); }
 
 QString MemoryFileName(const T_AllgVar& av) {
-  return av.DataDir + QStringLiteral("zTarvik_Dateinamen") + InstanceSuffix(av) + QStringLiteral(".txt");
+  return av.files.DataDir + QStringLiteral("zTarvik_Dateinamen") + InstanceSuffix(av) + QStringLiteral(".txt");
 }
 
 QString RegistryValueName(const T_AllgVar& av) {
@@ -169,15 +172,15 @@ bool LoadParamFile(const QString& name, T_ParamRec& record) {
 bool LoadStationParams(T_AllgVar& av, const QString& name) {
   T_ParamRec r;
   if (!LoadParamFile(name, r)) return false;
-  av.paramRec = r;
-  av.pft = r.pft;
-  av.pfu = r.pfu;
+  av.files.paramRec = r;
+  av.view.pft = r.pft;
+  av.view.pfu = r.pfu;
   FarbenAnwenden(av);
   return true;
 }
 
 T_ParamRec ParamRecForSave(const T_AllgVar& av) {
-  T_ParamRec r = av.paramRec;
+  T_ParamRec r = av.files.paramRec;
   r.magic = kParamMagic;
   r.size = sizeof(T_ParamRec);
   r.format = kParamFormat;
@@ -185,8 +188,8 @@ T_ParamRec ParamRecForSave(const T_AllgVar& av) {
   r.legacyMruCount = 0;
   std::memset(&r.legacyDataPath, 0, sizeof r.legacyDataPath);
   std::memset(&r.legacyMru, 0, sizeof r.legacyMru);
-  r.pft = av.pft;
-  r.pfu = av.pfu;
+  r.pft = av.view.pft;
+  r.pfu = av.view.pfu;
   return r;
 }
 
@@ -207,20 +210,20 @@ bool SaveParamFile(Station& st) {
     ReportSaveError(st, name, error);
     return false;
   }
-  av.paramRec = r;
+  av.files.paramRec = r;
   return true;
 }
 
 // --- File-name memory file ---
 
 QByteArray MemoryFileBytes(const T_AllgVar& av) {
-  const int n = std::clamp(av.anzmru, 0, kMruMax);
+  const int n = std::clamp(av.files.anzmru, 0, kMruMax);
   QStringList lines;
-  lines << AsLine(av.dtDruk) << AsLine(av.dtSeTeLi)
-        << QString::number(av.dRmStg) + av.tz + QString::number(av.AbbMax) + av.tz + QString::number(av.VbMax) +
-               av.tz + QString::fromLatin1(kLimitsTail)
-        << AsLine(av.dtOaTxt) << AsLine(av.dtlog) << QString::number(n);
-  for (int i = 0; i < kMruMax; ++i) lines << (i < n ? AsLine(av.mru[size_t(i)]) : QString());
+  lines << AsLine(av.files.dtDruk) << AsLine(av.files.dtSeTeLi)
+        << QString::number(av.files.dRmStg) + av.texts.tz + QString::number(av.files.AbbMax) + av.texts.tz + QString::number(av.files.VbMax) +
+               av.texts.tz + QString::fromLatin1(kLimitsTail)
+        << AsLine(av.addresses.dtOaTxt) << AsLine(av.log.dtlog) << QString::number(n);
+  for (int i = 0; i < kMruMax; ++i) lines << (i < n ? AsLine(av.files.mru[size_t(i)]) : QString());
   QByteArray out;
   for (const QString& l : lines) out += l.toUtf8() + "\r\n";
   return out;
@@ -231,15 +234,15 @@ void MemoryFileFromBytes(T_AllgVar& av, const QByteArray& bytes) {
   const qsizetype n = lines.size();
   bool error = false;
   if (n > 6) {
-    av.dtDruk = lines[0];
-    av.dtSeTeLi = lines[1];
-    av.dtOaTxt = QFileInfo::exists(lines[3]) ? lines[3] : QString();
-    av.dtlog = QFileInfo::exists(lines[4]) ? lines[4] : QString();
-    const QStringList f = lines[2].split(av.tz);
+    av.files.dtDruk = lines[0];
+    av.files.dtSeTeLi = lines[1];
+    av.addresses.dtOaTxt = QFileInfo::exists(lines[3]) ? lines[3] : QString();
+    av.log.dtlog = QFileInfo::exists(lines[4]) ? lines[4] : QString();
+    const QStringList f = lines[2].split(av.texts.tz);
     int32_t v = 0;
-    av.dRmStg = f.size() > 0 && ReadInt(f[0], v) ? v : kDRmStgDefault;
-    av.AbbMax = f.size() > 1 && ReadInt(f[1], v) && v >= kAbbMaxMin && v <= kAbbMaxMax ? v : kAbbMaxDefault;
-    av.VbMax = f.size() > 2 && ReadInt(f[2], v) && v >= kVbMaxMin && v <= kVbMaxMax ? v : kVbMaxDefault;
+    av.files.dRmStg = f.size() > 0 && ReadInt(f[0], v) ? v : kDRmStgDefault;
+    av.files.AbbMax = f.size() > 1 && ReadInt(f[1], v) && v >= kAbbMaxMin && v <= kAbbMaxMax ? v : kAbbMaxDefault;
+    av.files.VbMax = f.size() > 2 && ReadInt(f[2], v) && v >= kVbMaxMin && v <= kVbMaxMax ? v : kVbMaxDefault;
   }
   if (n > 13) {
     int32_t count = 0;
@@ -249,19 +252,19 @@ void MemoryFileFromBytes(T_AllgVar& av, const QByteArray& bytes) {
     const qsizetype following = n - 6;
     if (count > following) error = true;
     const int take = int(std::min<qsizetype>({qsizetype(count), qsizetype(kMruMax), following}));
-    for (int i = 0; i < kMruMax; ++i) av.mru[size_t(i)] = i < take ? lines[6 + i] : QString();
-    av.anzmru = take;
+    for (int i = 0; i < kMruMax; ++i) av.files.mru[size_t(i)] = i < take ? lines[6 + i] : QString();
+    av.files.anzmru = take;
   }
-  if (error) av.dtDruk = av.DataDir;
+  if (error) av.files.dtDruk = av.files.DataDir;
 }
 
 bool LoadMemoryFile(T_AllgVar& av) {
   const QString name = MemoryFileName(av);
   if (!QFileInfo::exists(name)) {
-    av.AbbMax = kAbbMaxDefault;
-    av.VbMax = kVbMaxDefault;
-    av.dRmStg = kDRmStgDefault;
-    av.dtDruk = av.DataDir;
+    av.files.AbbMax = kAbbMaxDefault;
+    av.files.VbMax = kVbMaxDefault;
+    av.files.dRmStg = kDRmStgDefault;
+    av.files.dtDruk = av.files.DataDir;
     MigrateLegacyMru(av);
     return true;
   }
@@ -280,30 +283,30 @@ bool SaveMemoryFile(Station& st) {
 
 // --- Recent files ---
 
-QStringList RecentFilesMenu(const T_AllgVar& av) {
+QStringList RecentFilesMenu(const FileSettings& files) {
   QStringList menu;
-  const int n = std::clamp(av.anzmru, 0, kMruMax);
+  const int n = std::clamp(files.anzmru, 0, kMruMax);
   for (int i = 0; i < n; ++i) {
-    const QString& name = av.mru[size_t(i)];
+    const QString& name = files.mru[size_t(i)];
     if (!name.isEmpty() && !menu.contains(name) && QFileInfo::exists(name)) menu.append(name);
   }
   return menu;
 }
 
-void SetRecentFiles(T_AllgVar& av, const QStringList& menu) {
+void SetRecentFiles(FileSettings& files, const QStringList& menu) {
   const int n = int(std::min<qsizetype>(menu.size(), kMruMax));
-  for (int i = 0; i < kMruMax; ++i) av.mru[size_t(i)] = i < n ? menu[i] : QString();
-  av.anzmru = n;
+  for (int i = 0; i < kMruMax; ++i) files.mru[size_t(i)] = i < n ? menu[i] : QString();
+  files.anzmru = n;
 }
 
-void AddRecentFile(T_AllgVar& av, const QString& name) {
+void AddRecentFile(FileSettings& files, const QString& name) {
   QStringList list{name};
-  const int n = std::clamp(av.anzmru, 0, kMruMax);
+  const int n = std::clamp(files.anzmru, 0, kMruMax);
   for (int i = 0; i < n; ++i) {
-    const QString& m = av.mru[size_t(i)];
+    const QString& m = files.mru[size_t(i)];
     if (!m.isEmpty() && m != name) list.append(m);
   }
-  SetRecentFiles(av, list);
+  SetRecentFiles(files, list);
 }
 
 // --- Remembered data directory ---
@@ -312,7 +315,7 @@ QString ReadRegistryDataDir(const T_AllgVar& av) {
   // Reading only: QSettings writes nothing back when nothing was set.
   const QSettings s = RegistryKey();
   QString dir = s.value(RegistryValueName(av)).toString();
-  if (dir.isEmpty() && av.instanz != 1) dir = s.value(QString::fromLatin1(kRegistryValue)).toString();
+  if (dir.isEmpty() && av.files.instanz != 1) dir = s.value(QString::fromLatin1(kRegistryValue)).toString();
   return dir;
 }
 
@@ -321,7 +324,7 @@ bool WriteRegistryDataDir(const T_AllgVar& av, const QString& dir) {
   const QString plain = s.value(QString::fromLatin1(kRegistryValue)).toString();
   if (!SameDir(dir, plain))
     s.setValue(RegistryValueName(av), dir);
-  else if (av.instanz != 1)
+  else if (av.files.instanz != 1)
     s.remove(RegistryValueName(av));  // the second instance follows the first one's directory
   s.sync();
   return s.status() == QSettings::NoError;
@@ -345,38 +348,38 @@ bool DirectoryWritable(const QString& dir) {
 }
 
 void ChooseDataDir(T_AllgVar& av, QLocale::Language localeLanguage) {
-  if (localeLanguage != QLocale::German) av.paramRec.language = 1;
-  av.dtOaTxt = av.ProgDir + av.GetText(kTxtObjectTexts);
+  if (localeLanguage != QLocale::German) av.files.paramRec.language = 1;
+  av.addresses.dtOaTxt = av.files.ProgDir + av.GetText(kTxtObjectTextFile);
 
   const QString reg = ReadRegistryDataDir(av);
   if (reg.startsWith(u'/') && DirectoryWritable(reg)) {
-    av.DataDir = WithSlash(reg);
+    av.files.DataDir = WithSlash(reg);
     LoadStationParams(av, BuildFileName(av, kTxtParamFile));
     return;
   }
 
-  av.DataDir = av.ProgDir;
+  av.files.DataDir = av.files.ProgDir;
   if (LoadStationParams(av, BuildFileName(av, kTxtParamFile))) {
     // Older versions kept the data path in the record; follow it when it
     // names a directory that exists and may be written.
-    const QString legacy = av.paramRec.legacyDataPath.str();
+    const QString legacy = av.files.paramRec.legacyDataPath.str();
     if (legacy.startsWith(u'/')) {
       const QString dir = QFileInfo(legacy).path();
-      if (DirectoryWritable(dir)) av.DataDir = WithSlash(dir);
+      if (DirectoryWritable(dir)) av.files.DataDir = WithSlash(dir);
     }
     return;
   }
 
-  const QString oldLog = DefaultLogName(av, av.ProgDir);
+  const QString oldLog = DefaultLogName(av, av.files.ProgDir);
   const QString oldDef = BuildFileName(av, kTxtSendDefFile);
   const QString base = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation);
   if (base.isEmpty()) return;
-  av.DataDir = WithSlash(base) + QStringLiteral("Velmor/Quarnel/");
-  if (!QDir().mkpath(av.DataDir)) return;
-  av.dtlog = DefaultLogName(av, av.DataDir);
-  av.dtSeTeLi = BuildFileName(av, kTxtSendDefFile);
-  CopyIfPresent(oldLog, av.dtlog);
-  CopyIfPresent(oldDef, av.dtSeTeLi);
+  av.files.DataDir = WithSlash(base) + QStringLiteral("Velmor/Quarnel/");
+  if (!QDir().mkpath(av.files.DataDir)) return;
+  av.log.dtlog = DefaultLogName(av, av.files.DataDir);
+  av.files.dtSeTeLi = BuildFileName(av, kTxtSendDefFile);
+  CopyIfPresent(oldLog, av.log.dtlog);
+  CopyIfPresent(oldDef, av.files.dtSeTeLi);
 }
 
 // --- The moments of loading and saving ---
@@ -384,7 +387,7 @@ void ChooseDataDir(T_AllgVar& av, QLocale::Language localeLanguage) {
 void SettingsAtStart(T_AllgVar& av) {
   ChooseDataDir(av);
   LoadMemoryFile(av);
-  av.paramRec.options[10] = 0;
+  av.files.paramRec.options[10] = 0;
 }
 
 void ReloadSettings(T_AllgVar& av) {
@@ -400,20 +403,20 @@ QString DirNotWritableText(const T_AllgVar& av, const QString& dir) {
 bool ChangeDataDir(Station& st, const QString& dir) {
   T_AllgVar& av = st.av;
   if (!DirectoryWritable(dir)) {
-    if (st.meldung) st.meldung->ShowMsg(DirNotWritableText(av, dir), MsgArt::Fehler);
+    if (st.display) st.display->ShowMsg(DirNotWritableText(av, dir), MsgKind::Error);
     return false;
   }
-  av.DataDir = WithSlash(QFileInfo(dir).absoluteFilePath());
-  WriteRegistryDataDir(av, av.DataDir);
+  av.files.DataDir = WithSlash(QFileInfo(dir).absoluteFilePath());
+  WriteRegistryDataDir(av, av.files.DataDir);
   ReloadSettings(av);
   return true;
 }
 
 void SettingsAtShutdown(Station& st) {
   // The recent files are kept as the menu shows them: existing files only.
-  SetRecentFiles(st.av, RecentFilesMenu(st.av));
+  SetRecentFiles(st.av.files, RecentFilesMenu(st.av.files));
   SaveParamFile(st);
-  WriteRegistryDataDir(st.av, st.av.DataDir);
+  WriteRegistryDataDir(st.av, st.av.files.DataDir);
 }
 
 // --- Window placement records ---
@@ -449,3 +452,5 @@ PlacementAction RestorePlacement(const T_Placement& p, const QSize& screen) {
   a.maximise = p.state == 3;
   return a;
 }
+
+}  // namespace telebench

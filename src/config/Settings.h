@@ -11,21 +11,13 @@
 #include <QString>
 #include <QStringList>
 
-#include "config/ParamRec.h"
+#include "core/ParamRec.h"
 #include "core/AllgVar.h"
+
+namespace telebench {
 
 struct Station;
 
-// Text numbers used here.
-constexpr int kTxtParamFile = 1131;     // parameter file base name; 1132 its extension
-constexpr int kTxtSendDefFile = 1222;   // send-definition file base name; 1223 its extension
-constexpr int kTxtLogBase = 1199;       // log file base name
-constexpr int kTxtLogExt = 1200;        // log file extension
-constexpr int kTxtObjectTexts = 1431;   // object text file
-constexpr int kTxtDirNotWritable1 = 1727;  // unwritable data directory: 1727 dir 1728 \n 1729
-constexpr int kTxtDirNotWritable2 = 1728;
-constexpr int kTxtDirNotWritable3 = 1729;
-constexpr int kTxtCannotSave = 1960;    // lead of a save error message
 
 // Limits kept in the memory file and their accepted ranges.
 constexpr int32_t kAbbMaxDefault = 100000, kAbbMaxMin = 5000, kAbbMaxMax = 200000;
@@ -71,11 +63,11 @@ bool SaveMemoryFile(Station& st);
 
 // --- Recent files ---
 // The recent-file menu, top entry first: existing files only, at most 8.
-QStringList RecentFilesMenu(const T_AllgVar& av);
+QStringList RecentFilesMenu(const FileSettings& files);
 // Takes mru/anzmru from the menu, top entry first.
-void SetRecentFiles(T_AllgVar& av, const QStringList& menu);
+void SetRecentFiles(FileSettings& files, const QStringList& menu);
 // Puts a file on top of the list (once), dropping the oldest beyond 8.
-void AddRecentFile(T_AllgVar& av, const QString& name);
+void AddRecentFile(FileSettings& files, const QString& name);
 
 // --- Remembered data directory ---
 QString ReadRegistryDataDir(const T_AllgVar& av);
@@ -118,3 +110,5 @@ struct PlacementAction {
 };
 // What a window does with a stored placement on a screen of the given size.
 PlacementAction RestorePlacement(const T_Placement& p, const QSize& screen);
+
+}  // namespace telebench

@@ -3,8 +3,12 @@
 // answers No.
 #include "core/Interfaces.h"
 
-class StderrAnzeige : public Meldungsanzeige {
+namespace telebench {
+
+class StderrAnzeige : public MessageDisplay {
  public:
-  void ShowMsg(const QString& text, MsgArt art) override;
-  bool AskYes(const QString& text) override;
+  void ShowMsg(const QString& text, MsgKind art) override;
+  bool AskYesNo(const QString& text) override;
 };
+
+}  // namespace telebench

@@ -4,7 +4,10 @@
 
 #include "core/Interfaces.h"
 #include "core/Text.h"
-#include "decode/Katalog.h"
+#include "core/TextIds.h"
+#include "decode/Catalogue.h"
+
+namespace telebench {
 
 namespace {
 // The loader's own messages; every other wording comes from the table.
@@ -14,6 +17,9 @@ const char* const kFehlerText[5] = {"", "Program text file missing/wrong", "Text
 QString Meldung(int fehler, int zeile, const QString& rest) {
   return QString::fromLatin1(kFehlerText[fehler]) + QStringLiteral("%1").arg(zeile, 5) + u'\n' + rest;
 }
+
+// The first number field may jump to this number; the texts before it stay empty.
+constexpr int kFirstNumbered = 18;
 
 // The number field: read as a decimal integer; anything that is not one counts
 // as 3001. A negative number is a number: it cannot match the count (a jump).
@@ -30,7 +36,7 @@ QString SprachEndung(int sprache) {
 }
 
 QString TextDateiName(const T_AllgVar& av, int sprache) {
-  return av.ProgDir + QStringLiteral("QorxText.") + SprachEndung(sprache);
+  return av.files.ProgDir + QStringLiteral("QorxText.") + SprachEndung(sprache);
 }
 
 TextLadeErgebnis LeseTextTabelle(const QByteArray& inhalt, bool geoeffnet, const QString& dateiName,
@@ -60,11 +66,11 @@ TextLadeErgebnis LeseTextTabelle(const QByteArray& inhalt, bool geoeffnet, const
         return r;
       }
       if (nr != count) {
-        if (nr != 18) {
+        if (nr != kFirstNumbered) {
           r = {3, line + 1, Meldung(3, line + 1, z.toString())};
           return r;
         }
-        while (count < 18) {
+        while (count < kFirstNumbered) {
           texte.append(QString());
           ++count;
         }
@@ -87,7 +93,7 @@ TextLadeErgebnis LeseTextTabelle(const QByteArray& inhalt, bool geoeffnet, const
   return r;
 }
 
-bool LoadTextTable(T_AllgVar& av, int sprache, Meldungsanzeige* anzeige) {
+bool LoadTextTable(T_AllgVar& av, int sprache, MessageDisplay* anzeige) {
   const QString name = TextDateiName(av, sprache);
   QFile f(name);
   const bool geoeffnet = f.open(QIODevice::ReadOnly);
@@ -96,10 +102,10 @@ bool LoadTextTable(T_AllgVar& av, int sprache, Meldungsanzeige* anzeige) {
   QStringList texte;
   const TextLadeErgebnis r = LeseTextTabelle(inhalt, geoeffnet && f.error() == QFile::NoError, name, texte);
   if (r.fehler != 0) {
-    if (anzeige) anzeige->ShowMsg(r.meldung, MsgArt::Fehler);
+    if (anzeige) anzeige->ShowMsg(r.message, MsgKind::Error);
     return false;
   }
-  av.TxtList = std::move(texte);
+  av.texts.TxtList = std::move(texte);
   ApplyTextSettings(av);
   return true;
 }
@@ -122,25 +128,26 @@ QString DecodeNumberText(const T_AllgVar& av, int n, int width) {
 }
 
 void ApplyTextSettings(T_AllgVar& av) {
-  av.UrsMengen.clear();
-  for (int n = kUrsTexte; n < av.TxtList.size(); ++n) {
+  av.texts.UrsMengen.clear();
+  for (int n = kTxtAdmissibleCauses; n < av.texts.TxtList.size(); ++n) {
     const QString d = DecodeNumberText(av, n, 2);
     av.PutText(n, d);
     if (d.isEmpty()) break;
     uint64_t menge = 0;
     for (QChar c : d)
       if (c.unicode() < 64) menge |= uint64_t(1) << c.unicode();
-    av.UrsMengen.push_back(menge);
+    av.texts.UrsMengen.push_back(menge);
   }
-  const QString hex = av.GetText(25);
-  if (!hex.isEmpty()) av.khex = hex[0];
-  const QString bits = av.GetText(27);
-  if (bits.size() >= 2) av.bitz = bits.left(2);
-  av.TypStr = BaueTypStr();
-  av.maxpicktyp = int(av.TypStr.size());
-  const QString sep = av.GetText(1172);
-  if (!sep.isEmpty()) av.tz = sep[0];
-  av.EmGleichSe = av.GetText(20) == QStringLiteral("0");
-  av.HelpFile = av.ProgDir + av.GetText(1163);
+  const QString hex = av.GetText(kTxtHexMarker);
+  if (!hex.isEmpty()) av.texts.khex = hex[0];
+  const QString bits = av.GetText(kTxtBitChars);
+  if (bits.size() >= 2) av.texts.bitz = bits.left(2);
+  av.texts.TypStr = BaueTypStr();
+  av.texts.maxpicktyp = int(av.texts.TypStr.size());
+  const QString sep = av.GetText(kTxtSeparator);
+  if (!sep.isEmpty()) av.texts.tz = sep[0];
+  av.texts.EmGleichSe = av.GetText(kTxtOwnEndTriggers) == QStringLiteral("0");
+  av.texts.HelpFile = av.files.ProgDir + av.GetText(kTxtHelpFile);
 }
 
+}  // namespace telebench

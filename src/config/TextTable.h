@@ -6,11 +6,12 @@
 #include "core/AllgVar.h"
 #include "core/Text.h"  // FormatText, DecodeTextBytes
 
-class Meldungsanzeige;
+namespace telebench {
+
+class MessageDisplay;
 
 constexpr int kTexteMin = 1000;   // a table with fewer texts is refused
 constexpr int kTexteMax = 3000;
-constexpr int kUrsTexte = 1009;   // first admissible-cause text (pick position 0)
 
 // File extension of language index i: "ger", "usa", else empty.
 QString SprachEndung(int sprache);
@@ -21,7 +22,7 @@ QString TextDateiName(const T_AllgVar& av, int sprache);
 struct TextLadeErgebnis {
   int fehler = 0;     // 0 ok, 1 missing/too short, 2 number wrong, 3 jump, 4 too many
   int zeile = 0;      // 1-based line number of the error
-  QString meldung;    // the complete loader message
+  QString message;    // the complete loader message
 };
 
 // Reads a text table from raw file contents into `texte`; no settings derived.
@@ -30,7 +31,7 @@ TextLadeErgebnis LeseTextTabelle(const QByteArray& inhalt, bool geoeffnet,
 
 // Loads the table of the language; on failure the message is shown, false is
 // returned and the previous table and settings stay in force.
-bool LoadTextTable(T_AllgVar& av, int sprache, Meldungsanzeige* anzeige);
+bool LoadTextTable(T_AllgVar& av, int sprache, MessageDisplay* anzeige);
 
 // Text n read as two-digit (width) decimal groups, each one character code.
 QString DecodeNumberText(const T_AllgVar& av, int n, int width = 2);
@@ -39,3 +40,4 @@ QString DecodeNumberText(const T_AllgVar& av, int n, int width = 2);
 // the pick list, tz, EmGleichSe and the help file name.
 void ApplyTextSettings(T_AllgVar& av);
 
+}  // namespace telebench

@@ -1,35 +1,28 @@
 #pragma once
-// The station-wide state record: tick counter, directories, the language text
-// table and its derived settings, colour tables, limits and flags. Later
-// layers add the fields they own here.
+// The station-wide state record, grouped by the subsystem that owns each part:
+// the texts and the characters derived from them, directories and settings
+// files, address formats and object texts, the log's state and the views'
+// state. Functions take the part they read where that is simple.
+//
+// It does not grow a field per feature: a subsystem keeps its own state in
+// its own service object, created and wired at start-up (as LogStore, the
+// filters and the file transfer are), and reads the shared settings here.
 #include <QString>
 #include <QStringList>
 #include <array>
 #include <cstdint>
-#include <memory>
 #include <vector>
 
+#include "core/AdrTypes.h"
+#include "core/AllgPar.h"
 #include "core/Farben.h"
-// Header-only record type; core links nothing of the config layer.
-#include "config/ParamRec.h"
-#include "decode/AdrTypes.h"
-#include "config/AllgPar.h"
-#include "log/Filter.h"
+#include "core/Filter.h"
+#include "core/ParamRec.h"
 
-struct T_Telegramm;
-struct ZeilenCache;  // decode/Zeilen.cpp
+namespace telebench {
 
-struct T_AllgVar {
-  // Time
-  uint32_t Tick = 0;       // tick counter; every protocol timer is a value of it
-  uint32_t msjetick = 60;  // measured tick length in ms, 45..70
-
-  // Directories, instance
-  QString ProgDir;         // directory of the program file, with trailing "/"
-  QString DataDir;         // data directory, with trailing "/"
-  int instanz = 1;         // 1 or 2
-
-  // Language text table and the settings derived from it
+// The language text table and the settings derived from it (config/TextTable.h).
+struct TextSettings {
   int Sprache = 0;             // language index: 0 German, 1 English
   QStringList TxtList;         // text n at position n
   QChar khex = u'$';           // marker before hexadecimal numbers
@@ -43,39 +36,34 @@ struct T_AllgVar {
   // decoded once from texts 1009 + p.
   std::vector<uint64_t> UrsMengen;
 
-  // Colour tables by type and by whole cause octet
-  T_TypUrsFarben pft = TypUrsFarbenDefault();
-  T_TypUrsFarben pfu = TypUrsFarbenDefault();
-  // Quality colour mask derived from paramRec.colours.QualityColourFlags by
-  // FarbenAnwenden (config/Farbpalette.h); the default is that of flags 255.
-  uint16_t FltQuaFrb = 0xC0F9;
+  // Numbers outside the table give the empty string; puts outside it are
+  // ignored and never grow it.
+  QString GetText(int n) const { return n >= 0 && n < TxtList.size() ? TxtList[n] : QString(); }
+  void PutText(int n, const QString& s) {
+    if (n >= 0 && n < TxtList.size()) TxtList[n] = s;
+  }
+  int TextLength(int n) const { return int(GetText(n).size()); }
+};
 
-  // Online state of the station (both ends opened by going online)
-  bool online = false;
-  // Own IPv4 addresses, dotted (at most 501): bind addresses of clients and
-  // the `anr` of accepted connections index into it.
-  QStringList ips;
-
-  // Command-line flags
-  bool t1 = false, t2 = false, test = false;
-
-  // --- Settings persistence (config/Settings.h) ---
-  QString dtlog;       // current log file
-  QString dtStartLog;  // log file fixed on the command line
-  QString dtSeTeLi;    // current send-definition file
-  QString dtOaTxt;     // object text file
-  QString dtDruk;      // directory last used by the print and export dialog
+// Directories, the instance and what the settings files hold (config/Settings.h).
+struct FileSettings {
+  QString ProgDir;         // directory of the program file, with trailing "/"
+  QString DataDir;         // data directory, with trailing "/"
+  int instanz = 1;         // 1 or 2
+  QString dtSeTeLi;        // current send-definition file
+  QString dtDruk;          // directory last used by the print and export dialog
   std::array<QString, kMruMax> mru;  // recent files, newest first
   int anzmru = 0;
   int32_t dRmStg = 1;       // step of the generated step-position value per answer
   int32_t AbbMax = 100000;  // capacity of the process image
   int32_t VbMax = 100000;   // capacity of the connection statistics
-  // The parameter record as stored. pft/pfu above are the live colour tables;
-  // they are copied in when a parameter file is loaded and out when it is saved.
+  // The parameter record as stored. The live colour tables (view.pft/pfu) are
+  // copied in when a parameter file is loaded and out when it is saved.
   T_ParamRec paramRec = ParamRecDefault();
-  // --- end settings persistence ---
+};
 
-  // --- Address structures and object texts (decode/Adresse.h, decode/ObjText.h) ---
+// Address structures as shown and the object texts (decode/Addresses.h, decode/ObjectTexts.h).
+struct AddressTexts {
   // Derived from the bit structures ap.adrca / ap.adrioa by
   // RebuildAddressFormats: display widths, format strings, total widths.
   T_AdrStruktur cabrt = AdrStrukturSingle(5);
@@ -88,39 +76,52 @@ struct T_AllgVar {
   T_TxtVar objTexts, stationTexts, ipTexts;
   bool nibbleMode = false;   // keyword "QAZ": station key = low 4 bits of the common address
   bool stationMode = false;  // keyword text 883: station key = whole common address
-  // Last StationText lookup; a lookup cache only, cleared with every load.
-  mutable int stationCacheCa = -1;
-  mutable QString stationCacheText;
-  // --- end address structures and object texts ---
+  QString dtOaTxt;           // object text file
+};
 
-  // --- Telegram log (log/LogStore.h) ---
-  T_AllgPar ap = AllgParDefault();     // general parameters, carried in log file headers
+// The telegram log and its filters (log/LogStore.h, log/FilterDecision.h).
+struct LogState {
   T_FilterEx afi = FilterExDefault();  // output filter
   T_FilterEx lfi = FilterExDefault();  // log filter
+  QString dtlog;         // current log file
+  QString dtStartLog;    // log file fixed on the command line
   bool logsave = false;  // telegrams appended since the log was opened
   bool logerr = false;   // a log write failed; the tick reports it
-  bool LogAusg = false;  // the log reader is open
   double dt = 0;         // time of a captured frame; stamps it in monitor mode
-  // --- end telegram log ---
-
-  // --- Decoded views (decode/Zeilen.h, decode/KurzTyp.h) ---
-  std::array<QString, 256> KurzTyp;  // short type names from the file named by text 298
-  // Time and source of the previously formatted telegram (delta time); the
-  // log window saves and restores them around redraws.
-  mutable double dtVorher = 0;
-  mutable int32_t ekVorher = 0;
-  // Does object j (1-based) of an I-format telegram pass the output filter?
-  // Set by the layer that owns the filters; asked only while afi.ein is set.
-  bool (*ObjektFilter)(const T_AllgVar& av, const T_Telegramm& te, int j) = nullptr;
-  // Date and time texts of the current locale; a lookup cache only.
-  mutable std::shared_ptr<ZeilenCache> zeilenCache;
-  // --- end decoded views ---
-
-  // Text lookups: numbers outside the table give the empty string; puts
-  // outside it are ignored and never grow it.
-  QString GetText(int n) const { return n >= 0 && n < TxtList.size() ? TxtList[n] : QString(); }
-  void PutText(int n, const QString& s) {
-    if (n >= 0 && n < TxtList.size()) TxtList[n] = s;
-  }
-  int TextLength(int n) const { return int(GetText(n).size()); }
 };
+
+// How telegrams are shown (config/Farbpalette.h, decode/ShortTypeNames.h).
+struct ViewState {
+  // Colour tables by type and by whole cause octet
+  T_TypUrsFarben pft = TypUrsFarbenDefault();
+  T_TypUrsFarben pfu = TypUrsFarbenDefault();
+  // Quality colour mask derived from paramRec.colours.QualityColourFlags by
+  // FarbenAnwenden; the default is that of flags 255.
+  uint16_t FltQuaFrb = 0xC0F9;
+  std::array<QString, 256> KurzTyp;  // short type names from the file named by text 298
+};
+
+struct T_AllgVar {
+  uint32_t Tick = 0;       // tick counter; every protocol timer is a value of it
+  uint32_t msjetick = 60;  // measured tick length in ms, 45..70
+  bool online = false;     // both ends opened by going online
+  // Own IPv4 addresses, dotted (at most 501): bind addresses of clients and
+  // the `anr` of accepted connections index into it.
+  QStringList ips;
+  bool t1 = false, t2 = false, test = false;  // command-line flags
+  // General parameters, carried in the headers of log and send-definition files.
+  T_AllgPar ap = AllgParDefault();
+
+  TextSettings texts;
+  FileSettings files;
+  AddressTexts addresses;
+  LogState log;
+  ViewState view;
+
+  // The texts are looked up everywhere: short forms.
+  QString GetText(int n) const { return texts.GetText(n); }
+  void PutText(int n, const QString& s) { texts.PutText(n, s); }
+  int TextLength(int n) const { return texts.TextLength(n); }
+};
+
+}  // namespace telebench

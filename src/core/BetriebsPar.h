@@ -6,6 +6,8 @@
 #include "core/Pack.h"
 #include "core/ShortString.h"
 
+namespace telebench {
+
 // Function of an end (`fkt`).
 enum EndeFunktion : int32_t { fktAus = 0, fktClient = 1, fktServer = 2, fktMonitor = 3 };
 
@@ -75,5 +77,22 @@ TB_ASSERT_OFFSET(T_BetriebsPar, res, 332);
 // The defaults of ES1 (function server); ES2 starts as a copy with function off.
 T_BetriebsPar BetriebsParDefault();
 
+// The ranges of the end parameters, as the connection-parameter dialog takes them.
+constexpr uint32_t kTimerMin = 1, kTimerMax = 255;  // t0, t1, t2, seconds
+constexpr uint32_t kT3Max = 10000;                  // t3, seconds; 0 switches the test frames off
+constexpr uint16_t kWindowMin = 1, kWindowMax = 1000;  // k and w
+constexpr int32_t kApduLengthMin = 40, kApduLengthMax = 253;  // tlg
+constexpr int32_t kCommandToleranceMax = 10000000;  // BefTol, ms
+
+// Puts every value that no dialog can choose (from a crafted or damaged file
+// header, say) back to its default: timers, windows, APDU length, function,
+// frame type, tolerance and a negative address index; the monitor function
+// only where it is allowed (ES1). A port is any 16-bit value (0 stands for the
+// standard port). Every path that loads end parameters runs it. True when
+// something was changed.
+bool NormaliseEndParameters(T_BetriebsPar& bp, bool monitorAllowed = true);
+
 // Port 0 stands for the standard port wherever one is opened or shown.
 inline int EffektiverPort(const T_BetriebsPar& bp) { return bp.ipa.port ? bp.ipa.port : kIec104Port; }
+
+}  // namespace telebench

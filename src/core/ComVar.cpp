@@ -1,5 +1,7 @@
 #include "core/ComVar.h"
 
+namespace telebench {
+
 namespace {
 void ResetEnd(T_ComVar& c) {
   Station* st = c.st;
@@ -28,3 +30,5 @@ void ComVarInitEs2(T_ComVar& es2, const T_ComVar& es1) {
   es2.se.snr = ekS2;
   es2.bp.fkt = fktAus;
 }
+
+}  // namespace telebench

@@ -10,8 +10,8 @@
 #include "core/LedVar.h"
 #include "core/Telegramm.h"
 
-class QFile;
-class QTextStream;
+namespace telebench {
+
 class ServerSocket;  // the listening socket shared by both ends (link layer)
 class ClientSocket;  // an end's own client socket (link layer)
 struct Station;
@@ -27,18 +27,15 @@ struct T_ControlFieldVar {
   uint16_t f1;
 };
 
-// Receive state: the byte assembler and the file-transfer receive fields.
+// Receive state: the byte assembler. (The fields of a file being received
+// belong to the file transfer: send/FileTransfer.h.)
 struct T_EmpfVar {
-  int32_t oa;       // file transfer: object address of the file being received
   uint32_t toc;     // tick at which an incomplete frame is closed
   uint16_t bnr;     // bytes of the current frame stored
   uint16_t tlg;     // byte count at which the current frame is complete
   uint16_t fehl;    // reserved, always 0
-  uint16_t nafile;  // file transfer: name of file
   T_VId vid;        // reserved
   T_Telegramm te;   // the frame under assembly; after closing, the last received frame
-  uint8_t nasect;   // file transfer: section name
-  uint8_t quali;    // file transfer: qualifier
   uint8_t enr;      // receive source code: 1 for ES1, 3 for ES2
   uint8_t ekm;      // source code overriding enr when not 0
   bool syn;         // the assembler is inside a frame
@@ -100,47 +97,6 @@ struct T_VarSenden {
 // Link state values (`lnk`).
 enum LinkZustand : uint8_t { lnkVorbereitet = 0, lnkOffen = 1, lnkVerbunden = 2, lnkMonitor = 4 };
 
-// One direction of a file transfer.
-struct T_FileTransfer {
-  std::shared_ptr<QFile> f;  // the open data file
-  int32_t ofs;               // current file offset
-  int32_t ofssect;           // offset within the current section
-  uint32_t lgfile;           // length of file (LOF, 3 octets used)
-  uint32_t maxsect;          // standard section length
-  uint32_t lgsect;           // length of the current section (LOS)
-  uint32_t wttick;           // time-out in ticks
-  uint32_t tick;             // remaining ticks before the transfer is ended
-  uint16_t la;
-  uint16_t ca;               // common address of the transfer
-  int32_t oa;                // information object address of the transfer
-  uint16_t nafile;           // NOF
-  uint8_t nasect;            // current NOS
-  uint8_t ptfile;            // file checksum
-  uint8_t ptsect;            // section checksum
-  uint8_t lgsegm;            // segment length for sending
-  uint8_t stat;              // state, 0 = idle
-  uint8_t typ;               // type of the next telegram to send, 0 = none
-  uint8_t quali;             // qualifier of the next telegram
-  uint8_t eken;              // 1 while the data file is open for writing
-  uint8_t ende;              // 1 when the transfer has ended regularly
-  uint8_t msect;             // 1 when the expected NOS advances with the next section
-  uint8_t org;               // originator address of file-transfer telegrams
-  bool idx;                  // the section index file is open
-};
-
-// An armed automatic file call.
-struct T_CallFileVar {
-  uint16_t tick;     // ticks until the call
-  uint16_t la;
-  uint16_t ca;
-  int32_t oa;
-  uint16_t nafile;
-  uint8_t nasect;
-  uint8_t scq;
-  uint8_t org;
-  uint8_t stat;      // 0 idle, 1 counting, 2 due
-};
-
 struct T_ComVar {
   Station* st = nullptr;      // the station this end belongs to
   ServerSocket* pss = nullptr;  // the server socket (shared by both ends)
@@ -156,11 +112,6 @@ struct T_ComVar {
   T_EmpfVar em{};             // receive state
   T_VarSenden se{};           // send state and protocol timers
   T_VId vid{};                // identity of the current connection (receiving point of view)
-  T_FileTransfer fte{};       // file transfer, receiving direction
-  T_FileTransfer fts{};       // file transfer, sending direction
-  T_CallFileVar cf{};         // pending file call
-  std::shared_ptr<QTextStream> FiIdx;  // index file of a file transfer
-  QString NaIdx;              // name of that index file
   QString f1;
   bool open = false;          // switched on: connects, listens or is connected
   bool connected = false;     // a TCP connection is established
@@ -173,3 +124,5 @@ struct T_ComVar {
 void ComVarInitEs1(T_ComVar& es1);
 // ES2 as a copy of ES1 with receive code 3, send code 4 and function off.
 void ComVarInitEs2(T_ComVar& es2, const T_ComVar& es1);
+
+}  // namespace telebench

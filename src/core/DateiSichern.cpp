@@ -1,5 +1,7 @@
 #include "core/DateiSichern.h"
 
+namespace telebench {
+
 bool SicherungOeffnen(QSaveFile& f) { return f.open(QIODevice::WriteOnly | QIODevice::Unbuffered); }
 
 bool SchreibeGanz(QSaveFile& f, const char* p, qint64 n) {
@@ -19,3 +21,5 @@ bool DateiSichern(const QString& name, const QByteArray& inhalt, QString* fehler
   f.cancelWriting();
   return false;
 }
+
+}  // namespace telebench

@@ -5,6 +5,8 @@
 #include <QSaveFile>
 #include <QString>
 
+namespace telebench {
+
 // Opens `f` for such a save. Unbuffered on purpose: QSaveFile::commit() does
 // not see an error of the flush inside its own close and would rename a
 // truncated file.
@@ -15,3 +17,5 @@ bool SchreibeGanz(QSaveFile& f, const char* p, qint64 n);
 // The whole save of `inhalt` as file `name`; on failure the old file stays,
 // false is returned and *fehler holds the system's message.
 bool DateiSichern(const QString& name, const QByteArray& inhalt, QString* fehler = nullptr);
+
+}  // namespace telebench

@@ -5,6 +5,8 @@
 
 #include "core/Pack.h"
 
+namespace telebench {
+
 #pragma pack(push, 1)
 struct T_FarbIndex {
   uint8_t vg;  // foreground palette index
@@ -30,3 +32,5 @@ inline T_TypUrsFarben TypUrsFarbenDefault() {
   t.lg = sizeof(T_TypUrsFarben);
   return t;
 }
+
+}  // namespace telebench

@@ -6,35 +6,37 @@
 
 #include "core/Telegramm.h"
 
+namespace telebench {
+
 struct T_ComVar;
 
 // The telegram log: stamps, numbers and stores every telegram.
-class TelegrammLog {
+class TelegramLog {
  public:
-  virtual ~TelegrammLog() = default;
+  virtual ~TelegramLog() = default;
   virtual void LogAppend(T_Telegramm& te) = 0;
   // Telegrams logged, or faulty telegrams logged, of source code ek (1..4).
-  virtual int32_t Anzahl(uint8_t ek, bool fehlerhaft) const = 0;
+  virtual int32_t Count(uint8_t ek, bool fehlerhaft) const = 0;
 };
 
 // Kinds of message box.
-enum class MsgArt { Warnung, Fehler, Info };
+enum class MsgKind { Warning, Error, Info };
 
 // Message boxes for the operator: a window in the desktop program, standard
 // error when headless.
-class Meldungsanzeige {
+class MessageDisplay {
  public:
-  virtual ~Meldungsanzeige() = default;
-  virtual void ShowMsg(const QString& text, MsgArt art) = 0;
+  virtual ~MessageDisplay() = default;
+  virtual void ShowMsg(const QString& text, MsgKind art) = 0;
   // Returns true for Yes.
-  virtual bool AskYes(const QString& text) = 0;
+  virtual bool AskYesNo(const QString& text) = 0;
 };
 
 // The link procedures and services a received frame is handed to after the
 // byte assembler has closed it.
-class EmpfangsDienste {
+class ReceiveServices {
  public:
-  virtual ~EmpfangsDienste() = default;
+  virtual ~ReceiveServices() = default;
   // File-transfer receiver, for correct I frames of types 120..127.
   virtual void DateiEmpfangen(T_ComVar& end) = 0;
   // Command time-tag test; false when the tag is outside the tolerance.
@@ -42,3 +44,5 @@ class EmpfangsDienste {
   // Reaction to a received and logged frame.
   virtual void ReaktionEmpfang(T_ComVar& end) = 0;
 };
+
+}  // namespace telebench

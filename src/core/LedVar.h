@@ -3,6 +3,8 @@
 // shows `bild` (odd = lit) on the indicator's tool button.
 #include <cstdint>
 
+namespace telebench {
+
 struct T_LedVar {
   int32_t bild = 0;    // image index of the indicator button
   int32_t uhrLed = 0;  // remaining ticks of the indicator cycle
@@ -21,3 +23,5 @@ inline void LedTick(T_LedVar& led) {
   if (led.uhrLed == 2) led.bild &= ~1;
   --led.uhrLed;
 }
+
+}  // namespace telebench

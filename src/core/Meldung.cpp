@@ -4,6 +4,8 @@
 
 #include "core/Station.h"
 
+namespace telebench {
+
 namespace {
 T_Telegramm Leer() {
   T_Telegramm te;
@@ -62,12 +64,12 @@ void MeldeOffenZu(T_ComVar& end, uint8_t stat) {
   te.stat = stat;
   te.lg = 40;
   te.ek = end.em.enr;
-  const TelegrammLog* log = end.st ? end.st->log : nullptr;
+  const TelegramLog* log = end.st ? end.st->log : nullptr;
   if (log) {
-    PutS32(te, 0, log->Anzahl(end.em.enr, false));
-    PutS32(te, 4, log->Anzahl(end.em.enr, true));
-    PutS32(te, 8, log->Anzahl(end.se.snr, false));
-    PutS32(te, 12, log->Anzahl(end.se.snr, true));
+    PutS32(te, 0, log->Count(end.em.enr, false));
+    PutS32(te, 4, log->Count(end.em.enr, true));
+    PutS32(te, 8, log->Count(end.se.snr, false));
+    PutS32(te, 12, log->Count(end.se.snr, true));
   }
   const int32_t par[6] = {end.bp.fkt, int32_t(end.bp.t1), int32_t(end.bp.t2),
                           int32_t(end.bp.t3), end.bp.k, end.bp.w};
@@ -76,3 +78,5 @@ void MeldeOffenZu(T_ComVar& end, uint8_t stat) {
 
   if (stat == stEndeOffen && mitText) MeldeText(end, frei, msVerbindung);
 }
+
+}  // namespace telebench

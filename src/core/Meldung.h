@@ -4,6 +4,8 @@
 #include <QString>
 #include <cstdint>
 
+namespace telebench {
+
 struct T_ComVar;
 struct T_Telegramm;
 
@@ -20,3 +22,5 @@ void MeldeOffenZu(T_ComVar& end, uint8_t stat);
 // The records themselves, without logging (for tests and the log's own use).
 T_Telegramm BaueEreignis(const T_ComVar& end, uint8_t code, uint32_t wert);
 T_Telegramm BaueText(const QString& text, uint8_t stufe, uint8_t ek);
+
+}  // namespace telebench

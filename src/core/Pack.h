@@ -4,8 +4,12 @@
 #include <bit>
 #include <cstddef>
 
+namespace telebench {
+
 static_assert(std::endian::native == std::endian::little,
               "stored records are little-endian; add byte swapping for this machine");
 
 #define TB_PACKED __attribute__((packed))
 #define TB_ASSERT_OFFSET(T, f, o) static_assert(offsetof(T, f) == (o), #T "." #f " offset")
+
+}  // namespace telebench

@@ -2,6 +2,8 @@
 
 #include <array>
 
+namespace telebench {
+
 namespace {
 // Windows-1252 differs from Latin-1 only in 0x80..0x9F; 0 marks an unused code.
 constexpr std::array<char16_t, 32> kHigh = {
@@ -42,3 +44,5 @@ QString FromCp1252(const char* p, int n) {
   }
   return out;
 }
+
+}  // namespace telebench

@@ -7,6 +7,8 @@
 
 #include "core/Pack.h"
 
+namespace telebench {
+
 QByteArray ToCp1252(const QString& s);     // characters outside Windows-1252 become "?"
 QString FromCp1252(const char* p, int n);
 
@@ -28,3 +30,5 @@ struct TB_PACKED ShortString {
     std::memset(s + n, 0, size_t(N - 1 - n));
   }
 };
+
+}  // namespace telebench

@@ -4,20 +4,20 @@
 #include "core/AllgVar.h"
 #include "core/ComVar.h"
 #include "core/Interfaces.h"
+#include "core/LinkServices.h"
 
-class SendeQuellen;
-class VerbindungsDienste;
+namespace telebench {
 
 struct Station {
   T_AllgVar av;
   T_ComVar es1;
   T_ComVar es2;
 
-  TelegrammLog* log = nullptr;
-  Meldungsanzeige* meldung = nullptr;
-  EmpfangsDienste* dienste = nullptr;
-  SendeQuellen* quellen = nullptr;          // send sources of the link procedures (link/Dienste.h)
-  VerbindungsDienste* vdienste = nullptr;   // what going online/offline touches elsewhere (link/Dienste.h)
+  TelegramLog* log = nullptr;
+  MessageDisplay* display = nullptr;
+  ReceiveServices* receive = nullptr;
+  SendSources* sources = nullptr;          // send sources of the link procedures
+  ConnectionServices* connection = nullptr;  // what going online/offline touches elsewhere
 
   Station() {
     es1.st = this;
@@ -28,5 +28,7 @@ struct Station {
   Station(const Station&) = delete;
   Station& operator=(const Station&) = delete;
 
-  T_ComVar& andereEnde(const T_ComVar& e) { return &e == &es1 ? es2 : es1; }
+  T_ComVar& otherEnd(const T_ComVar& e) { return &e == &es1 ? es2 : es1; }
 };
+
+}  // namespace telebench

@@ -7,6 +7,8 @@
 #include "core/Pack.h"
 #include "core/ShortString.h"
 
+namespace telebench {
+
 // Kind of telegram (`ta`).
 enum TelegrammArt : uint8_t {
   taRoh = 0,       // bytes that did not form a frame, or a frame rejected before classification
@@ -194,3 +196,5 @@ constexpr uint8_t kStartByte = 0x68;
 inline uint32_t TeAdr24(const T_Telegramm& te, int o) {
   return uint32_t(te.b[o]) | uint32_t(te.b[o + 1]) << 8 | uint32_t(te.b[o + 2]) << 16;
 }
+
+}  // namespace telebench

@@ -4,6 +4,8 @@
 
 #include "core/ShortString.h"
 
+namespace telebench {
+
 QString DecodeTextBytes(const QByteArray& raw) {
   if (raw.startsWith("\xEF\xBB\xBF")) return QString::fromUtf8(raw.mid(3));
   if (raw.startsWith("\xFF\xFE") || raw.startsWith("\xFE\xFF")) {
@@ -40,3 +42,5 @@ QString FormatText(const QString& format, const QStringList& args) {
   }
   return out;
 }
+
+}  // namespace telebench

@@ -4,6 +4,8 @@
 #include <QString>
 #include <QStringList>
 
+namespace telebench {
+
 // A text file's bytes as text: UTF-8 (a byte-order mark is honoured, UTF-16
 // too); a file that is not valid UTF-8 is read as Windows-1252.
 QString DecodeTextBytes(const QByteArray& raw);
@@ -12,3 +14,5 @@ QString DecodeTextBytes(const QByteArray& raw);
 // argument, "%%" is a percent sign; missing arguments leave the rest empty.
 // Texts from the language file never reach a printf-style function.
 QString FormatText(const QString& format, const QStringList& args);
+
+}  // namespace telebench

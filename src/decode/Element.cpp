@@ -6,8 +6,12 @@
 #include <cmath>
 #include <cstdio>
 
-#include "decode/Katalog.h"
-#include "decode/Zeilen.h"
+#include "core/TextIds.h"
+#include "decode/Catalogue.h"
+#include "decode/TypeIds.h"
+#include "decode/LineGenerator.h"
+
+namespace telebench {
 
 namespace {
 
@@ -72,7 +76,7 @@ void Digits(QString& s, unsigned x, int n) {
 bool Cp16(T_TeleAusgabe& c, uint8_t q, QString& s) {
   uint16_t m;
   if (!Read16(c, m)) return false;
-  s += T(c, (q & 0x08) ? 282 : 283) + FmtSecMs(m) + QStringLiteral("s  ");
+  s += T(c, (q & 0x08) ? kTxtElapsedInvalid : kTxtElapsed) + FmtSecMs(m) + QStringLiteral("s  ");
   return true;
 }
 
@@ -84,8 +88,8 @@ bool Cp24(T_TeleAusgabe& c, QString& s) {
   Read8(c, n);
   Digits(s, n & 0x3F, 2);
   s += QLatin1Char(':') + FmtSecMs(m) + QLatin1String("  ");
-  if (n & 0x80) s += T(c, 275);
-  if (n & 0x40) s += T(c, 277);
+  if (n & 0x80) s += T(c, kTxtIvShort);
+  if (n & 0x40) s += T(c, kTxtSbShort);
   return true;
 }
 
@@ -100,9 +104,9 @@ bool Cp56(T_TeleAusgabe& c, QString& s) {
   Read8(c, o);
   Read8(c, y);
   QString zeit;
-  if (n & 0x80) zeit += T(c, 275);
-  if (n & 0x40) zeit += T(c, 277);
-  if (h & 0x80) zeit += T(c, 269);
+  if (n & 0x80) zeit += T(c, kTxtIvShort);
+  if (n & 0x40) zeit += T(c, kTxtSbShort);
+  if (h & 0x80) zeit += T(c, kTxtSummerTime);
   Digits(zeit, h & 0x1F, 2);
   zeit += QLatin1Char(':');
   Digits(zeit, n & 0x3F, 2);
@@ -110,10 +114,8 @@ bool Cp56(T_TeleAusgabe& c, QString& s) {
   const int jahr = 2000 + (y & 0x7F);
   QDate datum(jahr, o & 0x0F, d & 0x1F);
   if (!datum.isValid()) datum = QDate(jahr, 1, 1);  // day or month 0 and the like
-  // The station's date cache: formatting a date is the dearest step of a time tag.
-  s += FlagNum(Av(c), 292, d >> 5) +
-       (c.av ? KurzDatum(*c.av, datum.year(), datum.month(), datum.day())
-             : QLocale().toString(datum, QLocale::ShortFormat)) +
+    s += FlagNum(Av(c), kTxtDayOfWeek, d >> 5) +
+       c.texts.ShortDate(datum.year(), datum.month(), datum.day()) +
        QStringLiteral("  ") + zeit;
   return true;
 }
@@ -121,61 +123,61 @@ bool Cp56(T_TeleAusgabe& c, QString& s) {
 // ---- qualifiers ----
 
 QString SelectExecute(const T_TeleAusgabe& c, uint8_t a) {
-  return T(c, (Logisch(c) ? 310 : 358) + (a >> 7));
+  return T(c, (Logisch(c) ? kTxtSelectExecuteLong : kTxtSelectExecuteShort) + (a >> 7));
 }
 
 QString QualifierOfCommand(const T_TeleAusgabe& c, uint8_t a) {
   const int qu = (a >> 2) & 0x1F;
   QString s = SelectExecute(c, a);
   if (qu >= 1 && qu <= 3)
-    s += T(c, 313 + qu);
+    s += T(c, kTxtQuFirst + qu - 1);
   else
-    s += LabelNum(Av(c), Logisch(c) ? 312 : 313, qu) + QStringLiteral("  ");
+    s += LabelNum(Av(c), Logisch(c) ? kTxtQualifierLong : kTxtQu, qu) + QStringLiteral("  ");
   return s;
 }
 
 QString Qos(const T_TeleAusgabe& c, uint8_t q) {
-  return SelectExecute(c, q) + T(c, Logisch(c) ? 312 : 334) + Num(q & 0x7F) + QStringLiteral("  ");
+  return SelectExecute(c, q) + T(c, Logisch(c) ? kTxtQualifierLong : kTxtQl) + Num(q & 0x7F) + QStringLiteral("  ");
 }
 
 QString Qpm(const T_TeleAusgabe& c, uint8_t q) {
   const int kpa = q & 0x3F;
   QString s;
-  if (q & 0x80) s += T(c, 330);
-  if (q & 0x40) s += T(c, 331);
+  if (q & 0x80) s += T(c, kTxtPop);
+  if (q & 0x40) s += T(c, kTxtLpc);
   if (kpa >= 1 && kpa <= 4)
-    s += T(c, 334 + kpa);
+    s += T(c, kTxtKpaFirst + kpa - 1);
   else
-    s += LabelNum(Av(c), Logisch(c) ? 328 : 329, kpa);
+    s += LabelNum(Av(c), Logisch(c) ? kTxtKpaLong : kTxtKpa, kpa);
   return s;
 }
 
 QString Coi(const T_TeleAusgabe& c, uint8_t a) {
   const int ursache = a & 0x7F;
-  QString s = ursache <= 2 ? T(c, 323 + ursache) : T(c, 312) + Num(ursache);
+  QString s = ursache <= 2 ? T(c, kTxtCoiFirst + ursache) : T(c, kTxtQualifierLong) + Num(ursache);
   s += QStringLiteral("  ");
-  if (a & 0x80) s += T(c, 321);
+  if (a & 0x80) s += T(c, kTxtCoiAfterChange);
   return s;
 }
 
 QString Qoi(const T_TeleAusgabe& c, uint8_t a) {
-  if (a == 20) return T(c, 326);
-  if (a >= 21 && a <= 36) return T(c, 327) + Num(a - 20);
-  return T(c, 312) + Num(a);
+  if (a == 20) return T(c, kTxtStationInterrogation);
+  if (a >= 21 && a <= 36) return T(c, kTxtGroupInterrogation) + Num(a - 20);
+  return T(c, kTxtQualifierLong) + Num(a);
 }
 
 QString Qcc(const T_TeleAusgabe& c, uint8_t a) {
   const int rqt = a & 0x3F;
   QString s;
   if (rqt == 0)
-    s = T(c, 391);
+    s = T(c, kTxtNoCounter);
   else if (rqt <= 4)
-    s = T(c, 352) + Num(rqt);
+    s = T(c, kTxtCounterGroup) + Num(rqt);
   else if (rqt == 5)
-    s = T(c, 351);
+    s = T(c, kTxtGeneralCounterRequest);
   else
-    s = T(c, 312) + Num(rqt);
-  return s + QStringLiteral("  ") + T(c, 347 + (a >> 6));
+    s = T(c, kTxtQualifierLong) + Num(rqt);
+  return s + QStringLiteral("  ") + T(c, kTxtFreezeFirst + (a >> 6));
 }
 
 // ---- value groups ----
@@ -227,8 +229,8 @@ bool BitString(T_TeleAusgabe& c, int t, QString& s) {
   uint8_t q;
   const bool mitQds = Read8(c, q);
   const QString qds = mitQds ? FmtQds(c, q) : QString();
-  const bool hex = !Logisch(c) || t == 33 || (t == 7 && qds.size() >= 2);
-  const QChar kh = Av(c).khex;
+  const bool hex = !Logisch(c) || t == M_BO_TB_1 || (t == M_BO_NA_1 && qds.size() >= 2);
+  const QChar kh = Av(c).texts.khex;
   for (int i = 3; i >= 0; --i) {
     const uint8_t o = uint8_t(x >> (8 * i));
     if (hex) {
@@ -249,33 +251,33 @@ bool Counter(T_TeleAusgabe& c, int t, QString& s) {
   Read32(c, wert);
   Read8(c, sq);
   const int gesetzt = std::popcount(unsigned(sq & 0xE0));
-  const int n = (Logisch(c) && gesetzt <= 1 && !TypHasCP56(t)) ? 343 : 354;
+  const int n = (Logisch(c) && gesetzt <= 1 && !TypHasCP56(t)) ? kTxtCounterFlagsLong : kTxtCounterFlagsShort;
   QString flags;
   if (sq & 0x80) flags += T(c, n);
   if (sq & 0x40) flags += T(c, n + 1);
   if (sq & 0x20) flags += T(c, n + 2);
-  s += AddBlank(flags) + T(c, Logisch(c) ? 346 : 357) + Num(sq & 0x1F) + QStringLiteral("  ") +
+  s += AddBlank(flags) + T(c, Logisch(c) ? kTxtSequenceLong : kTxtSequenceShort) + Num(sq & 0x1F) + QStringLiteral("  ") +
        Thousands(int32_t(wert), 7) + QStringLiteral("  ");
   return true;
 }
 
 // ---- file transfer ----
 
-QString Nof(const T_TeleAusgabe& c, uint16_t x) { return LabelNum(Av(c), 366, x).leftJustified(8); }
-QString Lof(const T_TeleAusgabe& c, uint32_t x) { return LabelNum(Av(c), 368, x).leftJustified(12); }
+QString Nof(const T_TeleAusgabe& c, uint16_t x) { return LabelNum(Av(c), kTxtNof, x).leftJustified(8); }
+QString Lof(const T_TeleAusgabe& c, uint32_t x) { return LabelNum(Av(c), kTxtLof, x).leftJustified(12); }
 QString FtQualifier(const T_TeleAusgabe& c, int k, uint8_t q) {
   int erkl = 0;
   switch (k) {
-    case 369: erkl = (q & 0x80) ? 1701 : 1700; break;               // FRQ
-    case 370: erkl = (q & 0x80) ? 1703 : 1702; break;               // SRQ
-    case 371: erkl = (q >= 1 && q <= 7) ? 1703 + q : 0; break;      // SCQ
-    case 372: erkl = (q >= 1 && q <= 4) ? 1710 + q : 0; break;      // LSQ
-    case 374: {                                                     // AFQ
+    case kTxtFrq: erkl = kTxtFrqPositive + (q >> 7); break;
+    case kTxtSrq: erkl = kTxtSrqReady + (q >> 7); break;
+    case kTxtScq: erkl = (q >= 1 && q <= 7) ? kTxtScqFirst + q - 1 : 0; break;
+    case kTxtLsq: erkl = (q >= 1 && q <= 4) ? kTxtLsqFirst + q - 1 : 0; break;
+    case kTxtAfq: {
       const int a = q & 0x0F;
-      erkl = (a >= 1 && a <= 4) ? 1714 + a : 0;
+      erkl = (a >= 1 && a <= 4) ? kTxtAfqFirst + a - 1 : 0;
       break;
     }
-    default: break;                                                 // CHS, SOF
+    default: break;  // CHS, SOF
   }
   return T(c, k) + Hex2(q) + T(c, erkl);
 }
@@ -288,7 +290,7 @@ bool FileTransfer(T_TeleAusgabe& c, int t, QString& s) {
   s += Nof(c, nof);
   auto nos = [&]() {
     if (!Read8(c, o)) return false;
-    s += LabelNum(Av(c), 367, o);
+    s += LabelNum(Av(c), kTxtNos, o);
     return true;
   };
   auto qual = [&](int k) {
@@ -302,23 +304,23 @@ bool FileTransfer(T_TeleAusgabe& c, int t, QString& s) {
     return true;
   };
   switch (t) {
-    case 120: return lof() && qual(369);
-    case 121: return nos() && lof() && qual(370);
-    case 122: return nos() && qual(371);
-    case 123: return nos() && qual(372) && qual(373);
-    case 124: return nos() && qual(374);
-    case 125:
+    case F_FR_NA_1: return lof() && qual(kTxtFrq);
+    case F_SR_NA_1: return nos() && lof() && qual(kTxtSrq);
+    case F_SC_NA_1: return nos() && qual(kTxtScq);
+    case F_LS_NA_1: return nos() && qual(kTxtLsq) && qual(kTxtChs);
+    case F_AF_NA_1: return nos() && qual(kTxtAfq);
+    case F_SG_NA_1:
       if (!nos() || !Read8(c, o)) return false;
-      s += QStringLiteral(" ") + LabelNum(Av(c), 368, o);
+      s += QStringLiteral(" ") + LabelNum(Av(c), kTxtLof, o);
       return true;
-    case 126:
-      if (!lof() || !qual(375)) return false;
+    case F_DR_TA_1:
+      if (!lof() || !qual(kTxtSof)) return false;
       s += QStringLiteral("  ");
       return Cp56(c, s);
-    case 127:
-      s += T(c, 360);
+    case F_SC_NB_1:
+      s += T(c, kTxtFrom);
       if (!Cp56(c, s)) return false;
-      s += T(c, 361);
+      s += T(c, kTxtTo);
       return Cp56(c, s);
     default: return true;
   }
@@ -329,104 +331,104 @@ bool Element(T_TeleAusgabe& c, int t, QString& s) {
   const uint8_t a = c.te.b[c.pb];  // the caller made sure it is there
   auto eins = [&]() { ++c.pb; };   // consume the first octet
   switch (t) {
-    case 1: case 2: case 30:  // SIQ
+    case M_SP_NA_1: case M_SP_TA_1: case M_SP_TB_1:  // SIQ
       eins();
-      s += T(c, 284 + (a & 1)) + AddBlank(FmtQual(c, a, (a >> 1) & 7));
+      s += T(c, kTxtSinglePointFirst + (a & 1)) + AddBlank(FmtQual(c, a, (a >> 1) & 7));
       return true;
-    case 3: case 4: case 31:  // DIQ
+    case M_DP_NA_1: case M_DP_TA_1: case M_DP_TB_1:  // DIQ
       eins();
-      s += T(c, 286 + (a & 3)) + AddBlank(FmtQual(c, a, (a >> 2) & 3));
+      s += T(c, kTxtDoublePointFirst + (a & 3)) + AddBlank(FmtQual(c, a, (a >> 2) & 3));
       return true;
-    case 5: case 6: case 32: {  // VTI + QDS
+    case M_ST_NA_1: case M_ST_TA_1: case M_ST_TB_1: {  // VTI + QDS
       eins();
       const int wert = (a & 0x40) ? int(a & 0x7F) - 128 : int(a & 0x7F);
       s += Num(wert) + QStringLiteral("  ");
-      if (a & 0x80) s += T(c, Logisch(c) ? 290 : 291);
+      if (a & 0x80) s += T(c, Logisch(c) ? kTxtTransientLong : kTxtTransientShort);
       return Qds(c, s);
     }
-    case 7: case 8: case 20: case 33:
+    case M_BO_NA_1: case M_BO_TA_1: case M_PS_NA_1: case M_BO_TB_1:
       return BitString(c, t, s);
-    case 9: case 10: case 34:
+    case M_ME_NA_1: case M_ME_TA_1: case M_ME_TD_1:
       return Normalised(c, s) && Qds(c, s);
-    case 11: case 12: case 35:
+    case M_ME_NB_1: case M_ME_TB_1: case M_ME_TE_1:
       return Scaled(c, s) && Qds(c, s);
-    case 13: case 14: case 36:
+    case M_ME_NC_1: case M_ME_TC_1: case M_ME_TF_1:
       return Float(c, s) && Qds(c, s);
-    case 15: case 16: case 37:
+    case M_IT_NA_1: case M_IT_TA_1: case M_IT_TB_1:
       return Counter(c, t, s);
-    case 17: case 38:  // SEP + CP16
+    case M_EP_TA_1: case M_EP_TD_1:  // SEP + CP16
       eins();
-      s += T(c, 286 + (a & 3));
+      s += T(c, kTxtDoublePointFirst + (a & 3));
       if (a > 15 || (a & 4)) s += FmtQual(c, a, (a >> 2) & 1);
       return Cp16(c, a, s);
-    case 18: case 39: {  // SPE + QDP + CP16
+    case M_EP_TB_1: case M_EP_TE_1: {  // SPE + QDP + CP16
       eins();
-      QString f = FlagNum(Av(c), 279, a >> 6);
+      QString f = FlagNum(Av(c), kTxtReservedShort, a >> 6);
       for (int bit = 5; bit >= 0; --bit)
-        if (a & (1 << bit)) f += T(c, 300 + (5 - bit));
+        if (a & (1 << bit)) f += T(c, kTxtSpeFirst + (5 - bit));
       s += AddBlank(f);
       return QdpCp16(c, s);
     }
-    case 19: case 40: {  // OCI + QDP + CP16
+    case M_EP_TC_1: case M_EP_TF_1: {  // OCI + QDP + CP16
       eins();
-      s += FlagNum(Av(c), 279, a >> 4);
+      s += FlagNum(Av(c), kTxtReservedShort, a >> 4);
       for (int bit = 3; bit >= 0; --bit)
-        if (a & (1 << bit)) s += T(c, 306 + (3 - bit));
+        if (a & (1 << bit)) s += T(c, kTxtOciFirst + (3 - bit));
       return QdpCp16(c, s);
     }
-    case 21:
+    case M_ME_ND_1:
       return Normalised(c, s);
-    case 45: case 58:  // SCO
+    case C_SC_NA_1: case C_SC_TA_1:  // SCO
       eins();
-      s += T(c, 284 + (a & 1)) + QualifierOfCommand(c, a) + FlagNum(Av(c), 274, (a >> 1) & 1);
+      s += T(c, kTxtSinglePointFirst + (a & 1)) + QualifierOfCommand(c, a) + FlagNum(Av(c), kTxtReservedLong, (a >> 1) & 1);
       return true;
-    case 46: case 59:  // DCO
+    case C_DC_NA_1: case C_DC_TA_1:  // DCO
       eins();
-      s += T(c, 286 + (a & 3)) + QualifierOfCommand(c, a);
+      s += T(c, kTxtDoublePointFirst + (a & 3)) + QualifierOfCommand(c, a);
       return true;
-    case 47: case 60:  // RCO
+    case C_RC_NA_1: case C_RC_TA_1:  // RCO
       eins();
-      s += T(c, 317 + (a & 3)) + QualifierOfCommand(c, a);
+      s += T(c, kTxtRegulatingStepFirst + (a & 3)) + QualifierOfCommand(c, a);
       return true;
-    case 48: case 61:
+    case C_SE_NA_1: case C_SE_TA_1:
       return Normalised(c, s) && Octet<Qos>(c, s);
-    case 49: case 62:
+    case C_SE_NB_1: case C_SE_TB_1:
       return Scaled(c, s) && Octet<Qos>(c, s);
-    case 50: case 63:
+    case C_SE_NC_1: case C_SE_TC_1:
       return Float(c, s) && Octet<Qos>(c, s);
-    case 51: case 64: {  // BSI
+    case C_BO_NA_1: case C_BO_TA_1: {  // BSI
       uint32_t x;
       if (!Read32(c, x)) return false;
       for (int i = 3; i >= 0; --i) s += Bin8(Av(c), uint8_t(x >> (8 * i))) + QStringLiteral("  ");
       return true;
     }
-    case 70: return Octet<Coi>(c, s);
-    case 100: return Octet<Qoi>(c, s);
-    case 101: return Octet<Qcc>(c, s);
-    case 102:  // read command: no element; consuming an octet here would read past the ASDU
-    case 103:  // clock synchronisation: only the time tag
+    case M_EI_NA_1: return Octet<Coi>(c, s);
+    case C_IC_NA_1: return Octet<Qoi>(c, s);
+    case C_CI_NA_1: return Octet<Qcc>(c, s);
+    case C_RD_NA_1:  // read command: no element; consuming an octet here would read past the ASDU
+    case C_CS_NA_1:  // clock synchronisation: only the time tag
       return true;
-    case 104: case 107: {  // test word
+    case C_TS_NA_1: case C_TS_TA_1: {  // test word
       uint16_t x;
       if (!Read16(c, x)) return false;
-      s += Av(c).khex + Hex4(x) + QStringLiteral("  ");
+      s += Av(c).texts.khex + Hex4(x) + QStringLiteral("  ");
       return true;
     }
-    case 105:  // QRP
+    case C_RP_NA_1:  // QRP
       eins();
-      s += a == 1 ? T(c, 353) : a == 2 ? T(c, 339) : LabelNum(Av(c), 312, a);
+      s += a == 1 ? T(c, kTxtResetProcess) : a == 2 ? T(c, kTxtResetEventBuffer) : LabelNum(Av(c), kTxtQualifierLong, a);
       return true;
-    case 110:
+    case P_ME_NA_1:
       return Normalised(c, s) && Octet<Qpm>(c, s);
-    case 111:
+    case P_ME_NB_1:
       return Scaled(c, s) && Octet<Qpm>(c, s);
-    case 112:
+    case P_ME_NC_1:
       return Float(c, s) && Octet<Qpm>(c, s);
-    case 113:  // QPA
+    case P_AC_NA_1:  // QPA
       eins();
-      s += (a >= 1 && a <= 3) ? T(c, 339 + a) : LabelNum(Av(c), 312, a);
+      s += (a >= 1 && a <= 3) ? T(c, kTxtQpaFirst + a - 1) : LabelNum(Av(c), kTxtQualifierLong, a);
       return true;
-    case 120: case 121: case 122: case 123: case 124: case 125: case 126: case 127:
+    case F_FR_NA_1: case F_SR_NA_1: case F_SC_NA_1: case F_LS_NA_1: case F_AF_NA_1: case F_SG_NA_1: case F_DR_TA_1: case F_SC_NB_1:
       return FileTransfer(c, t, s);
     default:
       return true;  // unknown type: nothing read, empty text
@@ -459,8 +461,8 @@ QString Hex2(unsigned x) { return QStringLiteral("%1").arg(x & 0xFF, 2, 16, QLat
 QString Hex4(unsigned x) { return QStringLiteral("%1").arg(x & 0xFFFF, 4, 16, QLatin1Char('0')).toUpper(); }
 
 QString Bin8(const T_AllgVar& av, uint8_t x) {
-  const QChar null = av.bitz.size() > 0 ? av.bitz[0] : QLatin1Char('0');
-  const QChar eins = av.bitz.size() > 1 ? av.bitz[1] : QLatin1Char('1');
+  const QChar null = av.texts.bitz.size() > 0 ? av.texts.bitz[0] : QLatin1Char('0');
+  const QChar eins = av.texts.bitz.size() > 1 ? av.texts.bitz[1] : QLatin1Char('1');
   QString s(8, null);
   for (int i = 0; i < 8; ++i)
     if (x & (0x80 >> i)) s[i] = eins;
@@ -492,16 +494,17 @@ QString FmtFloat(float f) {
 }
 
 QString FmtQual(const T_TeleAusgabe& ctx, uint8_t q, int r) {
-  const int n = (Logisch(ctx) && std::popcount(unsigned(q & 0xF0)) <= 2) ? 270 : 275;
+  const bool lang = Logisch(ctx) && std::popcount(unsigned(q & 0xF0)) <= 2;
+  const int n = lang ? kTxtIvLong : kTxtIvShort;
   QString s;
   for (int i = 0; i < 4; ++i)
     if (q & (0x80 >> i)) s += T(ctx, n + i);
-  return s + FlagNum(Av(ctx), n + 4, r);
+  return s + FlagNum(Av(ctx), lang ? kTxtReservedLong : kTxtReservedShort, r);
 }
 
 QString FmtQds(const T_TeleAusgabe& ctx, uint8_t q) {
   QString s = FmtQual(ctx, q, (q >> 1) & 7);
-  if (q & 1) s += T(ctx, Logisch(ctx) ? 280 : 281);
+  if (q & 1) s += T(ctx, Logisch(ctx) ? kTxtOverflowLong : kTxtOverflowShort);
   return AddBlank(s);
 }
 
@@ -531,7 +534,7 @@ QString FmtElement(T_TeleAusgabe& ctx) {
   QString s;
   s.reserve(96);
   const bool ganz = Element(ctx, t, s);
-  if (ganz && t != 127 && TypHasTime(t)) {
+  if (ganz && t != F_SC_NB_1 && TypHasTime(t)) {
     if (TypHasCP56(t))
       Cp56(ctx, s);
     else
@@ -539,3 +542,5 @@ QString FmtElement(T_TeleAusgabe& ctx) {
   }
   return s;
 }
+
+}  // namespace telebench

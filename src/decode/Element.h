@@ -11,7 +11,9 @@
 #include <cstdint>
 
 #include "core/AllgVar.h"
-#include "decode/Ausgabe.h"
+#include "decode/OutputContext.h"
+
+namespace telebench {
 
 // Building blocks.
 QString LabelNum(const T_AllgVar& av, int n, long long x);  // text n + decimal x
@@ -37,3 +39,5 @@ QString FmtCP56(T_TeleAusgabe& ctx);
 
 // The element of the object starting at pb, time tag included.
 QString FmtElement(T_TeleAusgabe& ctx);
+
+}  // namespace telebench

@@ -5,18 +5,20 @@
 
 #include "core/Meldung.h"
 #include "core/Station.h"
-#include "link/Dienste.h"
+#include "core/LinkServices.h"
 #include "link/Empfang.h"
 #include "link/Sequenz.h"
 #include "link/Sockets.h"
 #include "link/Verbindung.h"
-#include "link/Zeit.h"
+#include "core/Ticks.h"
+
+namespace telebench {
 
 namespace {
 
 Station& St(const T_ComVar& end) { return *end.st; }
 uint32_t Jetzt(const T_ComVar& end) { return end.st->av.Tick; }
-SendeQuellen* Quellen(const T_ComVar& end) { return end.st->quellen; }
+SendSources* Quellen(const T_ComVar& end) { return end.st->sources; }
 uint16_t Seq(uint32_t v) { return uint16_t(v & kSeqModulo); }
 
 uint32_t WarteTicks(const T_ComVar& end) { return Millis2Ticks(kWarteMs, St(end).av.msjetick); }
@@ -85,7 +87,7 @@ void SendenTe(T_ComVar& end, T_Telegramm& te, bool duplex) {
 // The telegram the pump sent goes out on the other end as well; if that end
 // may not send now it is tried once more 300 ms later.
 void DuplexKopie(T_ComVar& end, const T_Telegramm& te) {
-  T_ComVar& o = St(end).andereEnde(end);
+  T_ComVar& o = St(end).otherEnd(end);
   T_Telegramm k = te;
   k.lg = int16_t(k.lg - k.idm);
   k.idm = 0;
@@ -184,24 +186,24 @@ bool DarfSenden(const T_ComVar& end) {
 
 bool NaechstesTelegramm(T_ComVar& end) {
   T_VarSenden& se = end.se;
-  SendeQuellen* q = Quellen(end);
+  SendSources* q = Quellen(end);
   const bool dup = St(end).av.ap.duplex != 0;
   if (se.sofse) {
     se.sofse = false;
     if (se.sendufr > 0) {
-      if (q && q->SendeSatzBauen(end, se.sendufr)) SendenTe(end, se.te, dup);
+      if (q && q->BuildSendSet(end, se.sendufr)) SendenTe(end, se.te, dup);
       se.sendufr = 0;
       return true;
     }
-    if (q && q->FaelligeDefinition(end)) {
+    if (q && q->DueDefinition(end)) {
       se.te.stat = stOhneStartdt;  // sent on explicit request outside data transfer
       SendenTe(end, se.te, dup);
     }
     return true;
   }
   if (!q) return false;
-  const bool da = (se.c.lg != 0 && q->BestaetigungBauen(end)) || q->AntwortFaellig(end) ||
-                  q->FaelligeDefinition(end) || q->DateiTelegramm(end);
+  const bool da = (se.c.lg != 0 && q->QuittungBilden(end)) || q->AntwortFaellig(end) ||
+                  q->DueDefinition(end) || q->DateiSenden(end);
   if (da) SendenTe(end, se.te, dup);
   return da;
 }
@@ -209,7 +211,7 @@ bool NaechstesTelegramm(T_ComVar& end) {
 void SendePumpe(T_ComVar& end) {
   for (int i = 0; i < kPumpeMax; ++i) {
     // Telegrams leave in order: nothing new while a send or its duplex copy waits.
-    if (!end.se.warte.empty() || St(end).andereEnde(end).se.dupwarte) return;
+    if (!end.se.warte.empty() || St(end).otherEnd(end).se.dupwarte) return;
     if (!DarfSenden(end) || !NaechstesTelegramm(end)) return;
   }
 }
@@ -231,7 +233,7 @@ void ZeitUeberwachung(T_ComVar& end) {
     end.open = true;
     se.lnk = lnkOffen;
     se.uhrop = t + kWiederOeffnenTicks;
-    if (St(end).vdienste) St(end).vdienste->EndeGeaendert(end);
+    if (St(end).connection) St(end).connection->EndChanged(end);
   }
   // A server end that took a new peer while waiting is not opened over it.
   if (t == se.uhrop && end.open && !end.connected) EndeOeffnen(end);
@@ -266,7 +268,7 @@ void ZeitUeberwachung(T_ComVar& end) {
     SendeU(end, uStartdtCon);
     se.startdt = true;
     end.em.te.ta = taU;
-    if (SendeQuellen* q = Quellen(end)) q->TriggerPruefen(end);
+    if (SendSources* q = Quellen(end)) q->TriggerPruefen(end);
   }
   if (t == se.stopcon) {
     se.stopdt = false;
@@ -276,7 +278,7 @@ void ZeitUeberwachung(T_ComVar& end) {
     T3Starten(end);
     SendeU(end, uTestfrAct);
   }
-  if (SendeQuellen* q = Quellen(end)) q->DateiZeiten(end);
+  if (SendSources* q = Quellen(end)) q->DateiTick(end);
 }
 
 void EndeTick(T_ComVar& end) {
@@ -303,7 +305,7 @@ void ReaktionEmpfang(T_ComVar& end) {
       case uStartdtCon:
         se.uhrstrtcon = t - 1;
         se.startdt = true;
-        if (SendeQuellen* q = Quellen(end)) q->TriggerPruefen(end);
+        if (SendSources* q = Quellen(end)) q->TriggerPruefen(end);
         break;
       case uStopdtAct:
         se.startdt = false;
@@ -326,7 +328,7 @@ void ReaktionEmpfang(T_ComVar& end) {
     return;
   }
   if ((te.ta == taI || te.ta == taS) && !se.lt[ltStumm]) {
-    if (SendeQuellen* q = Quellen(end)) {
+    if (SendSources* q = Quellen(end)) {
       q->TriggerPruefen(end);
       q->BefehlEmpfangen(end);
     }
@@ -370,10 +372,12 @@ void WarteAufgeben(T_ComVar& end) {
   se.versuche = 0;
 }
 
-void EndeTakt(T_ComVar& end) {
+void MainTickEnd(T_ComVar& end) {
   LedTick(end.LedR);
   LedTick(end.LedT);
   EmpfangTick(end);
   WarteBedienen(end);
   EndeTick(end);
 }
+
+}  // namespace telebench

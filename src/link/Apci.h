@@ -7,6 +7,8 @@
 
 #include "core/ComVar.h"
 
+namespace telebench {
+
 // U-frame function codes (control octet 1 without its two low bits).
 enum UFunktion : uint8_t {
   uStartdtAct = 0x04,
@@ -64,7 +66,7 @@ void ReaktionEmpfang(T_ComVar& end);
 // Per-tick work of one end in the order of the main tick: indicator
 // countdowns, closing of an incomplete frame, sends waiting for a retry, then
 // EndeTick.
-void EndeTakt(T_ComVar& end);
+void MainTickEnd(T_ComVar& end);
 // Serves the sends of an end that wait for their retry and a waiting duplex copy.
 void WarteBedienen(T_ComVar& end);
 // Gives up the sends waiting on an end whose connection is gone: each is
@@ -73,3 +75,5 @@ void WarteAufgeben(T_ComVar& end);
 
 // Ticks for a wait of ms milliseconds, at least one.
 uint32_t Millis2Ticks(uint32_t ms, uint32_t msjetick);
+
+}  // namespace telebench

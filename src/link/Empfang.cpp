@@ -5,9 +5,13 @@
 #include <cstring>
 
 #include "core/Station.h"
-#include "decode/Katalog.h"
+#include "decode/Catalogue.h"
+#include "decode/ObjectLocator.h"
+#include "decode/TypeIds.h"
 #include "link/Sequenz.h"
-#include "link/Zeit.h"
+#include "core/Ticks.h"
+
+namespace telebench {
 
 namespace {
 // Every record starts clean: what is left of the previous frame (its kind,
@@ -31,11 +35,12 @@ void Sanieren(T_ComVar& end) {
 }
 
 bool IstBefehlMitZeit(const T_Telegramm& te) {
-  if (te.typ < 58 || te.typ > 64) return false;
+  if (te.typ < C_SC_TA_1 || te.typ > C_BO_TA_1) return false;
   const int c = te.urs & 0x3F;
   if (c != 6 && c != 8) return false;
-  // The tag is the last seven octets of the first object's element.
-  return te.lg - te.idm >= kOfsElem + ElemLen(te.typ);
+  // The tag of the first object must be there to be tested.
+  const ObjectPlace o = LocateObject(te, 1, StoredApduLength(te));
+  return o.holds(o.timeOffset, TimeTagLength(o.timeTag));
 }
 }  // namespace
 
@@ -127,12 +132,12 @@ void EmpfangFertig(T_ComVar& end) {
   EmpfangReset(end);
 
   Station* st = end.st;
-  TelegrammLog* log = st ? st->log : nullptr;
+  TelegramLog* log = st ? st->log : nullptr;
   if (!end.istClientOderServer()) {
     if (log) log->LogAppend(te);
     return;
   }
-  EmpfangsDienste* dienste = st ? st->dienste : nullptr;
+  ReceiveServices* dienste = st ? st->receive : nullptr;
   if (dienste && te.ta == taI) {
     if (te.stat == stOk && te.typ >= 120 && te.typ <= 127) dienste->DateiEmpfangen(end);
     if (end.bp.btest && IstBefehlMitZeit(te) && !dienste->BefehlZeitPruefen(end)) te.stat = stBefehlZeit;
@@ -195,3 +200,5 @@ void EmpfangBytes(T_ComVar& end, const uint8_t* buf, int n) {
 void EmpfangTick(T_ComVar& end) {
   if (end.em.bnr > 0 && end.st && TickErreicht(end.st->av.Tick, end.em.toc)) EmpfangFertig(end);
 }
+
+}  // namespace telebench

@@ -7,6 +7,8 @@
 
 #include "core/ComVar.h"
 
+namespace telebench {
+
 constexpr int kUnsynMax = 134;    // bytes collected outside a frame before they are closed
 constexpr int kLaengeMin = 4;     // smallest length octet assembled to its length
 constexpr int kLaengeMinI = 13;   // smallest length octet of an I frame
@@ -29,3 +31,5 @@ void PruefeApci(T_ComVar& end);
 bool AnhaengenVId(const T_VId& vid, T_Telegramm& te);
 // Per tick: closes a record whose completion time has come.
 void EmpfangTick(T_ComVar& end);
+
+}  // namespace telebench

@@ -8,6 +8,8 @@
 #include "core/Station.h"
 #include "link/Verbindung.h"
 
+namespace telebench {
+
 namespace {
 
 constexpr qint64 kSchreibStau = 64 * 1024;  // more than this queued counts as "would block"
@@ -279,3 +281,5 @@ QtNetz::~QtNetz() {
     if (e->pcs == &client1 || e->pcs == &client2) e->pcs = nullptr;
   }
 }
+
+}  // namespace telebench

@@ -9,6 +9,8 @@
 
 #include "link/Sockets.h"
 
+namespace telebench {
+
 struct Station;
 struct T_AllgVar;
 
@@ -82,3 +84,5 @@ class QtNetz {
  private:
   Station& st_;
 };
+
+}  // namespace telebench

@@ -2,7 +2,9 @@
 
 #include "core/Station.h"
 #include "link/Apci.h"
-#include "link/Zeit.h"
+#include "core/Ticks.h"
+
+namespace telebench {
 
 namespace {
 // Monitors and an offline station take every number as it comes.
@@ -42,3 +44,5 @@ void SchliessenPlanen(T_ComVar& end) {
   // once the end has run for 2^31 ticks, and no close would come any more).
   if (!TickAnstehend(end.se.uhrcl, t, kSchliessenTicks)) end.se.uhrcl = t + kSchliessenTicks;
 }
+
+}  // namespace telebench

@@ -5,6 +5,8 @@
 
 #include "core/ComVar.h"
 
+namespace telebench {
+
 constexpr uint16_t kSeqModulo = 0x7FFF;  // sequence numbers are 15 bits wide
 
 // Checks the I frame in em.te: advances V(R), takes its N(R) as acknowledged
@@ -17,3 +19,5 @@ bool PruefeNr(const T_ComVar& end, uint16_t nr);
 
 // Closes the connection 20 ticks from now unless a close is already pending.
 void SchliessenPlanen(T_ComVar& end);
+
+}  // namespace telebench

@@ -4,6 +4,8 @@
 #include <QString>
 #include <cstdint>
 
+namespace telebench {
+
 struct T_ComVar;
 
 // Send results besides the number of bytes taken.
@@ -52,3 +54,5 @@ class ServerSocket {
   // Closes the end's connection from this side, as ClientSocket::Schliessen.
   virtual void VerbindungSchliessen(T_ComVar& end) = 0;
 };
+
+}  // namespace telebench

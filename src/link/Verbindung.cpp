@@ -6,18 +6,21 @@
 #include "config/TextTable.h"
 #include "core/Meldung.h"
 #include "core/Station.h"
+#include "core/TextIds.h"
 #include "link/Apci.h"
-#include "link/Dienste.h"
+#include "core/LinkServices.h"
 #include "link/Empfang.h"
 #include "link/Sequenz.h"
-#include "link/Zeit.h"
+#include "core/Ticks.h"
+
+namespace telebench {
 
 namespace {
 
 uint32_t Jetzt(const T_ComVar& end) { return end.st->av.Tick; }
 
 void Geaendert(T_ComVar& end) {
-  if (end.st->vdienste) end.st->vdienste->EndeGeaendert(end);
+  if (end.st->connection) end.st->connection->EndChanged(end);
 }
 
 // Sequence state of a new connection.
@@ -129,9 +132,8 @@ void EndeVorbereiten(T_ComVar& end) {
   end.se.lnk = lnkVorbereitet;
   end.se.startdt = false;
   end.se.stopdt = false;
-  end.fte = T_FileTransfer{};
-  end.fts = T_FileTransfer{};
-  if (end.st->quellen) end.st->quellen->EndeZuruecksetzen(end);
+  // The file transfer and the send definitions start afresh with the end.
+  if (end.st->sources) end.st->sources->PrepareEnd(end);
 }
 
 void EndeOeffnen(T_ComVar& end) {
@@ -156,7 +158,7 @@ void EndeOeffnen(T_ComVar& end) {
       if (end.bp.anr >= st.av.ips.size()) end.bp.anr = 0;
       const QString lokal = st.av.ips[end.bp.anr];
       if (const int fehler = end.pcs->Binden(lokal))
-        MeldeText(end, lokal + st.av.GetText(1579) + QStringLiteral("%1").arg(uint32_t(fehler), 8, 16, QChar(u'0')).toUpper(),
+        MeldeText(end, lokal + st.av.GetText(kTxtBindFailed) + QStringLiteral("%1").arg(uint32_t(fehler), 8, 16, QChar(u'0')).toUpper(),
                   msFehler);
     }
     end.pcs->Verbinden(IpText(FernAdresse(end.bp)), EffektiverPort(end.bp));
@@ -194,7 +196,7 @@ void EndeStarten(T_ComVar& end) {
 
 void OnlineSetzen(Station& st, bool online) {
   T_AllgVar& av = st.av;
-  VerbindungsDienste* vd = st.vdienste;
+  ConnectionServices* vd = st.connection;
   T_ComVar* enden[2] = {&st.es1, &st.es2};
   auto timerAus = [&] {
     for (T_ComVar* e : enden) {
@@ -204,25 +206,25 @@ void OnlineSetzen(Station& st, bool online) {
   };
   auto flagSetzen = [&](bool an) {
     av.online = an;
-    av.paramRec.flag(kFlagOnline) = an ? 1 : 0;
+    av.files.paramRec.flag(kFlagOnline) = an ? 1 : 0;
   };
 
   if (online) {
     if (vd) vd->UhrAusrichten();
     flagSetzen(true);
     timerAus();
-    if (vd) vd->LogNameErneuern();
-    if (vd) vd->ZaehlerNullen();
+    if (vd) vd->RenewLogName();
+    if (vd) vd->ZeroCounters();
     if (KannNichtOeffnen(st.es1) && KannNichtOeffnen(st.es2)) {
       flagSetzen(false);
-      if (st.meldung) st.meldung->ShowMsg(av.GetText(1137), MsgArt::Warnung);
+      if (st.display) st.display->ShowMsg(av.GetText(kTxtNoEndCanOpen), MsgKind::Warning);
     } else {
       EndeStarten(st.es1);
       EndeStarten(st.es2);
       if (!st.es1.open && !st.es2.open) flagSetzen(false);
     }
-    if (vd) vd->OnlineAnzeigen(av.online);
-    if (vd) vd->DateiVerzeichnisAufbauen();
+    if (vd) vd->ShowOnline(av.online);
+    if (vd) vd->BuildTransferDirectory();
     return;
   }
 
@@ -238,8 +240,8 @@ void OnlineSetzen(Station& st, bool online) {
   EndeSchliessen(st.es1);
   EndeSchliessen(st.es2);
   if (st.es1.pss) st.es1.pss->Schliessen();
-  if (vd) vd->DateiTransferSchliessen();
-  if (vd) vd->OnlineAnzeigen(false);
+  if (vd) vd->DateiSchliessen();
+  if (vd) vd->ShowOnline(false);
 }
 
 void ClientVerbunden(T_ComVar& end, const VerbindungsDaten& d) {
@@ -251,7 +253,7 @@ void ClientVerbunden(T_ComVar& end, const VerbindungsDaten& d) {
   end.se.uhrstrtdt = Jetzt(end) + kStartdtTicks;
   end.se.lnk = lnkVerbunden;
   Geaendert(end);
-  VerbindungsText(end, 607, d);
+  VerbindungsText(end, kTxtConnected, d);
 }
 
 void ClientGetrennt(T_ComVar& end) {
@@ -289,7 +291,7 @@ T_ComVar* ServerAnnehmen(Station& st, const VerbindungsDaten& d) {
   end.bp.anr = int32_t(st.av.ips.indexOf(IpText(d.lokalIp)));
   end.se.lnk = lnkVerbunden;
   Geaendert(end);
-  VerbindungsText(end, 608, d);
+  VerbindungsText(end, kTxtConnectionAccepted, d);
   return nimmt;
 }
 
@@ -317,3 +319,5 @@ void SocketLesen(T_ComVar& end, const std::function<int(uint8_t*, int)>& lesen) 
   }
   LedZuenden(end.LedR);
 }
+
+}  // namespace telebench

@@ -10,6 +10,8 @@
 #include "core/ComVar.h"
 #include "link/Sockets.h"
 
+namespace telebench {
+
 struct Station;
 
 constexpr int kLeseBlock = 2000;     // bytes per socket read
@@ -50,3 +52,5 @@ void SocketLesen(T_ComVar& end, const std::function<int(uint8_t*, int)>& lesen);
 // a literal IPv4 address).
 QString IpText(uint32_t ipNetz);
 uint32_t IpAusText(const QString& s, bool* ok = nullptr);
+
+}  // namespace telebench

@@ -4,24 +4,26 @@
 
 #include "core/Station.h"
 
-int32_t RingBloecke(int32_t maxLog) {
+namespace telebench {
+
+int32_t RingBlocks(int32_t maxLog) {
   if (maxLog < 0) maxLog = 0;
   if (maxLog > kMaxLogGrenze) maxLog = kMaxLogGrenze;
-  return (maxLog * 1024000 + int32_t(kBlockLaenge)) / int32_t(kBlockLaenge);
+  return (maxLog * 1024000 + int32_t(kBlockLength)) / int32_t(kBlockLength);
 }
 
 T_DateiKopf DateiKopfBilden(const Station& st) {
   const T_AllgVar& av = st.av;
   T_DateiKopf k;
   std::memset(&k, 0, sizeof k);
-  k.magic = kDateiMagic;
-  k.zustand = kKopfLaenge;
+  k.magic = kLogMagic;
+  k.zustand = kHeaderLength;
   k.ap = av.ap;
   k.ap.lg = kAllgParLaenge;
-  std::memcpy(k.ap.afi, &av.afi, kFilterFltTeil);
-  std::memcpy(k.ap.lfi, &av.lfi, kFilterFltTeil);
-  std::memcpy(k.ap.afiprt, &av.afi.prt, sizeof(T_VonBisVar));
-  std::memcpy(k.ap.lfiprt, &av.lfi.prt, sizeof(T_VonBisVar));
+  std::memcpy(k.ap.afi, &av.log.afi, kFilterFltTeil);
+  std::memcpy(k.ap.lfi, &av.log.lfi, kFilterFltTeil);
+  std::memcpy(k.ap.afiprt, &av.log.afi.prt, sizeof(T_VonBisVar));
+  std::memcpy(k.ap.lfiprt, &av.log.lfi.prt, sizeof(T_VonBisVar));
   k.bp1 = st.es1.bp;
   k.bp1.lg = sizeof(T_BetriebsPar);
   k.bp2 = st.es2.bp;
@@ -34,12 +36,12 @@ void DateiKopfLaden(Station& st, const T_DateiKopf& k, bool mitMaxLog) {
   const int32_t maxLog = av.ap.MaxLog;
   if (k.ap.lg == kAllgParLaenge) {
     av.ap = k.ap;
-    std::memcpy(&av.afi, k.ap.afi, kFilterFltTeil);
-    std::memcpy(&av.lfi, k.ap.lfi, kFilterFltTeil);
-    std::memcpy(&av.afi.prt, k.ap.afiprt, sizeof(T_VonBisVar));
-    std::memcpy(&av.lfi.prt, k.ap.lfiprt, sizeof(T_VonBisVar));
-    av.afi.ein = false;
-    av.lfi.ein = false;
+    std::memcpy(&av.log.afi, k.ap.afi, kFilterFltTeil);
+    std::memcpy(&av.log.lfi, k.ap.lfi, kFilterFltTeil);
+    std::memcpy(&av.log.afi.prt, k.ap.afiprt, sizeof(T_VonBisVar));
+    std::memcpy(&av.log.lfi.prt, k.ap.lfiprt, sizeof(T_VonBisVar));
+    av.log.afi.ein = false;
+    av.log.lfi.ein = false;
   } else if (k.ap.lg == kAllgParLaengeAlt) {
     std::memcpy(&av.ap, &k.ap, kAllgParLaengeAlt);
   }
@@ -56,37 +58,41 @@ void DateiKopfLaden(Station& st, const T_DateiKopf& k, bool mitMaxLog) {
     st.es1.bp.lg = sizeof(T_BetriebsPar);
     st.es2.bp.lg = sizeof(T_BetriebsPar);
   }
+  NormaliseEndParameters(st.es1.bp);
+  NormaliseEndParameters(st.es2.bp, false);
 }
 
-void KettePruefen(const T_LogBlock& blk, BlockKette& kette, bool folgeNr) {
+void CheckChain(const T_LogBlock& blk, BlockChain& kette, bool folgeNr) {
   kette.pos.clear();
-  kette.fehler = false;
-  const uint64_t soll = folgeNr ? kBlockLaenge : uint64_t(kBlockKopfLaenge) + blk.k.letzt;
-  uint32_t p = kBlockKopfLaenge;
+  kette.corrupt = false;
+  const uint64_t soll = folgeNr ? kBlockLength : uint64_t(kBlockHeadLength) + blk.k.letzt;
+  uint32_t p = kBlockHeadLength;
   uint16_t vorLga = 0;
   int32_t nr = blk.k.nrerst;
   for (;;) {
-    if (p + kTeKopf > kBlockLaenge) break;  // no room for another record
+    if (p + kTeKopf > kBlockLength) break;  // no room for another record
     T_Telegramm h;
     std::memcpy(&h, blk.b + p, kTeKopf);
     if (h.lga == 0) break;  // end of the records
     const bool gut = h.lgv == vorLga && h.lg >= 0 && h.lg <= kTeBytes && h.idm <= h.lg &&
-                     h.lga == SatzLaenge(h.lg) && p + h.lga <= kBlockLaenge;
+                     h.lga == RecordLength(h.lg) && p + h.lga <= kBlockLength;
     if (!gut) {
-      kette.fehler = !folgeNr;
+      kette.corrupt = !folgeNr;
       break;
     }
     if (folgeNr && h.nr != nr) break;
     if (p > soll) {  // the named last record is not on the chain
-      kette.fehler = true;
+      kette.corrupt = true;
       break;
     }
     kette.pos.push_back(uint16_t(p));
     if (p >= soll) break;
-    nr = NrNach(nr);
+    nr = NrAfter(nr);
     vorLga = h.lga;
     p += h.lga;
   }
   // The head names a last record the chain never reached.
-  if (!folgeNr && !kette.fehler && kette.letzte() < soll) kette.fehler = true;
+  if (!folgeNr && !kette.corrupt && kette.last() < soll) kette.corrupt = true;
 }
+
+}  // namespace telebench

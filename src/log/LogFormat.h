@@ -5,22 +5,24 @@
 #include <cstdint>
 #include <vector>
 
-#include "config/AllgPar.h"
+#include "core/AllgPar.h"
 #include "core/BetriebsPar.h"
 #include "core/Pack.h"
 #include "core/Telegramm.h"
 
+namespace telebench {
+
 struct Station;
 
-constexpr uint32_t kDateiMagic = 0x51000401;
-constexpr uint32_t kKopfLaenge = 2000;       // file header; also the state of a finalised file
-constexpr uint32_t kRingLaenge = 128;
+constexpr uint32_t kLogMagic = 0x51000401;
+constexpr uint32_t kHeaderLength = 2000;       // file header; also the state of a finalised file
+constexpr uint32_t kRingLength = 128;
 constexpr uint32_t kBlockStart = 2128;       // first block; also the state of a file being written
-constexpr uint32_t kBlockLaenge = 32768;
-constexpr uint32_t kBlockKopfLaenge = 64;    // records start here inside a block
-constexpr uint32_t kBlockNutzEnde = 32767;   // a record must end before this offset
-constexpr int32_t kNrMaske = 0x7FFFFFFF;     // running numbers wrap to 0 after this
-constexpr int32_t kMaxBloecke = (kMaxLogGrenze * 1024000 + 32768) / 32768;
+constexpr uint32_t kBlockLength = 32768;
+constexpr uint32_t kBlockHeadLength = 64;    // records start here inside a block
+constexpr uint32_t kBlockUsableEnd = 32767;   // a record must end before this offset
+constexpr int32_t kNrMask = 0x7FFFFFFF;     // running numbers wrap to 0 after this
+constexpr int32_t kMaxBlocks = (kMaxLogGrenze * 1024000 + 32768) / 32768;
 
 #pragma pack(push, 1)
 struct T_DateiKopf {
@@ -61,11 +63,11 @@ struct T_LogBlockKopf {
 
 union T_LogBlock {
   T_LogBlockKopf k;
-  uint8_t b[kBlockLaenge];
+  uint8_t b[kBlockLength];
 };
 #pragma pack(pop)
 
-static_assert(sizeof(T_DateiKopf) == kKopfLaenge);
+static_assert(sizeof(T_DateiKopf) == kHeaderLength);
 TB_ASSERT_OFFSET(T_DateiKopf, lgdatei, 4);
 TB_ASSERT_OFFSET(T_DateiKopf, zustand, 8);
 TB_ASSERT_OFFSET(T_DateiKopf, null12, 12);
@@ -77,7 +79,7 @@ TB_ASSERT_OFFSET(T_DateiKopf, ap.lfiprt, 824);
 TB_ASSERT_OFFSET(T_DateiKopf, bp1, 1016);
 TB_ASSERT_OFFSET(T_DateiKopf, bp2, 1508);
 
-static_assert(sizeof(T_LogRing) == kRingLaenge);
+static_assert(sizeof(T_LogRing) == kRingLength);
 TB_ASSERT_OFFSET(T_LogRing, anz, 4);
 TB_ASSERT_OFFSET(T_LogRing, alt, 8);
 TB_ASSERT_OFFSET(T_LogRing, akt, 12);
@@ -90,7 +92,7 @@ TB_ASSERT_OFFSET(T_LogRing, f44, 44);
 TB_ASSERT_OFFSET(T_LogRing, ueberholt, 48);
 TB_ASSERT_OFFSET(T_LogRing, res, 52);
 
-static_assert(sizeof(T_LogBlockKopf) == kBlockKopfLaenge);
+static_assert(sizeof(T_LogBlockKopf) == kBlockHeadLength);
 TB_ASSERT_OFFSET(T_LogBlockKopf, letzt, 4);
 TB_ASSERT_OFFSET(T_LogBlockKopf, nrerst, 8);
 TB_ASSERT_OFFSET(T_LogBlockKopf, nrletzt, 12);
@@ -98,22 +100,22 @@ TB_ASSERT_OFFSET(T_LogBlockKopf, dterst, 16);
 TB_ASSERT_OFFSET(T_LogBlockKopf, dtletzt, 24);
 TB_ASSERT_OFFSET(T_LogBlockKopf, anz, 32);
 TB_ASSERT_OFFSET(T_LogBlockKopf, res, 36);
-static_assert(sizeof(T_LogBlock) == kBlockLaenge);
+static_assert(sizeof(T_LogBlock) == kBlockLength);
 
 // Running numbers: the number n places after `nr`, and how many places `neu`
 // lies after `alt`, both modulo 2^31 (computed unsigned: numbers read from a
 // file may be anything).
-inline int32_t NrNach(int32_t nr, int32_t n = 1) { return int32_t((uint32_t(nr) + uint32_t(n)) & uint32_t(kNrMaske)); }
-inline int32_t NrAbstand(int32_t neu, int32_t alt) { return int32_t((uint32_t(neu) - uint32_t(alt)) & uint32_t(kNrMaske)); }
+inline int32_t NrAfter(int32_t nr, int32_t n = 1) { return int32_t((uint32_t(nr) + uint32_t(n)) & uint32_t(kNrMask)); }
+inline int32_t NrDistance(int32_t neu, int32_t alt) { return int32_t((uint32_t(neu) - uint32_t(alt)) & uint32_t(kNrMask)); }
 
 // File offset of block i; 64-bit because a full ring reaches 2 GB.
-inline int64_t BlockOffset(int32_t i) { return int64_t(kBlockStart) + int64_t(i) * kBlockLaenge; }
+inline int64_t BlockOffset(int32_t i) { return int64_t(kBlockStart) + int64_t(i) * kBlockLength; }
 
 // Blocks of a ring of capacity MaxLog (units of 1,024,000 bytes); MaxLog 0 gives one block.
-int32_t RingBloecke(int32_t maxLog);
+int32_t RingBlocks(int32_t maxLog);
 
 // Record length of a telegram of `lg` valid bytes: 24 + lg, rounded up to even.
-inline uint16_t SatzLaenge(int lg) { return uint16_t(24 + lg + (lg & 1)); }
+inline uint16_t RecordLength(int lg) { return uint16_t(24 + lg + (lg & 1)); }
 
 // The header built from the current settings (state 2000, used length 0).
 T_DateiKopf DateiKopfBilden(const Station& st);
@@ -124,14 +126,16 @@ void DateiKopfLaden(Station& st, const T_DateiKopf& k, bool mitMaxLog = true);
 // Checked walk of the records of one block: every record must have
 // idm <= lg <= 270, lga = 24 + lg rounded up to even, lie wholly inside the
 // block and name its predecessor's length in lgv.
-struct BlockKette {
+struct BlockChain {
   std::vector<uint16_t> pos;  // offsets of the valid records, in order
-  bool fehler = false;        // the walk ended on a corrupt record
-  uint32_t letzte() const { return pos.empty() ? kBlockKopfLaenge : pos.back(); }
+  bool corrupt = false;       // the walk ended on a corrupt record
+  uint32_t last() const { return pos.empty() ? kBlockHeadLength : pos.back(); }
 };
 // Walks up to the record the head names as last (stops early at an empty or
 // corrupt record; stopping short of the named last record counts as corrupt).
 // `folgeNr` additionally requires consecutive numbers and ignores the head's
 // last-record offset: the longest chain that continues the block's first
 // number, as used when recovering a log that was not finalised.
-void KettePruefen(const T_LogBlock& blk, BlockKette& kette, bool folgeNr = false);
+void CheckChain(const T_LogBlock& blk, BlockChain& kette, bool folgeNr = false);
+
+}  // namespace telebench

@@ -1,176 +1,150 @@
 #pragma once
 // The live telegram log: every telegram and internal message passes through
-// LogAppend into a disk-resident ring of 32 KiB blocks. A second cursor (the
-// reader) walks the same file for the log view, printing and export, and can
-// follow the writer while telegrams keep arriving.
+// LogAppend into a disk-resident ring of 32 KiB blocks. Readers of the same
+// file (log/LogReader.h) are made by NewReader; each user owns its own.
 #include <QString>
 #include <array>
 #include <cstdint>
 #include <functional>
 #include <memory>
-#include <set>
 
 #include "core/Interfaces.h"
-#include "log/LogDienste.h"
+#include "core/LogServices.h"
+#include "core/Time.h"
+#include "log/LogFile.h"
 #include "log/LogFormat.h"
-#include "log/LogSpeicher.h"
+#include "log/LogReader.h"
+
+namespace telebench {
 
 struct Station;
 
-// Texts the log shows.
-constexpr int kTxtKeinLog = 1201;        // "%s" is not a log file
-constexpr int kTxtLogSchreibfehler = 1202;  // followed by the log path
-constexpr int kTxtLogLesefehler = 1203;     // followed by the log path
+// The log's own clock: local wall-clock time in ms since 1970-01-01 00:00 local time.
+int64_t LocalTimeMs();
 
 // The hand-off to the live view: the newest telegrams not yet drawn.
-class LetzteTelegramme {
+class RecentRing {
  public:
-  static constexpr int kPlaetze = 50;
-  static constexpr int kSprung = 16;  // a full ring drops this many of the oldest
+  static constexpr int kSlots = 50;
+  static constexpr int kDrop = 16;  // a full ring drops this many of the oldest
 
-  void Ablegen(const T_Telegramm& te);
+  void Put(const T_Telegramm& te);
   // Takes the oldest telegram not yet shown; false when there is none.
-  bool Holen(T_Telegramm& te);
-  void Loeschen();
-  int kopf() const { return kopf_; }        // next slot to write
-  int schwanz() const { return schwanz_; }  // oldest slot not yet shown
-  const T_Telegramm& platz(int i) const { return plaetze_[size_t(((i % kPlaetze) + kPlaetze) % kPlaetze)]; }
+  bool Get(T_Telegramm& te);
+  void Clear();
+  int head() const { return head_; }  // next slot to write
+  int tail() const { return tail_; }  // oldest slot not yet shown
+  const T_Telegramm& slot(int i) const { return slots_[size_t(((i % kSlots) + kSlots) % kSlots)]; }
 
  private:
-  std::array<T_Telegramm, kPlaetze> plaetze_{};
-  int kopf_ = 0;
-  int schwanz_ = 0;
+  std::array<T_Telegramm, kSlots> slots_{};
+  int head_ = 0;
+  int tail_ = 0;
 };
 
-class LogStore : public TelegrammLog {
+class LogStore : public TelegramLog {
  public:
   // Pending records and the ring header reach the disk at least this often.
-  static constexpr int64_t kSicherungMs = 1000;
-  static constexpr int64_t kGrosserSprung = 5000;  // larger moves skip the output filter
+  static constexpr int64_t kFlushMs = 1000;
 
-  explicit LogStore(Station& st, LogUhr uhr = LokaleZeitMs);
+  explicit LogStore(Station& st, LogClock clock = LocalTimeMs);
   ~LogStore() override;  // finalises and closes
 
   Station& station() { return st_; }
-  int64_t JetztMs() const { return uhr_(); }
+  int64_t NowMs() const { return clock_(); }
 
   // --- Wiring ---
-  void SetFilter(TelegrammFilter* f) { filter_ = f; }
-  void SetAbnehmer(LogAbnehmer* a) { abnehmer_ = a; }
+  void SetFilter(TelegramFilter* f) { filter_ = f; }
+  const TelegramFilter* filter() const { return filter_; }
+  void SetConsumer(LogConsumer* c) { consumer_ = c; }
   // Runs after every open: normalise the loaded settings, prepare the filters.
-  void SetNachOeffnen(std::function<void()> f) { nachOeffnen_ = std::move(f); }
-  // The log display (rather than the online display) is shown.
-  void SetLogAnzeige(bool an) { logAnzeige_ = an; }
+  void SetAfterOpen(std::function<void()> f) { afterOpen_ = std::move(f); }
+  // The reader of the log display while it is shown (null in the online
+  // display): the writer counts the times it moves onto that reader's block.
+  void SetViewReader(const LogReader* r) { viewReader_ = r; }
 
   // --- Store ---
-  // Opens an existing log at `pfad` or starts a new one; sets dtlog. A file
+  // Opens an existing log at `path` or starts a new one; sets dtlog. A file
   // that exists but is not a log is left untouched: text 1201 is shown and
-  // the log goes on under LogFileName. With `datumPruefen`, a log whose
-  // oldest telegram is more than a day away from today is started afresh.
-  void LogOpen(const QString& pfad, bool datumPruefen);
+  // the log goes on under LogFileName. With `checkDate`, a log whose oldest
+  // telegram is more than a day away from today is started afresh.
+  void LogOpen(const QString& path, bool checkDate);
   // Opens a log for reading only (nothing is ever written or created). False
   // when the file is not an accepted log.
-  bool LogOpenNurLesen(const QString& pfad);
+  bool LogOpenReadOnly(const QString& path);
   // Starts the live log afresh at dtlog, truncating it.
   void LogNew();
-  // Starts the live log afresh at `pfad` (truncating a log there). A file
+  // Starts the live log afresh at `path` (truncating a log there). A file
   // there that is not a log is kept: text 1201, and the first free numbered
   // variant of the name is used instead.
-  void LogNewUnter(const QString& pfad);
+  void LogNewAt(const QString& path);
   // Writes the pending block and a finalised header, then closes the file.
   void LogFinalize();
-  // Closes the reader and finalises and closes the live log.
+  // Finalises and closes the live log; every reader on it is closed with it.
   void LogClose();
-  bool LogOffen() const { return sp_.offen(); }
+  bool LogIsOpen() const { return file_.isOpen(); }
 
   // --- Appending ---
   // Stamps, numbers, filters, stores and distributes one telegram. False when
   // it was not stored: dropped by the log filter, or the log cannot take it
   // (then it still reaches the views).
-  bool Anhaengen(T_Telegramm& te);
-  void LogAppend(T_Telegramm& te) override { Anhaengen(te); }
-  int32_t Anzahl(uint8_t ek, bool fehlerhaft) const override;
-  void ZaehlerLoeschen();
+  bool Append(T_Telegramm& te);
+  void LogAppend(T_Telegramm& te) override { Append(te); }
+  int32_t Count(uint8_t ek, bool faulty) const override;
+  void ClearCounters();
   // Called by the main tick: saves pending records that have waited long enough.
-  void LogTakt(int64_t jetztMs);
+  void LogTick(int64_t nowMs);
   // Saves the pending block and ring header now.
-  void LogSichern();
+  void LogFlush();
   // Reports a failed write once (text 1202 + dtlog) and clears the flag; true when reported.
-  bool LogFehlerMelden();
+  bool ReportWriteError();
 
-  // --- Reader ---
-  void LogReaderOpen(bool amEnde);
-  void LogReaderClose();
-  bool LogStepBack();
-  bool LogStepForward();
-  bool LogPrevShown();
-  bool LogNextShown();
-  void LogMoveBy(int64_t anzahl);
-  // Puts the cursor on the record `index` places after the oldest (clamped).
-  bool LogGeheZu(int64_t index);
-  // The record under the cursor; an empty record (lga 0) when there is none.
-  const T_Telegramm& LogSatz() const;
-  // Place of the cursor's record counted from the oldest, and the number of
-  // telegrams in the log (refreshed whenever the reader loads a block).
-  int64_t LogPosition() const;
-  int64_t LogGesamt() const { return gesamt_; }
-  // Moves the cursor to the first record of the oldest block.
-  void LogAnfang();
-  // Times the writer moved onto the block the log view showed; read and cleared by the view.
-  int32_t UeberholtHolen();
-
-  // --- Views ---
+  // --- Readers and views ---
+  // A reader of the live log with the output filter, reporting read errors
+  // (text 1203 + dtlog). It follows the log while it stays open; reopening
+  // or closing the log closes it.
+  std::unique_ptr<LogReader> NewReader() const;
+  // Times the writer moved onto the block the view reader showed; read and cleared by the view.
+  int32_t TakeOvertaken();
   // Replays the whole log into the process image and statistics (offline only).
   void LogRebuildViews();
-  LetzteTelegramme& letzte() { return letzte_; }
+  RecentRing& recent() { return recent_; }
   // Clears the process image and the statistics (only those whose window is
-  // open with `nurAktive`).
-  void AnsichtenLoeschen(bool nurAktive);
-  // Shows text n as an error, with `pfad` put in place of "%s" or behind it.
-  void Melden(int text, const QString& pfad);
-  bool Zeigen(const T_Telegramm& te) const;  // the output filter test
+  // open with `onlyActive`).
+  void ClearViews(bool onlyActive);
+  // Shows text n as an error, with `path` put in place of "%s" or behind it.
+  void Report(int text, const QString& path) const;
+  bool Shown(const T_Telegramm& te) const;  // the output filter test
 
-  const T_LogRing& ring() const { return sp_.ring; }
-  const LogSpeicher& speicher() const { return sp_; }
+  const T_LogRing& ring() const { return file_.ring; }
+  const LogFile& file() const { return file_; }
 
-  int letzteMinute = -1;  // minute seen at the last hourly check of the file name
+  int lastMinute = -1;  // minute seen at the last hourly check of the file name
 
  private:
-  void LeserLaden(int32_t k);
-  void LeserFehler(int32_t k);
-  void Geoeffnet(const T_DateiKopf& kopf, bool laden);
-  void NeuBeginnen(const QString& pfad);
-  void Ersatzlog(const QString& abgelehnt);
-  void GesamtNeu();
+  void Opened(const T_DateiKopf& header, bool load);
+  void StartAfresh(const QString& path);
+  void SubstituteLog(const QString& refused);
 
   Station& st_;
-  LogUhr uhr_;
-  TelegrammFilter* filter_ = nullptr;
-  LogAbnehmer* abnehmer_ = nullptr;
-  std::function<void()> nachOeffnen_;
-  bool logAnzeige_ = false;
+  LogClock clock_;
+  TelegramFilter* filter_ = nullptr;
+  LogConsumer* consumer_ = nullptr;
+  std::function<void()> afterOpen_;
+  const LogReader* viewReader_ = nullptr;
 
-  LogSpeicher sp_;
-  std::array<std::array<int32_t, 2>, 4> zaehler_{};
-  LetzteTelegramme letzte_;
-  int64_t ungesichertSeit_ = -1;  // clock of the oldest append not yet on disk
-  bool verlustGemeldet_ = false;  // a telegram the log could not take was reported
-
-  // Reader
-  int rfd_ = -1;
-  std::unique_ptr<uint8_t[]> rb_;  // block plus room for a whole record behind it
-  BlockKette rk_;
-  int32_t rblk_ = 0;      // current block
-  int32_t rend_ = 0;      // end block: the writer's block as last seen
-  int rpos_ = 0;          // index of the cursor in rk_.pos
-  int64_t gesamt_ = 0;
-  std::set<int32_t> gemeldet_;  // blocks whose read error was already shown
-  T_Telegramm leer_{};
+  LogFile file_;
+  std::array<std::array<int32_t, 2>, 4> counters_{};
+  RecentRing recent_;
+  int64_t unsavedSince_ = -1;  // clock of the oldest append not yet on disk
+  bool lossReported_ = false;  // a telegram the log could not take was reported
 };
 
 // Store operations on a log of its own, for the export into a new log file.
 // Creates or truncates the file; false when it cannot be written.
-bool LogNew(Station& st, LogSpeicher& sp, const QString& pfad);
+bool LogNew(Station& st, LogFile& file, const QString& path);
 // Appends with renumbering 1, 2, 3, ... and no filter or counting.
-void LogExportAppend(LogSpeicher& sp, T_Telegramm te);
-bool LogFinalize(Station& st, LogSpeicher& sp);
+void LogExportAppend(LogFile& file, T_Telegramm te);
+bool LogFinalize(Station& st, LogFile& file);
+
+}  // namespace telebench

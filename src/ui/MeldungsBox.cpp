@@ -7,6 +7,9 @@
 #include "config/Beschriftung.h"
 #include "config/StderrAnzeige.h"
 #include "core/AllgVar.h"
+#include "core/TextIds.h"
+
+namespace telebench {
 
 void MeldungsBox::SetFenster(QWidget* fenster, QWidget* gitter) {
   fenster_ = fenster;
@@ -29,16 +32,16 @@ QPoint MeldungsBox::Ort() const {
   return {rahmen.left() + fenster_->width() / 5, unten + 30};
 }
 
-std::unique_ptr<QMessageBox> MeldungsBox::Erstellen(const QString& text, MsgArt art, bool frage) const {
+std::unique_ptr<QMessageBox> MeldungsBox::Erstellen(const QString& text, MsgKind art, bool frage) const {
   QMessageBox::Icon icon = QMessageBox::Question;
   if (!frage)
-    icon = art == MsgArt::Fehler ? QMessageBox::Critical
-           : art == MsgArt::Warnung ? QMessageBox::Warning
+    icon = art == MsgKind::Error ? QMessageBox::Critical
+           : art == MsgKind::Warning ? QMessageBox::Warning
                                     : QMessageBox::Information;
   const QMessageBox::StandardButtons tasten = frage ? QMessageBox::Yes | QMessageBox::No : QMessageBox::Ok;
   QString titel;
   if (fenster_) titel = fenster_->windowTitle();
-  else if (av_) titel = av_->GetText(499).trimmed();
+  else if (av_) titel = av_->GetText(kTxtTitle).trimmed();
   auto box = std::make_unique<QMessageBox>(icon, titel, text, tasten, fenster_.data());
   // German captions only where there is more than OK alone.
   if (av_ && TastenUebersetzen(*av_, !frage))
@@ -54,14 +57,16 @@ void MeldungsBox::FensterHerholen() const {
   fenster_->activateWindow();
 }
 
-void MeldungsBox::ShowMsg(const QString& text, MsgArt art) {
+void MeldungsBox::ShowMsg(const QString& text, MsgKind art) {
   if (ohneBedienung_) return StderrAnzeige().ShowMsg(text, art);
   FensterHerholen();
   Erstellen(text, art, false)->exec();
 }
 
-bool MeldungsBox::AskYes(const QString& text) {
-  if (ohneBedienung_) return StderrAnzeige().AskYes(text);
+bool MeldungsBox::AskYesNo(const QString& text) {
+  if (ohneBedienung_) return StderrAnzeige().AskYesNo(text);
   FensterHerholen();
-  return Erstellen(text, MsgArt::Info, true)->exec() == QMessageBox::Yes;
+  return Erstellen(text, MsgKind::Info, true)->exec() == QMessageBox::Yes;
 }
+
+}  // namespace telebench

@@ -11,9 +11,12 @@
 
 class QMessageBox;
 class QWidget;
+
+namespace telebench {
+
 struct T_AllgVar;
 
-class MeldungsBox : public Meldungsanzeige {
+class MeldungsBox : public MessageDisplay {
  public:
   MeldungsBox() = default;
   explicit MeldungsBox(const T_AllgVar* av) : av_(av) {}
@@ -27,11 +30,11 @@ class MeldungsBox : public Meldungsanzeige {
   // error and questions answer No, as in a headless run.
   void SetOhneBedienung(bool an) { ohneBedienung_ = an; }
 
-  void ShowMsg(const QString& text, MsgArt art) override;
-  bool AskYes(const QString& text) override;
+  void ShowMsg(const QString& text, MsgKind art) override;
+  bool AskYesNo(const QString& text) override;
 
-  // Builds the box as ShowMsg (frage false) or AskYes (frage true) would show it.
-  std::unique_ptr<QMessageBox> Erstellen(const QString& text, MsgArt art, bool frage) const;
+  // Builds the box as ShowMsg (frage false) or AskYesNo (frage true) would show it.
+  std::unique_ptr<QMessageBox> Erstellen(const QString& text, MsgKind art, bool frage) const;
   // Top-left corner of a box: main window left + width / 5, 30 pixels below
   // the bottom of the overview grid (where it would be when hidden).
   QPoint Ort() const;
@@ -44,3 +47,5 @@ class MeldungsBox : public Meldungsanzeige {
   QPointer<QWidget> gitter_;
   bool ohneBedienung_ = false;
 };
+
+}  // namespace telebench

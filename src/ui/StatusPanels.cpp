@@ -6,6 +6,9 @@
 #include <QToolTip>
 
 #include "core/Station.h"
+#include "core/TextIds.h"
+
+namespace telebench {
 
 namespace {
 const QColor kGruen(0, 255, 0);
@@ -18,15 +21,15 @@ QString NamensTeil(const QString& pfad) { return QFileInfo(pfad).fileName(); }
 std::array<StatusPanel, 6> StatusPanelInhalt(const Station& st, bool onlineAnzeige) {
   const T_AllgVar& av = st.av;
   std::array<StatusPanel, 6> p;
-  p[0] = {av.GetText(av.online ? 674 : 673), av.online ? kGruen : kHell};
-  p[1] = {av.GetText(onlineAnzeige ? 1143 : 1142),
+  p[0] = {av.GetText(av.online ? kTxtOnline : kTxtOffline), av.online ? kGruen : kHell};
+  p[1] = {av.GetText(onlineAnzeige ? kTxtPanelOnlineDisplay : kTxtPanelLogDisplay),
           onlineAnzeige ? std::optional<QColor>(kOnlineAnzeige) : std::nullopt};
-  p[2] = {av.GetText(1146) + av.GetText(av.lfi.ein ? 1140 : 1139),
-          av.lfi.ein ? std::optional<QColor>(kHell) : std::nullopt};
-  p[3] = {av.GetText(1145) + av.GetText(av.afi.ein ? 1140 : 1139),
-          av.afi.ein ? std::optional<QColor>(kHell) : std::nullopt};
-  p[4] = {av.GetText(1194) + NamensTeil(av.dtlog), std::nullopt};
-  p[5] = {av.GetText(1192) + NamensTeil(av.dtOaTxt), std::nullopt};
+  p[2] = {av.GetText(kTxtPanelLogFilter) + av.GetText(av.log.lfi.ein ? kTxtOn : kTxtOff),
+          av.log.lfi.ein ? std::optional<QColor>(kHell) : std::nullopt};
+  p[3] = {av.GetText(kTxtPanelOutputFilter) + av.GetText(av.log.afi.ein ? kTxtOn : kTxtOff),
+          av.log.afi.ein ? std::optional<QColor>(kHell) : std::nullopt};
+  p[4] = {av.GetText(kTxtPanelLog) + NamensTeil(av.log.dtlog), std::nullopt};
+  p[5] = {av.GetText(kTxtPanelTexts) + NamensTeil(av.addresses.dtOaTxt), std::nullopt};
   return p;
 }
 
@@ -57,10 +60,10 @@ void StatusPanels::Aufteilen() {
     return std::max(fm.horizontalAdvance(a), fm.horizontalAdvance(b)) + 12;
   };
   const int b[4] = {
-      breit(av.GetText(673), av.GetText(674)),
-      breit(av.GetText(1142), av.GetText(1143)),
-      breit(av.GetText(1146) + av.GetText(1139), av.GetText(1146) + av.GetText(1140)),
-      breit(av.GetText(1145) + av.GetText(1139), av.GetText(1145) + av.GetText(1140)),
+      breit(av.GetText(kTxtOffline), av.GetText(kTxtOnline)),
+      breit(av.GetText(kTxtPanelLogDisplay), av.GetText(kTxtPanelOnlineDisplay)),
+      breit(av.GetText(kTxtPanelLogFilter) + av.GetText(kTxtOff), av.GetText(kTxtPanelLogFilter) + av.GetText(kTxtOn)),
+      breit(av.GetText(kTxtPanelOutputFilter) + av.GetText(kTxtOff), av.GetText(kTxtPanelOutputFilter) + av.GetText(kTxtOn)),
   };
   int x = 0;
   for (int i = 0; i < 4; ++i) {
@@ -80,7 +83,7 @@ QRect StatusPanels::panelRect(int i) const {
 }
 
 QString StatusPanels::HinweisBei(int x) const {
-  return x * 10 >= width() * 7 ? st_.av.dtOaTxt : st_.av.dtlog;
+  return x * 10 >= width() * 7 ? st_.av.addresses.dtOaTxt : st_.av.log.dtlog;
 }
 
 bool StatusPanels::event(QEvent* e) {
@@ -111,3 +114,5 @@ void StatusPanels::paintEvent(QPaintEvent*) {
     p.setClipping(false);
   }
 }
+
+}  // namespace telebench

@@ -8,6 +8,8 @@
 #include <array>
 #include <optional>
 
+namespace telebench {
+
 struct Station;
 
 struct StatusPanel {
@@ -49,3 +51,5 @@ class StatusPanels : public QWidget {
   std::array<StatusPanel, kAnzahl> panels_{};
   std::array<int, kAnzahl + 1> grenzen_{};  // x of each panel's left edge, and the right end
 };
+
+}  // namespace telebench

@@ -10,6 +10,9 @@
 #include "config/Beschriftung.h"
 #include "config/Farbpalette.h"
 #include "core/Station.h"
+#include "core/TextIds.h"
+
+namespace telebench {
 
 namespace {
 
@@ -43,9 +46,9 @@ int GroessenEintrag(const QString& liste, int groesse) {
 }
 
 TfmFarb::TfmFarb(Station& st, QWidget* parent)
-    : DialogRahmen(st, 0, parent), kopie_(st.av.paramRec.colours) {
+    : DialogFrame(st, 0, parent), kopie_(st.av.files.paramRec.colours) {
   setObjectName(QStringLiteral("TfmFarb"));
-  RechtsAmHauptfenster(64);
+  AtMainWindowRight(64);
 
   auto* haupt = new QVBoxLayout(this);
   auto* oben = new QGridLayout;
@@ -66,7 +69,7 @@ TfmFarb::TfmFarb(Station& st, QWidget* parent)
   haupt->addLayout(oben);
 
   lblQual_ = new QLabel(this);
-  chlbQual_ = new PruefListe(this, 4);
+  chlbQual_ = new CheckList(this, 4);
   chlbQual_->setObjectName(QStringLiteral("chlbQual"));
   haupt->addWidget(lblQual_);
   haupt->addWidget(chlbQual_);
@@ -91,16 +94,16 @@ TfmFarb::TfmFarb(Station& st, QWidget* parent)
     rollen->addWidget(cbHg_[size_t(r)], r + 1, 2);
   }
   haupt->addLayout(rollen);
-  haupt->addWidget(StatusZeile());
-  haupt->addLayout(KnopfLeiste());
+  haupt->addWidget(StatusLine());
+  haupt->addLayout(ButtonRow());
 
   // The dialog's list of controls, in the order the focus position counts them.
-  Anmelden(cbGroesse_, 0);
-  Anmelden(sfAbstand_, HinweisNr(kTxtFarbAbstand));
-  Anmelden(chlbQual_, 0);
+  Register(cbGroesse_, 0);
+  Register(sfAbstand_, HinweisNr(kTxtColoursGap));
+  Register(chlbQual_, 0);
   for (int r = 0; r < 8; ++r) {
-    Anmelden(cbVg_[size_t(r)], 0);
-    Anmelden(cbHg_[size_t(r)], 0);
+    Register(cbVg_[size_t(r)], 0);
+    Register(cbHg_[size_t(r)], 0);
   }
 
   Beschriften();
@@ -109,42 +112,42 @@ TfmFarb::TfmFarb(Station& st, QWidget* parent)
     connect(cbVg_[size_t(r)], &QComboBox::currentIndexChanged, this, [this, r] { MusterZeichnen(r); });
     connect(cbHg_[size_t(r)], &QComboBox::currentIndexChanged, this, [this, r] { MusterZeichnen(r); });
   }
-  FokusPositionSetzen(kopie_.focus);
+  SetFocusPosition(kopie_.focus);
 }
 
 void TfmFarb::Beschriften() {
   const T_AllgVar& av = st_.av;
-  setWindowTitle(av.GetText(kTxtFarbTitel));
-  lblGroesse_->setText(av.GetText(kTxtFarbGroesse));
-  lblAbstand_->setText(av.GetText(kTxtFarbAbstand));
-  lblQual_->setText(av.GetText(kTxtFarbQualLabel));
-  lblMuster_->setText(av.GetText(kTxtFarbMuster));
-  lblText_->setText(av.GetText(kTxtFarbText));
-  lblHinter_->setText(av.GetText(kTxtFarbHinter));
+  setWindowTitle(av.GetText(kTxtColoursTitle));
+  lblGroesse_->setText(av.GetText(kTxtColoursSize));
+  lblAbstand_->setText(av.GetText(kTxtColoursGap));
+  lblQual_->setText(av.GetText(kTxtColoursQualityLabel));
+  lblMuster_->setText(av.GetText(kTxtColoursSample));
+  lblText_->setText(av.GetText(kTxtColoursText));
+  lblHinter_->setText(av.GetText(kTxtColoursBackground));
   cbGroesse_->clear();
-  for (const QString& s : av.GetText(kTxtFarbGroessen).split(u',', Qt::SkipEmptyParts))
+  for (const QString& s : av.GetText(kTxtColoursSizes).split(u',', Qt::SkipEmptyParts))
     if (!s.trimmed().isEmpty()) cbGroesse_->addItem(s.trimmed());
-  QStringList qual = CheckListEintraege(av, kTxtFarbQualItems);
+  QStringList qual = CheckListEintraege(av, kTxtColoursQualities);
   while (qual.size() < 8) qual.append(QString());
-  chlbQual_->Eintraege(qual.mid(0, 8));
+  chlbQual_->SetItems(qual.mid(0, 8));
   for (int r = 0; r < 8; ++r) {
     PaletteEintraege(cbVg_[size_t(r)], av);
     PaletteEintraege(cbHg_[size_t(r)], av);
-    muster_[size_t(r)]->setText(av.GetText(kTxtRollenName + r + 1));
+    muster_[size_t(r)]->setText(av.GetText(kTxtRoleNameFirst + r));
   }
   int breite = 220;
   for (QLabel* m : muster_) breite = std::max(breite, m->fontMetrics().horizontalAdvance(m->text()) + 12);
   for (QLabel* m : muster_) m->setMinimumWidth(breite);
-  KnoepfeBeschriften();
+  LabelButtons();
 }
 
 void TfmFarb::Anzeigen() {
-  const QString groessen = st_.av.GetText(kTxtFarbGroessen);
+  const QString groessen = st_.av.GetText(kTxtColoursSizes);
   int e = GroessenEintrag(groessen, kopie_.LogFontSize);
   if (e < 0 || e >= cbGroesse_->count()) e = GroessenEintrag(groessen, kLogFontErsatz);
   cbGroesse_->setCurrentIndex(e < cbGroesse_->count() ? e : -1);
   sfAbstand_->setValue(kopie_.TelegramSpacing);
-  for (int k = 0; k < 8; ++k) chlbQual_->setAn(k, kopie_.QualityColourFlags & QualBit(k));
+  for (int k = 0; k < 8; ++k) chlbQual_->setOn(k, kopie_.QualityColourFlags & QualBit(k));
   for (int r = 0; r < 8; ++r) {
     const T_FarbIndex p = kopie_.roles[r];
     cbVg_[size_t(r)]->setCurrentIndex(p.vg >= 1 && p.vg < kPaletteAnzahl ? p.vg - 1 : -1);
@@ -169,18 +172,20 @@ void TfmFarb::Uebernehmen() {
   kopie_.TelegramSpacing = sfAbstand_->value();
   uint8_t q = 0;
   for (int k = 0; k < 8; ++k)
-    if (chlbQual_->an(k)) q |= QualBit(k);
+    if (chlbQual_->isOn(k)) q |= QualBit(k);
   kopie_.QualityColourFlags = q;
   for (int r = 0; r < 8; ++r) {
     kopie_.roles[r].vg = PaletteIndexAus(cbVg_[size_t(r)], kopie_.roles[r].vg);
     kopie_.roles[r].hg = PaletteIndexAus(cbHg_[size_t(r)], kopie_.roles[r].hg);
   }
-  kopie_.focus = fokusPosition();
+  kopie_.focus = focusPosition();
 }
 
 void TfmFarb::accept() {
   Uebernehmen();
-  st_.av.paramRec.colours = kopie_;
+  st_.av.files.paramRec.colours = kopie_;
   FarbenAnwenden(st_.av);
   QDialog::accept();
 }
+
+}  // namespace telebench

@@ -5,29 +5,21 @@
 // of the colours and size block; OK writes it to av.paramRec and applies it.
 #include <array>
 
-#include "config/ParamRec.h"
-#include "ui/DialogRahmen.h"
+#include "core/ParamRec.h"
+#include "ui/DialogFrame.h"
 
 class QComboBox;
 class QLabel;
 class QSpinBox;
 
-// Texts of the dialog.
-constexpr int kTxtFarbTitel = 1450;
-constexpr int kTxtFarbGroesse = 1451;     // size label
-constexpr int kTxtFarbGroessen = 1452;    // the sizes, a comma list of 6-character entries
-constexpr int kTxtFarbMuster = 1453;      // sample column
-constexpr int kTxtFarbText = 1454;        // text colour column
-constexpr int kTxtFarbHinter = 1455;      // background column
-constexpr int kTxtFarbAbstand = 1456;     // gap label; its hint is 1457
-constexpr int kTxtFarbQualItems = 1466;   // the eight quality flags, a comma list
-constexpr int kTxtFarbQualLabel = 1487;   // label of the quality flags
+namespace telebench {
+
 
 // Entry of the size list that a stored size selects: the position of its
 // digits in the list text, div 6. -1 when the text does not hold them.
 int GroessenEintrag(const QString& liste, int groesse);
 
-class TfmFarb : public DialogRahmen {
+class TfmFarb : public DialogFrame {
   Q_OBJECT
 
  public:
@@ -48,7 +40,7 @@ class TfmFarb : public DialogRahmen {
   QLabel* lblAbstand_;
   QSpinBox* sfAbstand_;
   QLabel* lblQual_;
-  PruefListe* chlbQual_;
+  CheckList* chlbQual_;
   QLabel* lblMuster_;
   QLabel* lblText_;
   QLabel* lblHinter_;
@@ -56,3 +48,5 @@ class TfmFarb : public DialogRahmen {
   std::array<QComboBox*, 8> cbVg_{};
   std::array<QComboBox*, 8> cbHg_{};
 };
+
+}  // namespace telebench

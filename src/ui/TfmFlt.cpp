@@ -23,11 +23,14 @@
 #include "config/Settings.h"
 #include "core/Station.h"
 #include "core/Text.h"
-#include "decode/Adresse.h"
-#include "decode/ObjText.h"
-#include "log/FilterDatei.h"
-#include "log/FilterTest.h"
+#include "core/TextIds.h"
+#include "decode/Addresses.h"
+#include "decode/ObjectTexts.h"
+#include "log/FilterFile.h"
+#include "log/FilterDecision.h"
 #include "log/LogStore.h"
+
+namespace telebench {
 
 // A field of a criterion row. Right click or F4 opens its pick list when the
 // row has one.
@@ -77,12 +80,9 @@ class IpFeld : public MitAuswahl<QLineEdit> {
 
 namespace {
 
-constexpr int64_t kMsTag = 86400000;
 const std::vector<uint32_t> kQuellenBits = {0x01, 0x02, 0x04, 0x08};
 const std::vector<uint32_t> kArtBits = {fkFrame, fkFrame104, fkData, fkAck, fkStart, fkTest};
 const std::vector<uint32_t> kQualBits = {fqIV, fqNT, fqSB, fqBL, fqEI, fqOV};
-
-QDate Basis() { return QDate(1899, 12, 30); }
 
 // The items of a selection box captioned by text n, filled without losing the choice.
 void AuswahlFuellen(QComboBox* cb, const T_AllgVar& av, int n) {
@@ -109,19 +109,6 @@ QString DatumZeitFormat() {
   return f + QStringLiteral(" HH:mm:ss.zzz");
 }
 
-// The set name a filter file at `pfad` has (or will have once written): its
-// base name when it lies directly in DataDir with the filter extension.
-QString SatzName(const T_AllgVar& av, const QString& pfad) {
-  const QFileInfo fi(pfad);
-  const QString ext = av.GetText(kTxtFilterExtension).trimmed();
-  if (pfad.isEmpty() || av.DataDir.isEmpty() || ext.isEmpty() ||
-      fi.suffix().compare(ext, Qt::CaseInsensitive) != 0 || fi.completeBaseName().isEmpty())
-    return QString();
-  const QString dir = QFileInfo(fi.absolutePath()).canonicalFilePath();
-  const QString daten = QFileInfo(av.DataDir).canonicalFilePath();
-  return !dir.isEmpty() && dir == daten ? fi.completeBaseName() : QString();
-}
-
 QDateTimeEdit* DatumFeld(QWidget* parent, const char* name) {
   auto* d = new QDateTimeEdit(parent);
   d->setObjectName(QString::fromLatin1(name));
@@ -133,83 +120,14 @@ QDateTimeEdit* DatumFeld(QWidget* parent, const char* name) {
 
 }  // namespace
 
-QDateTime DatumZeitAusDt(double dt) {
-  // Beyond what a date field can show (or not a number): the base date.
-  if (!std::isfinite(dt) || dt < -650000.0 || dt > 2900000.0) dt = 0;
-  const int64_t ms = std::llround(dt * double(kMsTag));
-  int64_t tag = ms / kMsTag;
-  int64_t rest = ms % kMsTag;
-  if (rest < 0) {
-    rest += kMsTag;
-    --tag;
-  }
-  return QDateTime(Basis().addDays(tag), QTime::fromMSecsSinceStartOfDay(int(rest)), Qt::UTC);
-}
-
-double DtAusDatumZeit(const QDateTime& d) {
-  return double(Basis().daysTo(d.date())) + double(d.time().msecsSinceStartOfDay()) / double(kMsTag);
-}
-
-int32_t KriteriumGrenze(const T_AllgVar& av, int32_t id) {
-  switch (id) {
-    case fcNumber: return std::numeric_limits<int32_t>::max();
-    case fcLength: return 261;
-    case fcType:
-    case fcCause:
-    case fcOriginator: return 255;
-    default: break;
-  }
-  const bool objekt = id >= fcIoa1;
-  const int k = objekt ? id - fcIoa1 : id - fcCa1;
-  const T_AdrStruktur s = BitStructure(av, objekt ? AdrKind::Object : AdrKind::Common);
-  if (id < fcCa1 || id > fcLast || k >= s.anz) return 0;
-  return int32_t(FieldMax(s.fd[k]));
-}
-
-bool IpFeldLesen(const T_AllgVar& av, const QString& text, int32_t& wert) {
-  const QString t = text.trimmed();
-  if (t.isEmpty()) {
-    wert = 0;
-    return true;
-  }
-  for (const T_Element& e : av.ipTexts.a) {
-    if (e.s0.trimmed().compare(t, Qt::CaseInsensitive) == 0) {
-      wert = int32_t(e.id);
-      return true;
-    }
-  }
-  uint32_t v = 0;
-  if (!AdrParse(av, AdrKind::Ip, t, v)) return false;
-  // The parser puts the first octet highest; the filter compares it lowest.
-  wert = int32_t(((v & 0xFF) << 24) | ((v & 0xFF00) << 8) | ((v >> 8) & 0xFF00) | (v >> 24));
-  return true;
-}
-
-QString IpFeldText(const T_AllgVar& av, int32_t wert) { return IpText(av, uint32_t(wert)); }
-
-bool GleicheKriterien(const T_FilterEx& a, const T_FilterEx& b) {
-  auto gleich = [](const T_VonBisVar& x, const T_VonBisVar& y) {
-    return x.ae == y.ae && x.w1 == y.w1 && x.bis == y.bis && x.w2 == y.w2;
-  };
-  if (a.ken != b.ken || a.ta != b.ta || a.von != b.von || a.bis != b.bis || a.ok != b.ok || a.err != b.err ||
-      a.qua1 != b.qua1 || a.qua0 != b.qua0 || !gleich(a.ip, b.ip) || !gleich(a.prt, b.prt))
-    return false;
-  if ((a.von && a.dtvon != b.dtvon) || (a.bis && a.dtbis != b.dtbis)) return false;
-  for (int i = 0; i < 14; ++i)
-    if (!gleich(a.vg[i], b.vg[i])) return false;
-  return true;
-}
-
-// ---------------------------------------------------------------------------
-
 TfmFlt::TfmFlt(Station& st, bool logFilter, QWidget* parent)
-    : DialogRahmen(st, logFilter ? kHilfeLogFilter : kHilfeAusgabeFilter, parent),
+    : DialogFrame(st, logFilter ? kHilfeLogFilter : kHilfeAusgabeFilter, parent),
       logFilter_(logFilter),
-      kopie_(logFilter ? st.av.lfi : st.av.afi) {
+      kopie_(logFilter ? st.av.log.lfi : st.av.log.afi) {
   setObjectName(QStringLiteral("TfmFlt"));
   FilterPrepare(kopie_, st.av);  // the address structures may have changed since
 
-  if (const auto* log = dynamic_cast<const LogStore*>(st.log); log && log->LogOffen()) {
+  if (const auto* log = dynamic_cast<const LogStore*>(st.log); log && log->LogIsOpen()) {
     const T_LogRing& r = log->ring();
     logAnzahl_ = r.nrneu >= r.nralt && r.nrneu > 0 ? int64_t(r.nrneu) - r.nralt + 1 : 0;
     logAlt_ = r.dtalt;
@@ -228,35 +146,35 @@ TfmFlt::TfmFlt(Station& st, bool logFilter, QWidget* parent)
     T_FilterEx datei = kopie_;
     if (FilterFileLoad(FilterFilePath(st.av, namen[kopie_.fltInd]), datei) == FilterLoadResult::Ok) {
       FilterPrepare(datei, st.av);
-      if (GleicheKriterien(datei, kopie_)) name = namen[kopie_.fltInd];
+      if (SameCriteria(datei, kopie_)) name = namen[kopie_.fltInd];
     }
   }
   if (name.isEmpty()) kopie_.fltInd = -1;
   NamenFuellen(name);
   Anzeigen();
-  FokusPositionSetzen(kopie_.ilo);
+  SetFocusPosition(kopie_.ilo);
 }
 
 TfmFlt::~TfmFlt() = default;
 
-T_FilterEx& TfmFlt::live() { return logFilter_ ? st_.av.lfi : st_.av.afi; }
+T_FilterEx& TfmFlt::live() { return logFilter_ ? st_.av.log.lfi : st_.av.log.afi; }
 
 void TfmFlt::Aufbauen() {
   const T_AllgVar& av = st_.av;
   auto* haupt = new QVBoxLayout(this);
 
   auto* oben = new QGridLayout;
-  chlbKen_ = new PruefListe(this, 4);
+  chlbKen_ = new CheckList(this, 4);
   chlbKen_->setObjectName(QStringLiteral("chlbKen"));
-  chlbStat_ = new PruefListe(this, 2);
+  chlbStat_ = new CheckList(this, 2);
   chlbStat_->setObjectName(QStringLiteral("chlbStat"));
-  chlbTa_ = new PruefListe(this, 6);
+  chlbTa_ = new CheckList(this, 6);
   chlbTa_->setObjectName(QStringLiteral("chlbTa"));
   lblQua1_ = new QLabel(this);
-  chlbQua1_ = new PruefListe(this, 6);
+  chlbQua1_ = new CheckList(this, 6);
   chlbQua1_->setObjectName(QStringLiteral("chlbQua1"));
   lblQua0_ = new QLabel(this);
-  chlbQua0_ = new PruefListe(this, 6);
+  chlbQua0_ = new CheckList(this, 6);
   chlbQua0_->setObjectName(QStringLiteral("chlbQua0"));
   cbVon_ = new QCheckBox(this);
   cbVon_->setObjectName(QStringLiteral("cbVon"));
@@ -270,11 +188,11 @@ void TfmFlt::Aufbauen() {
     while (l.size() < anzahl) l.append(QString());
     return l.mid(0, anzahl);
   };
-  chlbKen_->Eintraege(liste(kTxtFltQuellen, 4));
-  chlbStat_->Eintraege(liste(kTxtFltStatus, 2));
-  chlbTa_->Eintraege(liste(kTxtFltArten, 6));
-  chlbQua1_->Eintraege(liste(kTxtFltQualItems, 6));
-  chlbQua0_->Eintraege(liste(kTxtFltQualItems, 6));
+  chlbKen_->SetItems(liste(kTxtFilterSources, 4));
+  chlbStat_->SetItems(liste(kTxtFilterStatus, 2));
+  chlbTa_->SetItems(liste(kTxtFilterKinds, 6));
+  chlbQua1_->SetItems(liste(kTxtFilterQualities, 6));
+  chlbQua0_->SetItems(liste(kTxtFilterQualities, 6));
 
   oben->addWidget(chlbKen_, 0, 0, 1, 2);
   oben->addWidget(chlbStat_, 0, 2, 1, 2);
@@ -294,7 +212,7 @@ void TfmFlt::Aufbauen() {
   lblBis_ = new QLabel(this);
   gitter->addWidget(lblAe_, 0, 1);
   gitter->addWidget(lblBis_, 0, 3);
-  const int n = std::clamp(kopie_.anzvb, 0, 14);
+  const int n = std::clamp(int(kopie_.anzvb), 0, 14);
   for (int i = 0; i < n; ++i) {
     Zeile z;
     z.id = kopie_.vg[i].id;
@@ -309,7 +227,7 @@ void TfmFlt::Aufbauen() {
     z.bis->setObjectName(QStringLiteral("cbBis") + nr);
     z.w2 = new WertFeld(this);
     z.w2->setObjectName(QStringLiteral("sfW2_") + nr);
-    const int32_t grenze = KriteriumGrenze(av, z.id);
+    const int32_t grenze = CriterionLimit(av, z.id);
     z.w1->setRange(0, grenze);
     z.w2->setRange(0, grenze);
     if (z.id == fcType || z.id == fcCause || (z.id >= fcCa1 && z.id <= fcLast)) {
@@ -391,64 +309,64 @@ void TfmFlt::Aufbauen() {
   namen->addWidget(btnLoe_);
   namen->addWidget(btnReset_);
   haupt->addLayout(namen);
-  haupt->addWidget(StatusZeile());
-  haupt->addLayout(KnopfLeiste());
+  haupt->addWidget(StatusLine());
+  haupt->addLayout(ButtonRow());
 
   // The dialog's list of controls; the focus position counts in this order.
-  Anmelden(chlbKen_, 0);
-  Anmelden(chlbStat_, 0);
-  Anmelden(chlbTa_, 0);
-  Anmelden(chlbQua1_, kTxtFltQua1);
-  Anmelden(chlbQua0_, kTxtFltQua0);
-  Anmelden(cbVon_, kTxtFltVon);
-  Anmelden(edVon_, kTxtFltVon);
-  Anmelden(cbBis_, kTxtFltBisZeit);
-  Anmelden(edBis_, kTxtFltBisZeit);
+  Register(chlbKen_, 0);
+  Register(chlbStat_, 0);
+  Register(chlbTa_, 0);
+  Register(chlbQua1_, kTxtFilterQua1);
+  Register(chlbQua0_, kTxtFilterQua0);
+  Register(cbVon_, kTxtFilterFrom);
+  Register(edVon_, kTxtFilterFrom);
+  Register(cbBis_, kTxtFilterTo);
+  Register(edBis_, kTxtFilterTo);
   for (const Zeile& z : zeilen_)
     for (QWidget* w : {static_cast<QWidget*>(z.ae), static_cast<QWidget*>(z.w1), static_cast<QWidget*>(z.bis),
                        static_cast<QWidget*>(z.w2)})
-      Anmelden(w, z.id + kTxtFltZeile);
+      Register(w, z.id + kTxtFilterCriterion);
   for (QWidget* w : {static_cast<QWidget*>(cbAeIp_), static_cast<QWidget*>(edIp1_), static_cast<QWidget*>(cbBisIp_),
                      static_cast<QWidget*>(edIp2_)})
-    Anmelden(w, kTxtFltIp);
+    Register(w, kTxtFilterIp);
   for (QWidget* w : {static_cast<QWidget*>(cbAePrt_), static_cast<QWidget*>(sfPrt1_),
                      static_cast<QWidget*>(cbBisPrt_), static_cast<QWidget*>(sfPrt2_)})
-    Anmelden(w, kTxtFltPort);
-  Anmelden(cbName_, HinweisNr(kTxtFltName));
+    Register(w, kTxtFilterPort);
+  Register(cbName_, HinweisNr(kTxtFilterSetName));
 }
 
 void TfmFlt::Beschriften() {
   const T_AllgVar& av = st_.av;
-  setWindowTitle(av.GetText(logFilter_ ? kTxtFltTitelLog : kTxtFltTitelAusgabe));
+  setWindowTitle(av.GetText(logFilter_ ? kTxtFilterTitleLog : kTxtFilterTitleOutput));
   auto liste = [&av](int n) { return CheckListEintraege(av, n); };
-  chlbKen_->Eintraege(liste(kTxtFltQuellen));
-  chlbStat_->Eintraege(liste(kTxtFltStatus));
-  chlbTa_->Eintraege(liste(kTxtFltArten));
-  chlbQua1_->Eintraege(liste(kTxtFltQualItems));
-  chlbQua0_->Eintraege(liste(kTxtFltQualItems));
-  lblQua1_->setText(av.GetText(kTxtFltQua1));
-  lblQua0_->setText(av.GetText(kTxtFltQua0));
-  cbVon_->setText(av.GetText(kTxtFltVon));
-  cbBis_->setText(av.GetText(kTxtFltBisZeit));
-  lblAe_->setText(av.GetText(kTxtFltAe));
-  lblBis_->setText(av.GetText(kTxtFltBis));
+  chlbKen_->SetItems(liste(kTxtFilterSources));
+  chlbStat_->SetItems(liste(kTxtFilterStatus));
+  chlbTa_->SetItems(liste(kTxtFilterKinds));
+  chlbQua1_->SetItems(liste(kTxtFilterQualities));
+  chlbQua0_->SetItems(liste(kTxtFilterQualities));
+  lblQua1_->setText(av.GetText(kTxtFilterQua1));
+  lblQua0_->setText(av.GetText(kTxtFilterQua0));
+  cbVon_->setText(av.GetText(kTxtFilterFrom));
+  cbBis_->setText(av.GetText(kTxtFilterTo));
+  lblAe_->setText(av.GetText(kTxtFilterCondition));
+  lblBis_->setText(av.GetText(kTxtFilterCompare));
   for (Zeile& z : zeilen_) {
-    z.lbl->setText(av.GetText(z.id + kTxtFltZeile));
-    AuswahlFuellen(z.ae, av, kTxtFltAe);
-    AuswahlFuellen(z.bis, av, kTxtFltBis);
+    z.lbl->setText(av.GetText(z.id + kTxtFilterCriterion));
+    AuswahlFuellen(z.ae, av, kTxtFilterCondition);
+    AuswahlFuellen(z.bis, av, kTxtFilterCompare);
   }
-  lblIp_->setText(av.GetText(kTxtFltIp));
-  lblPrt_->setText(av.GetText(kTxtFltPort));
-  for (QComboBox* cb : {cbAeIp_, cbAePrt_}) AuswahlFuellen(cb, av, kTxtFltAe);
-  for (QComboBox* cb : {cbBisIp_, cbBisPrt_}) AuswahlFuellen(cb, av, kTxtFltBis);
-  lblName_->setText(av.GetText(kTxtFltName));
-  btnLadSp_->setText(av.GetText(kTxtFltLadSp));
+  lblIp_->setText(av.GetText(kTxtFilterIp));
+  lblPrt_->setText(av.GetText(kTxtFilterPort));
+  for (QComboBox* cb : {cbAeIp_, cbAePrt_}) AuswahlFuellen(cb, av, kTxtFilterCondition);
+  for (QComboBox* cb : {cbBisIp_, cbBisPrt_}) AuswahlFuellen(cb, av, kTxtFilterCompare);
+  lblName_->setText(av.GetText(kTxtFilterSetName));
+  btnLadSp_->setText(av.GetText(kTxtFilterLoadSave));
   const QList<QAction*> aktionen = btnLadSp_->menu()->actions();
-  aktionen[0]->setText(av.GetText(kTxtFltLaden));
-  aktionen[1]->setText(av.GetText(kTxtFltSpeichern));
-  btnLoe_->setText(av.GetText(kTxtFltLoeschen));
-  btnReset_->setText(av.GetText(kTxtFltReset));
-  KnoepfeBeschriften();
+  aktionen[0]->setText(av.GetText(kTxtFilterLoad));
+  aktionen[1]->setText(av.GetText(kTxtFilterSave));
+  btnLoe_->setText(av.GetText(kTxtFilterDelete));
+  btnReset_->setText(av.GetText(kTxtFilterReset));
+  LabelButtons();
 }
 
 void TfmFlt::Anzeigen() {
@@ -456,16 +374,16 @@ void TfmFlt::Anzeigen() {
   const T_FilterEx& f = kopie_;
   chlbKen_->setBits(f.ken, kQuellenBits);
   chlbTa_->setBits(f.ta, kArtBits);
-  chlbStat_->setAn(0, f.ok);
-  chlbStat_->setAn(1, f.err);
+  chlbStat_->setOn(0, f.ok);
+  chlbStat_->setOn(1, f.err);
   chlbQua1_->setBits(f.qua1, kQualBits);
   chlbQua0_->setBits(f.qua0, kQualBits);
   // Bounds that are off show the times of the oldest and newest telegram.
   const bool logZeiten = logAnzahl_ > 0;
   cbVon_->setChecked(f.von);
-  edVon_->setDateTime(DatumZeitAusDt(f.von || !logZeiten ? f.dtvon : logAlt_));
+  edVon_->setDateTime(DtToDateTime(f.von || !logZeiten ? f.dtvon : logAlt_));
   cbBis_->setChecked(f.bis);
-  edBis_->setDateTime(DatumZeitAusDt(f.bis || !logZeiten ? f.dtbis : logNeu_));
+  edBis_->setDateTime(DtToDateTime(f.bis || !logZeiten ? f.dtbis : logNeu_));
   auto zeigen = [](QComboBox* ae, QComboBox* bis, const T_VonBisVar& v) {
     ae->setCurrentIndex(v.ae >= 0 && v.ae < ae->count() ? v.ae : -1);
     bis->setCurrentIndex(BisPosition(v.bis) < bis->count() ? BisPosition(v.bis) : -1);
@@ -484,8 +402,8 @@ void TfmFlt::Anzeigen() {
     }
   }
   zeigen(cbAeIp_, cbBisIp_, f.ip);
-  edIp1_->setText(IpFeldText(av, f.ip.w1));
-  edIp2_->setText(IpFeldText(av, f.ip.w2));
+  edIp1_->setText(IpFieldText(av, f.ip.w1));
+  edIp2_->setText(IpFieldText(av, f.ip.w2));
   edIp1_->Markieren(false);
   edIp2_->Markieren(false);
   zeigen(cbAePrt_, cbBisPrt_, f.prt);
@@ -498,14 +416,14 @@ void TfmFlt::Uebernehmen() {
   T_FilterEx& f = kopie_;
   f.ken = uint16_t(chlbKen_->Bits(kQuellenBits));
   f.ta = uint16_t(chlbTa_->Bits(kArtBits));
-  f.ok = chlbStat_->an(0);
-  f.err = chlbStat_->an(1);
+  f.ok = chlbStat_->isOn(0);
+  f.err = chlbStat_->isOn(1);
   f.qua1 = uint8_t(chlbQua1_->Bits(kQualBits));
   f.qua0 = uint8_t(chlbQua0_->Bits(kQualBits));
   f.von = cbVon_->isChecked();
-  f.dtvon = DtAusDatumZeit(edVon_->dateTime());
+  f.dtvon = DateTimeToDt(edVon_->dateTime());
   f.bis = cbBis_->isChecked();
-  f.dtbis = DtAusDatumZeit(edBis_->dateTime());
+  f.dtbis = DateTimeToDt(edBis_->dateTime());
   auto nehmen = [](const QComboBox* ae, const QComboBox* bis, T_VonBisVar& v) {
     v.ae = AeAus(ae, v.ae);
     v.bis = BisAus(bis, v.bis);
@@ -518,21 +436,21 @@ void TfmFlt::Uebernehmen() {
     v.w2 = z.w2->value();
   }
   nehmen(cbAeIp_, cbBisIp_, f.ip);
-  IpFeldLesen(av, edIp1_->text(), f.ip.w1);
-  IpFeldLesen(av, edIp2_->text(), f.ip.w2);
+  IpFieldRead(av, edIp1_->text(), f.ip.w1);
+  IpFieldRead(av, edIp2_->text(), f.ip.w2);
   nehmen(cbAePrt_, cbBisPrt_, f.prt);
   f.prt.w1 = sfPrt1_->value();
   f.prt.w2 = sfPrt2_->value();
-  f.ilo = fokusPosition();
+  f.ilo = focusPosition();
 }
 
 bool TfmFlt::Pruefen() {
   for (IpFeld* feld : {edIp1_, edIp2_}) {
     int32_t w;
-    if (IpFeldLesen(st_.av, feld->text(), w)) continue;
+    if (IpFieldRead(st_.av, feld->text(), w)) continue;
     feld->Markieren(true);
     feld->setFocus(Qt::OtherFocusReason);
-    StatusZeigen(st_.av.GetText(kTxtFltIp) + QStringLiteral(": ") + feld->text());
+    ShowStatus(st_.av.GetText(kTxtFilterIp) + QStringLiteral(": ") + feld->text());
     return false;
   }
   return true;
@@ -558,12 +476,12 @@ void TfmFlt::NamenFuellen(const QString& waehlen) {
 bool TfmFlt::Laden(const QString& pfad) {
   T_FilterEx neu = kopie_;
   if (pfad.isEmpty() || FilterFileLoad(pfad, neu) != FilterLoadResult::Ok) {
-    if (st_.meldung) st_.meldung->ShowMsg(FormatText(st_.av.GetText(kTxtFltKeineDatei), {pfad}), MsgArt::Warnung);
+    if (st_.display) st_.display->ShowMsg(FormatText(st_.av.GetText(kTxtFilterNotAFile), {pfad}), MsgKind::Warning);
     return false;
   }
   kopie_ = neu;
   FilterPrepare(kopie_, st_.av);
-  const QString name = SatzName(st_.av, pfad);
+  const QString name = FilterNameOf(st_.av, pfad, false);
   NamenFuellen(name);
   const int i = NamensIndex(name);
   kopie_.fltInd = int8_t(i > 0 && i <= 127 ? i : -1);
@@ -575,7 +493,7 @@ bool TfmFlt::DateiLaden(const QString& pfad) { return Laden(pfad); }
 
 bool TfmFlt::Schreiben(const QString& pfad) {
   // The set index the name will have in the list once the file exists.
-  const QString name = SatzName(st_.av, pfad);
+  const QString name = FilterNameOf(st_.av, pfad, false);
   int index = -1;
   if (!name.isEmpty()) {
     QStringList namen = FilterNames(st_.av).mid(1);
@@ -590,8 +508,8 @@ bool TfmFlt::Schreiben(const QString& pfad) {
   kopie_.fltInd = int8_t(index > 0 && index <= 127 ? index : -1);
   QString fehler;
   if (!FilterFileSave(pfad, kopie_, &fehler)) {
-    if (st_.meldung)
-      st_.meldung->ShowMsg(st_.av.GetText(kTxtCannotSave) + u' ' + pfad + QStringLiteral(": ") + fehler, MsgArt::Fehler);
+    if (st_.display)
+      st_.display->ShowMsg(st_.av.GetText(kTxtCannotSave) + u' ' + pfad + QStringLiteral(": ") + fehler, MsgKind::Error);
     return false;
   }
   NamenFuellen(name);
@@ -606,17 +524,17 @@ bool TfmFlt::DateiSpeichern(const QString& pfad) {
 }
 
 void TfmFlt::LadenMenue() {
-  const QString pfad = QFileDialog::getOpenFileName(this, st_.av.GetText(kTxtFltLaden), st_.av.DataDir,
-                                                    st_.av.GetText(kTxtFltDateiFilter));
+  const QString pfad = QFileDialog::getOpenFileName(this, st_.av.GetText(kTxtFilterLoad), st_.av.files.DataDir,
+                                                    st_.av.GetText(kTxtFilterFileDialog));
   if (!pfad.isEmpty()) Laden(pfad);
 }
 
 void TfmFlt::SpeichernMenue() {
   const QString ext = st_.av.GetText(kTxtFilterExtension).trimmed();
   const QString vorschlag = Name().isEmpty() ? QStringLiteral("Filter") : Name();
-  QString pfad = QFileDialog::getSaveFileName(this, st_.av.GetText(kTxtFltSpeichern),
-                                              st_.av.DataDir + vorschlag + u'.' + ext,
-                                              st_.av.GetText(kTxtFltDateiFilter));
+  QString pfad = QFileDialog::getSaveFileName(this, st_.av.GetText(kTxtFilterSave),
+                                              st_.av.files.DataDir + vorschlag + u'.' + ext,
+                                              st_.av.GetText(kTxtFilterFileDialog));
   if (pfad.isEmpty()) return;
   if (QFileInfo(pfad).suffix().isEmpty() && !ext.isEmpty()) pfad += u'.' + ext;
   DateiSpeichern(pfad);
@@ -631,8 +549,8 @@ void TfmFlt::Zuruecksetzen() {
 
 void TfmFlt::Loeschen() {
   const QString name = Name();
-  if (name.isEmpty() || !st_.meldung) return;
-  if (!st_.meldung->AskYes(FormatText(st_.av.GetText(kTxtFltLoeschFrage), {name}))) return;
+  if (name.isEmpty() || !st_.display) return;
+  if (!st_.display->AskYesNo(FormatText(st_.av.GetText(kTxtFilterDeleteQuestion), {name}))) return;
   const int i = NamensIndex(name);
   const bool gewaehlt = i > 0 && cbName_->currentIndex() == i;
   FilterFileDelete(st_.av, name);
@@ -673,7 +591,7 @@ void TfmFlt::AuswahlOeffnen(int zeile, bool zweiter) {
   if (zeile == int(zeilen_.size())) {
     IpFeld* f = zweiter ? edIp2_ : edIp1_;
     int32_t w = 0;
-    if (IpFeldLesen(av, f->text(), w)) rec.ip = uint32_t(w);
+    if (IpFieldRead(av, f->text(), w)) rec.ip = uint32_t(w);
     art = TfmTyp::Art::Ip;
     feld = f;
   } else if (zeile >= 0 && zeile < int(zeilen_.size())) {
@@ -711,7 +629,7 @@ void TfmFlt::AuswahlOeffnen(int zeile, bool zweiter) {
 
   const T_PickRec& r = d.record();
   if (art == TfmTyp::Art::Ip) {
-    static_cast<IpFeld*>(feld)->setText(IpFeldText(av, int32_t(r.ip)));
+    static_cast<IpFeld*>(feld)->setText(IpFieldText(av, int32_t(r.ip)));
     static_cast<IpFeld*>(feld)->Markieren(false);
     return;
   }
@@ -741,7 +659,7 @@ void TfmFlt::accept() {
     if (pfad.isEmpty()) {
       // Not a name a file in the data directory can have.
       cbName_->setFocus(Qt::OtherFocusReason);
-      StatusZeigen(st_.av.GetText(kTxtFltName) + QStringLiteral(": ") + name);
+      ShowStatus(st_.av.GetText(kTxtFilterSetName) + QStringLiteral(": ") + name);
       return;
     }
   }
@@ -752,3 +670,5 @@ void TfmFlt::accept() {
   FilterTakeOver(live(), kopie_);
   QDialog::accept();
 }
+
+}  // namespace telebench

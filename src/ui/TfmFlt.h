@@ -7,8 +7,8 @@
 #include <QDateTime>
 #include <vector>
 
-#include "log/Filter.h"
-#include "ui/DialogRahmen.h"
+#include "core/Filter.h"
+#include "ui/DialogFrame.h"
 #include "ui/TfmTyp.h"
 
 class QCheckBox;
@@ -17,58 +17,18 @@ class QDateTimeEdit;
 class QLabel;
 class QPushButton;
 class QWidget;
+
+namespace telebench {
+
 class WertFeld;
 class IpFeld;
 struct T_AllgVar;
 
-// Texts of the dialog.
-constexpr int kTxtFltTitelAusgabe = 692;
-constexpr int kTxtFltTitelLog = 693;
-constexpr int kTxtFltAe = 694;          // selector of `ae`: label; count 695; items from 696
-constexpr int kTxtFltBis = 699;         // selector of `bis`: label; count 700; items from 701
-constexpr int kTxtFltZeile = 703;       // row label of criterion id: id + 703
-constexpr int kTxtFltQuellen = 704;     // check list of the sources E1, S1, E2, S2
-constexpr int kTxtFltStatus = 705;      // check list: without fault, faulty
-constexpr int kTxtFltQualItems = 706;   // check list of the quality bits IV, NT, SB, BL, EI, OV
-constexpr int kTxtFltQua1 = 707;        // "Quali = 1"
-constexpr int kTxtFltQua0 = 708;        // "Quali = 0"
-constexpr int kTxtFltIp = 723;          // row label of the IPv4 address
-constexpr int kTxtFltPort = 724;        // row label of the TCP port
-constexpr int kTxtFltVon = 725;         // lower time bound
-constexpr int kTxtFltBisZeit = 726;     // upper time bound
-constexpr int kTxtFltName = 790;        // filter set name label; hint 791
-constexpr int kTxtFltReset = 792;
-constexpr int kTxtFltLoeschen = 793;
-constexpr int kTxtFltLadSp = 794;       // button of the load/save menu
-constexpr int kTxtFltKeineDatei = 795;  // "%s" is not a filter file
-constexpr int kTxtFltLaden = 796;
-constexpr int kTxtFltSpeichern = 797;
-constexpr int kTxtFltDateiFilter = 798; // file dialog filter
-constexpr int kTxtFltArten = 880;       // check list of the kinds
-constexpr int kTxtFltLoeschFrage = 1633;
+// Help contexts of the dialog.
 constexpr int kHilfeAusgabeFilter = 6100;
 constexpr int kHilfeLogFilter = 6300;
 
-// A TDateTime (days since 1899-12-30) as the date and time fields show it,
-// without a time zone, and back (millisecond resolution).
-QDateTime DatumZeitAusDt(double dt);
-double DtAusDatumZeit(const QDateTime& d);
-
-// Upper limit of the value fields of criterion id under the current address
-// structures (0 for an id the structures do not define).
-int32_t KriteriumGrenze(const T_AllgVar& av, int32_t id);
-
-// An IPv4 field: the name of an IP text or a dotted address; the value holds
-// the first octet in its lowest byte. An empty field is 0. False: neither.
-bool IpFeldLesen(const T_AllgVar& av, const QString& text, int32_t& wert);
-// The name of the address when the IP texts have one, else the dotted form.
-QString IpFeldText(const T_AllgVar& av, int32_t wert);
-
-// The criteria of two prepared filters are the same (the computed fields,
-// the switch, the focus position and the set index are not criteria).
-bool GleicheKriterien(const T_FilterEx& a, const T_FilterEx& b);
-
-class TfmFlt : public DialogRahmen {
+class TfmFlt : public DialogFrame {
   Q_OBJECT
 
  public:
@@ -124,13 +84,13 @@ class TfmFlt : public DialogRahmen {
   int64_t logAnzahl_ = -1;  // telegrams in the log; -1 no log
   double logAlt_ = 0, logNeu_ = 0;
 
-  PruefListe* chlbKen_;
-  PruefListe* chlbTa_;
-  PruefListe* chlbStat_;
+  CheckList* chlbKen_;
+  CheckList* chlbTa_;
+  CheckList* chlbStat_;
   QLabel* lblQua1_;
-  PruefListe* chlbQua1_;
+  CheckList* chlbQua1_;
   QLabel* lblQua0_;
-  PruefListe* chlbQua0_;
+  CheckList* chlbQua0_;
   QCheckBox* cbVon_;
   QDateTimeEdit* edVon_;
   QCheckBox* cbBis_;
@@ -154,3 +114,5 @@ class TfmFlt : public DialogRahmen {
   QPushButton* btnLoe_;
   QPushButton* btnLadSp_;
 };
+
+}  // namespace telebench

@@ -9,7 +9,10 @@
 
 #include "config/Farbpalette.h"
 #include "core/Station.h"
-#include "decode/Katalog.h"
+#include "core/TextIds.h"
+#include "decode/Catalogue.h"
+
+namespace telebench {
 
 namespace {
 
@@ -33,27 +36,27 @@ void PaletteEintraege(QComboBox* cb, const T_AllgVar& av) {
 QString FarbTabellenZeile(const T_AllgVar& av, bool proUrsache, int i) {
   QString s = QStringLiteral("%1    ").arg(i, 4);
   if (!proUrsache) {
-    if (TypValid(i)) s += TypText(av, i, 4);
+    if (TypValid(i)) s += TypText(av.texts, i, 4);
     return s;
   }
   if (i & 0x80) s += av.GetText(kTxtTestBit);
   if (i & 0x40) s += av.GetText(kTxtPnBit);
-  if (CauseAllowed(av, 0, i & 0x3F)) s += UrsText(av, i & 0x3F, 3);
+  if (CauseAllowed(av.texts, 0, i & 0x3F)) s += UrsText(av.texts, i & 0x3F, 3);
   return s;
 }
 
 TfmFrbSel::TfmFrbSel(Station& st, bool proUrsache, QWidget* parent)
-    : DialogRahmen(st, proUrsache ? kHilfeUrs : kHilfeTyp, parent),
+    : DialogFrame(st, proUrsache ? kHilfeUrs : kHilfeTyp, parent),
       proUrsache_(proUrsache),
-      kopie_(proUrsache ? st.av.pfu : st.av.pft) {
+      kopie_(proUrsache ? st.av.view.pfu : st.av.view.pft) {
   setObjectName(QStringLiteral("TfmFrbSel"));
-  RechtsAmHauptfenster(64);
+  AtMainWindowRight(64);
 
   auto* haupt = new QVBoxLayout(this);
   lblListe_ = new QLabel(this);
   lbListe_ = new QListWidget(this);
   lbListe_->setObjectName(QStringLiteral("lbListe"));
-  lbListe_->setFont(Festbreitenschrift());
+  lbListe_->setFont(FixedFont());
   lbListe_->setUniformItemSizes(true);
   lbListe_->setMinimumHeight(16 * lbListe_->fontMetrics().height());
   lbListe_->setMinimumWidth(48 * lbListe_->fontMetrics().horizontalAdvance(u'0'));
@@ -65,12 +68,12 @@ TfmFrbSel::TfmFrbSel(Station& st, bool proUrsache, QWidget* parent)
   lblVg_ = new QLabel(this);
   cbVg_ = new QComboBox(this);
   cbVg_->setObjectName(QStringLiteral("cbVg"));
-  cbVg_->setFont(Festbreitenschrift());
+  cbVg_->setFont(FixedFont());
   lblVg_->setBuddy(cbVg_);
   lblHg_ = new QLabel(this);
   cbHg_ = new QComboBox(this);
   cbHg_->setObjectName(QStringLiteral("cbHg"));
-  cbHg_->setFont(Festbreitenschrift());
+  cbHg_->setFont(FixedFont());
   lblHg_->setBuddy(cbHg_);
   boxen->addWidget(lblVg_, 0, 0);
   boxen->addWidget(cbVg_, 0, 1);
@@ -78,12 +81,12 @@ TfmFrbSel::TfmFrbSel(Station& st, bool proUrsache, QWidget* parent)
   boxen->addWidget(cbHg_, 1, 1);
   boxen->setColumnStretch(1, 1);
   haupt->addLayout(boxen);
-  haupt->addWidget(StatusZeile());
-  haupt->addLayout(KnopfLeiste());
+  haupt->addWidget(StatusLine());
+  haupt->addLayout(ButtonRow());
 
-  Anmelden(lbListe_, 0);
-  Anmelden(cbVg_, 0);
-  Anmelden(cbHg_, 0);
+  Register(lbListe_, 0);
+  Register(cbVg_, 0);
+  Register(cbHg_, 0);
 
   for (int i = 0; i < 256; ++i) new QListWidgetItem(lbListe_);
   Beschriften();
@@ -91,15 +94,15 @@ TfmFrbSel::TfmFrbSel(Station& st, bool proUrsache, QWidget* parent)
   connect(cbVg_, &QComboBox::currentIndexChanged, this, [this] { BoxGeaendert(); });
   connect(cbHg_, &QComboBox::currentIndexChanged, this, [this] { BoxGeaendert(); });
   lbListe_->setCurrentRow(kopie_.itu >= 0 && kopie_.itu < 256 ? kopie_.itu : 0);
-  FokusPositionSetzen(kopie_.ilo);
+  SetFocusPosition(kopie_.ilo);
 }
 
 void TfmFrbSel::Beschriften() {
   const T_AllgVar& av = st_.av;
-  setWindowTitle(av.GetText(proUrsache_ ? kTxtFrbSelTitelUrs : kTxtFrbSelTitelTyp));
-  lblListe_->setText(av.GetText(proUrsache_ ? kTxtFrbSelListeUrs : kTxtFrbSelListeTyp));
-  lblVg_->setText(av.GetText(kTxtFrbSelVg));
-  lblHg_->setText(av.GetText(kTxtFrbSelHg));
+  setWindowTitle(av.GetText(proUrsache_ ? kTxtCauseColoursTitle : kTxtTypeColoursTitle));
+  lblListe_->setText(av.GetText(proUrsache_ ? kTxtCauseColoursList : kTxtTypeColoursList));
+  lblVg_->setText(av.GetText(kTxtTableColoursText));
+  lblHg_->setText(av.GetText(kTxtTableColoursBackground));
   zeigt_ = true;
   PaletteEintraege(cbVg_, av);
   PaletteEintraege(cbHg_, av);
@@ -108,7 +111,7 @@ void TfmFrbSel::Beschriften() {
     lbListe_->item(i)->setText(FarbTabellenZeile(av, proUrsache_, i));
     ZeileFaerben(i);
   }
-  KnoepfeBeschriften();
+  LabelButtons();
 }
 
 void TfmFrbSel::ZeileFaerben(int i) {
@@ -137,10 +140,10 @@ void TfmFrbSel::BoxGeaendert() {
   ZeileFaerben(i);
 }
 
-T_TypUrsFarben& TfmFrbSel::live() { return proUrsache_ ? st_.av.pfu : st_.av.pft; }
+T_TypUrsFarben& TfmFrbSel::live() { return proUrsache_ ? st_.av.view.pfu : st_.av.view.pft; }
 
 void TfmFrbSel::accept() {
-  kopie_.ilo = fokusPosition();
+  kopie_.ilo = focusPosition();
   kopie_.itu = lbListe_->currentRow() >= 0 ? lbListe_->currentRow() : 0;
   if (std::memcmp(&kopie_, &live(), sizeof kopie_) != 0) {
     live() = kopie_;
@@ -148,3 +151,5 @@ void TfmFrbSel::accept() {
   }
   QDialog::accept();
 }
+
+}  // namespace telebench

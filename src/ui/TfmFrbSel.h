@@ -4,28 +4,22 @@
 // palette boxes that set the pair of the selected line. Edits a copy of the
 // table; OK writes it to av.pft or av.pfu.
 #include "core/Farben.h"
-#include "ui/DialogRahmen.h"
+#include "ui/DialogFrame.h"
 
 class QComboBox;
 class QLabel;
 class QListWidget;
+
+namespace telebench {
+
 struct T_AllgVar;
 
-// Texts of the dialog.
-constexpr int kTxtFrbSelTitelUrs = 1507;
-constexpr int kTxtFrbSelTitelTyp = 1508;
-constexpr int kTxtFrbSelListeUrs = 1509;
-constexpr int kTxtFrbSelListeTyp = 1510;
-constexpr int kTxtFrbSelVg = 1511;
-constexpr int kTxtFrbSelHg = 1512;
-constexpr int kTxtTestBit = 199;   // before a cause with the test bit
-constexpr int kTxtPnBit = 201;     // before a cause with the P/N bit
 
 // The text of line i: i right-aligned in 4 characters, four blanks, then the
 // type's short name, or the test text, the P/N text and the cause's name.
 QString FarbTabellenZeile(const T_AllgVar& av, bool proUrsache, int i);
 
-class TfmFrbSel : public DialogRahmen {
+class TfmFrbSel : public DialogFrame {
   Q_OBJECT
 
  public:
@@ -54,3 +48,5 @@ class TfmFrbSel : public DialogRahmen {
   QLabel* lblHg_;
   QComboBox* cbHg_;
 };
+
+}  // namespace telebench

@@ -4,9 +4,7 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QDesktopServices>
-#include <QDir>
 #include <QFileDialog>
-#include <QFileInfo>
 #include <QKeyEvent>
 #include <QMenu>
 #include <QPainter>
@@ -16,61 +14,33 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
-#include "app/Stationslauf.h"
+#include "app/MainCommands.h"
+#include "app/StationRuntime.h"
 #include "config/Beschriftung.h"
 #include "config/Settings.h"
 #include "core/Station.h"
-#include "core/Text.h"
-#include "decode/KurzTyp.h"
-#include "decode/ObjText.h"
+#include "core/TextIds.h"
+#include "decode/ShortTypeNames.h"
+#include "decode/ObjectTexts.h"
+#include "decode/LineGenerator.h"
 #include "link/Verbindung.h"
-#include "log/FilterTest.h"
-#include "log/LogBefehle.h"
+#include "log/FilterDecision.h"
+#include "log/LogCommands.h"
 #include "log/LogStore.h"
-#include "ui/LogAnsicht.h"
+#include "ui/ConnectionOverview.h"
+#include "ui/LogView.h"
 #include "ui/MeldungsBox.h"
 #include "ui/StatusPanels.h"
 #include "ui/TfmFarb.h"
 #include "ui/TfmFlt.h"
 #include "ui/TfmFrbSel.h"
-#include "ui/Uebersichtsgitter.h"
+
+namespace telebench {
 
 namespace {
-// Texts of the window.
-constexpr int kTxtTitel = 499;
-constexpr int kTxtMenueKnopf = 504;  // File, Mode, Send, View, Parameters, Filter, Help
-constexpr int kTxtDatei = 1410;
-constexpr int kTxtModus = 523;
-constexpr int kTxtSenden = 528;
-constexpr int kTxtAnsicht = 532;
-constexpr int kTxtParameter = 1490;
-constexpr int kTxtFilter = 683;
-constexpr int kTxtHilfe = 689;
-constexpr int kTxtHinweisOffline = 1148;  // 1149 online
-constexpr int kTxtHinweisLogAnz = 1151;   // 1152 online display
-constexpr int kTxtHinweisLed = 1154;      // R1, T1, R2, T2
-constexpr int kTxtDateiFehlt = 882;
-constexpr int kTxtLogOeffnenTitel = 1195;
-constexpr int kTxtLogSpeichernTitel = 1196;
-constexpr int kTxtLogEndung = 1197;
-constexpr int kTxtLogFilter = 1198;
-constexpr int kTxtObjEndung = 1430;
-constexpr int kHinweisMs = 6000;
-
+constexpr int kHintMs = 6000;
 // Tags of the view actions: they are the redraw commands as well.
-constexpr int kTagZeit = 1, kTagLink = 2, kTagLogisch = 3, kTagExport = 7;
-constexpr int kViewExport = 7;
-
-// Commands whose features are not built yet: visible, disabled.
-const char* const kNichtGebaut[] = {
-    "miLogDrucken", "miSeTeLoad", "miSeTeSav", "niTxtZeig", "miLinkT1", "miLinkT2", "miSeStop",
-    "aAbbild",      "aVerbg",     "miBRm",     "miEmSe1",   "miEmSe2",  "miAllg",   "miOpt",
-};
-
-QString OhnePunkte(QString s) {
-  while (s.endsWith(u'.')) s.chop(1);
-  return s.trimmed();
-}
+constexpr int kTagTime = 1, kTagLink = 2;
 
 // The indicator images: dark or lit, green for receive, red for send.
 QIcon LedIcon(bool senden, bool an) {
@@ -136,263 +106,261 @@ QIcon AnzeigeIcon(bool online) {
 }
 }  // namespace
 
-QString FensterTitel(const Station& st) {
-  const T_AllgVar& av = st.av;
-  const QString def = av.dtSeTeLi.isEmpty() ? BuildFileName(av, kTxtSendDefFile) : av.dtSeTeLi;
-  const QFileInfo fi(def);
-  const bool imDatenVz = !av.DataDir.isEmpty() && GleicheDatei(fi.absolutePath() + u'/', av.DataDir);
-  return InstanceSuffix(av) + av.GetText(kTxtTitel) + (imDatenVz ? fi.fileName() : def) + QStringLiteral("    ") +
-         av.DataDir;
-}
+// The menus, in order. A row that a feature not built yet will serve is
+// there already, with the rule NotBuilt: visible and disabled. That feature
+// gives its row a handler and drops (or replaces) the rule.
+const TfmMain::MenuRow TfmMain::kMenu[] = {
+    // File
+    {"mDatei", "aLogDel", kTxtMenuFile, Kind::Action, 0, Qt::CTRL | Qt::Key_D, [](TfmMain& w, int) { w.DeleteLog(); }},
+    {"mDatei", "miLogOp", kTxtMenuFile + 1, Kind::Action, 0, {}, [](TfmMain& w, int) { w.OpenLog(); }},
+    {"mDatei", "miLogSav", kTxtMenuFile + 2, Kind::Action, 0, {}, [](TfmMain& w, int) { w.SaveLog(); }},
+    {"mDatei", "miLogDrucken", kTxtMenuFile + 3, Kind::Action, 0, {}, nullptr, NotBuilt},
+    {"mDatei", "", 0, Kind::Separator},
+    {"mDatei", "miSeTeLoad", kTxtMenuFile + 4, Kind::Action, 0, {}, nullptr, NotBuilt},
+    {"mDatei", "miSeTeSav", kTxtMenuFile + 5, Kind::Action, 0, {}, nullptr, NotBuilt},
+    {"mDatei", "", 0, Kind::Separator},
+    {"mDatei", "aTextLoad", kTxtMenuFile + 6, Kind::Action, 0, {}, [](TfmMain& w, int) { w.LoadObjectTextsCommand(); }},
+    {"mDatei", "miTxtClr", kTxtMenuFile + 7, Kind::Action, 0, {}, [](TfmMain& w, int) { w.ForgetObjectTextsCommand(); }},
+    {"mDatei", "niTxtZeig", kTxtMenuFile + 8, Kind::Action, 0, {}, nullptr, NotBuilt},
+    {"mDatei", "", 0, Kind::Separator},
+    {"mDatei", "mruFile", kTxtMenuFile + 9, Kind::Submenu},
+    {"mDatei", "", 0, Kind::Separator},
+    {"mDatei", "miExit", kTxtMenuFile + 10, Kind::Action, 0, {}, [](TfmMain& w, int) { w.close(); }},
+    // Mode
+    {"mModus", "aGoOnl", kTxtMenuMode, Kind::Check, 0, {},
+     [](TfmMain& w, int) {
+       OnlineSetzen(w.st(), !w.st().av.online);
+       w.State();
+     },
+     nullptr, [](const TfmMain& w) { return w.st().av.online; }},
+    {"mModus", "aGoOffl", kTxtMenuMode + 1, Kind::Action, 0, {},
+     [](TfmMain& w, int) {
+       OnlineSetzen(w.st(), false);
+       w.State();
+     }},
+    {"mModus", "", 0, Kind::Separator},
+    {"mModus", "miLinkT1", kTxtMenuMode + 2, Kind::Action, 0, {}, nullptr, NotBuilt},
+    {"mModus", "miLinkT2", kTxtMenuMode + 3, Kind::Action, 0, {}, nullptr, NotBuilt},
+    // Send: the sets and lists are labelled by LabelSendItems.
+    {"mSenden", "mSeTe", kTxtMenuSend, Kind::Submenu},
+    {"mSenden", "mSeLi", kTxtMenuSend + 1, Kind::Submenu},
+    {"mSeTe", "aSeTe", 0, Kind::Twelve, 0, {}, nullptr, NotBuilt},
+    {"mSeLi", "aSeLi", 0, Kind::Twelve, 0, {}, nullptr, NotBuilt},
+    {"mSenden", "", 0, Kind::Separator},
+    {"mSenden", "miSeStop", kTxtMenuSend + 2, Kind::Action, 0, {}, nullptr, NotBuilt},
+    // View: tags 1 and 2 switch the columns, 3..7 choose the view.
+    {"mAnsicht", "aZeit", kTxtMenuView, Kind::Check, kTagTime, Qt::Key_1, [](TfmMain& w, int t) { w.ViewAction(t); },
+     ViewCommandsActive, [](const TfmMain& w) { return MitZeit(w.st().av); }},
+    {"mAnsicht", "aLink", kTxtMenuView + 1, Kind::Check, kTagLink, Qt::Key_2, [](TfmMain& w, int t) { w.ViewAction(t); },
+     ViewCommandsActive, [](const TfmMain& w) { return MitLink(w.st().av); }},
+    {"mAnsicht", "", 0, Kind::Separator},
+    {"mAnsicht", "aFLog", kTxtMenuView + 2, Kind::Radio, viewLogisch, Qt::Key_3,
+     [](TfmMain& w, int t) { w.ViewAction(t); }, ViewCommandsActive,
+     [](const TfmMain& w) { return w.st().av.files.paramRec.logView == viewLogisch; }},
+    {"mAnsicht", "aFKomp", kTxtMenuView + 3, Kind::Radio, viewKompakt, Qt::Key_4,
+     [](TfmMain& w, int t) { w.ViewAction(t); }, ViewCommandsActive,
+     [](const TfmMain& w) { return w.st().av.files.paramRec.logView == viewKompakt; }},
+    {"mAnsicht", "aFLogN", kTxtMenuView + 4, Kind::Radio, viewLogNeu, Qt::Key_5,
+     [](TfmMain& w, int t) { w.ViewAction(t); }, ViewCommandsActive,
+     [](const TfmMain& w) { return w.st().av.files.paramRec.logView == viewLogNeu; }},
+    {"mAnsicht", "aFByte", kTxtMenuView + 5, Kind::Radio, viewByteSer, Qt::Key_6,
+     [](TfmMain& w, int t) { w.ViewAction(t); }, ViewCommandsActive,
+     [](const TfmMain& w) { return w.st().av.files.paramRec.logView == viewByteSer; }},
+    {"mAnsicht", "aCsv", kTxtMenuView + 6, Kind::Radio, viewExport, Qt::Key_7,
+     [](TfmMain& w, int t) { w.ViewAction(t); }, ViewCommandsActive,
+     [](const TfmMain& w) { return w.st().av.files.paramRec.logView == viewExport; }},
+    {"mAnsicht", "", 0, Kind::Separator},
+    {"mAnsicht", "aAusgLog", kTxtMenuView + 7, Kind::Action, 0, {},
+     [](TfmMain& w, int) {
+       if (w.logView_->isOnline())
+         w.logView_->SetLogDisplay();
+       else
+         w.logView_->SetOnlineDisplay();
+       w.DisplayState();
+     },
+     ViewCommandsActive},
+    {"mAnsicht", "aAusgOnl", kTxtMenuView + 8, Kind::Action, 0, {},
+     [](TfmMain& w, int) {
+       w.logView_->SetOnlineDisplay();
+       w.DisplayState();
+     },
+     ViewCommandsActive},
+    {"mAnsicht", "", 0, Kind::Separator},
+    {"mAnsicht", "aAbbild", kTxtMenuView + 9, Kind::Action, 0, {}, nullptr, NotBuilt},
+    {"mAnsicht", "aVerbg", kTxtMenuView + 10, Kind::Action, 0, {}, nullptr, NotBuilt},
+    // Parameters
+    {"mParameter", "mPaTe", kTxtMenuParameters, Kind::Submenu},
+    {"mParameter", "mPaLi", kTxtMenuParameters + 1, Kind::Submenu},
+    {"mPaTe", "aPaTe", 0, Kind::Twelve, 0, {}, nullptr, NotBuilt},
+    {"mPaLi", "aPaLi", 0, Kind::Twelve, 0, {}, nullptr, NotBuilt},
+    {"mParameter", "miBRm", kTxtMenuParameters + 2, Kind::Action, 0, {}, nullptr, NotBuilt},
+    {"mParameter", "", 0, Kind::Separator},
+    {"mParameter", "mSprache", kTxtMenuParameters + 3, Kind::Submenu},
+    {"mSprache", "miGer", kTxtLanguageName, Kind::Radio, 0, {}, [](TfmMain& w, int t) { w.LanguageChosen(t); }, nullptr,
+     [](const TfmMain& w) { return w.st().av.texts.Sprache == 0; }},
+    {"mSprache", "miUsa", kTxtLanguageName + 1, Kind::Radio, 1, {}, [](TfmMain& w, int t) { w.LanguageChosen(t); },
+     nullptr, [](const TfmMain& w) { return w.st().av.texts.Sprache == 1; }},
+    {"mParameter", "", 0, Kind::Separator},
+    {"mParameter", "miTelSize", kTxtMenuParameters + 4, Kind::Action, 0, {}, [](TfmMain& w, int) { w.Colours(0); }},
+    {"mParameter", "miFrbTyp", kTxtMenuParameters + 5, Kind::Action, 0, {}, [](TfmMain& w, int) { w.Colours(1); }},
+    {"mParameter", "miFrbUrs", kTxtMenuParameters + 6, Kind::Action, 0, {}, [](TfmMain& w, int) { w.Colours(2); }},
+    {"mParameter", "", 0, Kind::Separator},
+    {"mParameter", "miEmSe1", kTxtMenuParameters + 7, Kind::Action, 0, {}, nullptr, NotBuilt},
+    {"mParameter", "miEmSe2", kTxtMenuParameters + 8, Kind::Action, 0, {}, nullptr, NotBuilt},
+    {"mParameter", "miAllg", kTxtMenuParameters + 9, Kind::Action, 0, {}, nullptr, NotBuilt},
+    {"mParameter", "miOpt", kTxtMenuParameters + 10, Kind::Action, 0, {}, nullptr, NotBuilt},
+    // Filter
+    {"mFilter", "aAFilter", kTxtMenuFilter, Kind::Action, 0, {}, [](TfmMain& w, int) { w.EditFilter(false); }},
+    {"mFilter", "miLFilter", kTxtMenuFilter + 1, Kind::Action, 0, {}, [](TfmMain& w, int) { w.EditFilter(true); }},
+    {"mFilter", "aAFiltAE", kTxtMenuFilter + 2, Kind::Check, 0, {}, [](TfmMain& w, int) { w.SwitchOutputFilter(); },
+     nullptr, [](const TfmMain& w) { return bool(w.st().av.log.afi.ein); }},
+    // Help
+    {"mHilfe", "miHelp2", kTxtMenuHelp, Kind::Action, 0, {}, [](TfmMain& w, int) { w.Help(kHelpContents); }},
+    {"mHilfe", "aHelpF1", kTxtMenuHelp + 1, Kind::Action, 0, Qt::Key_F1, [](TfmMain& w, int) { w.Help(kHelpMainWindow); }},
+    {"mHilfe", "", 0, Kind::Separator},
+    {"mHilfe", "miVersion", kTxtMenuHelp + 2, Kind::Action, 0, {}, [](TfmMain& w, int) { w.ShowVersion(); }},
+};
 
-QUrl HilfeUrl(const QString& datei, int kontext) {
-  QUrl url = QUrl::fromLocalFile(datei);
-  url.setFragment(QStringLiteral("ctx") + QString::number(kontext));
-  return url;
-}
-
-TfmMain::TfmMain(Stationslauf& lauf, QWidget* parent) : QMainWindow(parent), lauf_(lauf) {
+TfmMain::TfmMain(StationRuntime& runtime, QWidget* parent) : QMainWindow(parent), runtime_(runtime) {
   setObjectName(QStringLiteral("TfmMain"));
   Station& s = st();
 
-  gitter_ = new Uebersichtsgitter(s);
+  overview_ = new ConnectionOverview(s);
   panels_ = new StatusPanels(s);
-  ansicht_ = new LogAnsicht(lauf_);
-  ansicht_->setObjectName(QStringLiteral("LogAnsicht"));
+  logView_ = new LogView(runtime_);
+  logView_->setObjectName(QStringLiteral("LogView"));
 
-  auto* mitte = new QWidget;
-  auto* v = new QVBoxLayout(mitte);
+  auto* centre = new QWidget;
+  auto* v = new QVBoxLayout(centre);
   v->setContentsMargins(0, 0, 0, 0);
   v->setSpacing(0);
-  v->addWidget(gitter_, 0, Qt::AlignLeft);
-  v->addWidget(ansicht_, 1);
+  v->addWidget(overview_, 0, Qt::AlignLeft);
+  v->addWidget(logView_, 1);
   v->addWidget(panels_);
-  setCentralWidget(mitte);
-  gitter_->hide();  // the online display shows it
+  setCentralWidget(centre);
+  overview_->hide();  // the online display shows it
 
-  MenuesBauen();
-  WerkzeugeBauen();
-  AnsichtPopupBauen();
+  BuildMenus();
+  BuildToolBars();
+  BuildViewPopup();
 
-  ansicht_->setContextMenuPolicy(Qt::CustomContextMenu);
-  connect(ansicht_, &QWidget::customContextMenuRequested, this,
-          [this](const QPoint& p) { pmView_->popup(ansicht_->mapToGlobal(p)); });
-  ansicht_->anzeigeGewechselt = [this](bool online) { AnzeigeGewechselt(online); };
+  logView_->setContextMenuPolicy(Qt::CustomContextMenu);
+  connect(logView_, &QWidget::customContextMenuRequested, this,
+          [this](const QPoint& p) { pmView_->popup(logView_->mapToGlobal(p)); });
+  logView_->onDisplayChanged = [this](bool online) { DisplayChanged(online); };
 
   // What the station reports to its window.
-  lauf_.onlineAnzeigen = [this](bool online) { OnlineAnzeigen(online); };
-  lauf_.endeGeaendert = [this](T_ComVar& end) { gitter_->EndeAktualisieren(end); };
-  lauf_.onlineDarstellung = [this] { ansicht_->SetOnlineDisplay(); };
-  lauf_.neuZeichnen = [this] { Redraw(1); };
-  lauf_.taktAnzeige = [this] { TaktAnzeige(); };
+  runtime_.onShowOnline = [this](bool online) { ShowOnline(online); };
+  runtime_.onEndChanged = [this](T_ComVar& end) { overview_->overviewModel().EndChanged(end); };
+  runtime_.onOnlineDisplay = [this] { logView_->SetOnlineDisplay(); };
+  runtime_.onRedraw = [this] { Redraw(1); };
+  runtime_.onTick = [this] { TickDisplay(); };
 
-  if (auto* box = dynamic_cast<MeldungsBox*>(s.meldung)) box->SetFenster(this, gitter_);
+  if (auto* box = dynamic_cast<MeldungsBox*>(s.display)) box->SetFenster(this, overview_);
 
-  Beschriften();
-  Zustand();
-  ansicht_->setFocus();
+  Relabel();
+  State();
+  logView_->setFocus();
 }
 
-TfmMain::~TfmMain() { Abkoppeln(); }
+TfmMain::~TfmMain() { Detach(); }
 
-Station& TfmMain::st() { return lauf_.station(); }
+Station& TfmMain::st() { return runtime_.station(); }
+const Station& TfmMain::st() const { return runtime_.station(); }
 
-void TfmMain::Abkoppeln() {
-  lauf_.onlineAnzeigen = nullptr;
-  lauf_.endeGeaendert = nullptr;
-  lauf_.onlineDarstellung = nullptr;
-  lauf_.neuZeichnen = nullptr;
-  lauf_.taktAnzeige = nullptr;
-  if (ansicht_) ansicht_->anzeigeGewechselt = nullptr;
+void TfmMain::Detach() {
+  runtime_.onShowOnline = nullptr;
+  runtime_.onEndChanged = nullptr;
+  runtime_.onOnlineDisplay = nullptr;
+  runtime_.onRedraw = nullptr;
+  runtime_.onTick = nullptr;
+  if (logView_) logView_->onDisplayChanged = nullptr;
 }
 
 // ---------------------------------------------------------------- building
 
-QAction* TfmMain::Neu(const char* name, int text, QMenu* menu) {
+QAction* TfmMain::NewAction(const char* name, int text, QMenu* menu) {
   auto* a = new QAction(this);
   a->setObjectName(QString::fromLatin1(name));
   if (menu) menu->addAction(a);
-  if (text) beschriftet_.push_back({a, text});
+  if (text) captioned_.push_back({a, text});
   // Shortcuts work whether or not a menu is open.
   addAction(a);
   return a;
 }
 
-QMenu* TfmMain::Untermenue(const char* name, int text, QMenu* ueber) {
-  auto* m = new QMenu(this);
-  m->setObjectName(QString::fromLatin1(name));
-  if (ueber) ueber->addMenu(m);
-  beschriftet_.push_back({m, text});
-  return m;
-}
-
-void TfmMain::MenuesBauen() {
-  std::vector<QMenu*> menues;
-  auto menue = [&](const char* name) {
-    auto* m = new QMenu(this);
-    m->setObjectName(QString::fromLatin1(name));
-    menues.push_back(m);
-    return m;
-  };
-
-  // File
-  QMenu* mDatei = menue("mDatei");
-  QAction* a = Neu("aLogDel", kTxtDatei, mDatei);
-  a->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_D));
-  connect(a, &QAction::triggered, this, [this] { LogLoeschen(); });
-  connect(Neu("miLogOp", kTxtDatei + 1, mDatei), &QAction::triggered, this, [this] { LogOeffnen(); });
-  connect(Neu("miLogSav", kTxtDatei + 2, mDatei), &QAction::triggered, this, [this] { LogSpeichern(); });
-  Neu("miLogDrucken", kTxtDatei + 3, mDatei);
-  mDatei->addSeparator();
-  Neu("miSeTeLoad", kTxtDatei + 4, mDatei);
-  Neu("miSeTeSav", kTxtDatei + 5, mDatei);
-  mDatei->addSeparator();
-  connect(Neu("aTextLoad", kTxtDatei + 6, mDatei), &QAction::triggered, this, [this] { TexteLaden(); });
-  connect(Neu("miTxtClr", kTxtDatei + 7, mDatei), &QAction::triggered, this, [this] { TexteVergessen(); });
-  Neu("niTxtZeig", kTxtDatei + 8, mDatei);
-  mDatei->addSeparator();
-  mMru_ = Untermenue("mruFile", kTxtDatei + 9, mDatei);
-  mDatei->addSeparator();
-  connect(Neu("miExit", kTxtDatei + 10, mDatei), &QAction::triggered, this, [this] { close(); });
-
-  // Mode
-  QMenu* mModus = menue("mModus");
-  a = Neu("aGoOnl", kTxtModus, mModus);
-  a->setCheckable(true);
-  connect(a, &QAction::triggered, this, [this] {
-    OnlineSetzen(st(), !st().av.online);
-    Zustand();
-  });
-  connect(Neu("aGoOffl", kTxtModus + 1, mModus), &QAction::triggered, this, [this] {
-    OnlineSetzen(st(), false);
-    Zustand();
-  });
-  mModus->addSeparator();
-  Neu("miLinkT1", kTxtModus + 2, mModus);
-  Neu("miLinkT2", kTxtModus + 3, mModus);
-
-  // The twelve actions of a send or parameter list carry their number as tag.
-  auto Zwoelf = [&](const char* name, QMenu* menu) {
-    for (int i = 1; i <= 12; ++i) {
-      sendeAktionen_.push_back(Neu(qPrintable(QString::fromLatin1(name) + QString::number(i)), 0, menu));
-      sendeAktionen_.back()->setData(i);
-    }
-  };
-
-  // Send: the sets and lists are labelled by SendeBeschriften.
-  QMenu* mSenden = menue("mSenden");
-  QMenu* mSeTe = Untermenue("mSeTe", kTxtSenden, mSenden);
-  QMenu* mSeLi = Untermenue("mSeLi", kTxtSenden + 1, mSenden);
-  Zwoelf("aSeTe", mSeTe);
-  Zwoelf("aSeLi", mSeLi);
-  mSenden->addSeparator();
-  Neu("miSeStop", kTxtSenden + 2, mSenden);
-
-  // View
-  QMenu* mAnsicht = menue("mAnsicht");
-  gruppeView_ = new QActionGroup(this);
-  static const char* const kView[] = {"aZeit", "aLink", "aFLog", "aFKomp", "aFLogN", "aFByte", "aCsv"};
-  for (int tag = 1; tag <= 7; ++tag) {
-    a = Neu(kView[tag - 1], kTxtAnsicht + tag - 1, mAnsicht);
-    a->setData(tag);
-    a->setCheckable(true);
-    a->setShortcut(QKeySequence(Qt::Key_0 + tag));
-    if (tag >= kTagLogisch) gruppeView_->addAction(a);
-    connect(a, &QAction::triggered, this, [this, tag] { AnsichtAktion(tag); });
-    ansichtAktionen_.push_back(a);
-    if (tag == kTagLink) mAnsicht->addSeparator();
-  }
-  mAnsicht->addSeparator();
-  a = Neu("aAusgLog", kTxtAnsicht + 7, mAnsicht);
-  connect(a, &QAction::triggered, this, [this] {
-    if (ansicht_->istOnline())
-      ansicht_->SetLogDisplay();
-    else
-      ansicht_->SetOnlineDisplay();
-    AnsichtZustand();
-  });
-  ansichtAktionen_.push_back(a);
-  a = Neu("aAusgOnl", kTxtAnsicht + 8, mAnsicht);
-  connect(a, &QAction::triggered, this, [this] {
-    ansicht_->SetOnlineDisplay();
-    AnsichtZustand();
-  });
-  ansichtAktionen_.push_back(a);
-  mAnsicht->addSeparator();
-  Neu("aAbbild", kTxtAnsicht + 9, mAnsicht);
-  Neu("aVerbg", kTxtAnsicht + 10, mAnsicht);
-
-  // Parameters
-  QMenu* mParam = menue("mParameter");
-  QMenu* mPaTe = Untermenue("mPaTe", kTxtParameter, mParam);
-  QMenu* mPaLi = Untermenue("mPaLi", kTxtParameter + 1, mParam);
-  Zwoelf("aPaTe", mPaTe);
-  Zwoelf("aPaLi", mPaLi);
-  Neu("miBRm", kTxtParameter + 2, mParam);
-  mParam->addSeparator();
-  QMenu* mSprache = Untermenue("mSprache", kTxtParameter + 3, mParam);
-  gruppeSprache_ = new QActionGroup(this);
-  static const char* const kSprache[] = {"miGer", "miUsa"};
-  for (int i = 0; i < 2; ++i) {
-    a = Neu(kSprache[i], SprachMenueText(i), mSprache);
-    a->setData(i);
-    a->setCheckable(true);
-    gruppeSprache_->addAction(a);
-    connect(a, &QAction::triggered, this, [this, i] { SpracheGewaehlt(i); });
-  }
-  mParam->addSeparator();
-  connect(Neu("miTelSize", kTxtParameter + 4, mParam), &QAction::triggered, this, [this] { Farben(0); });
-  connect(Neu("miFrbTyp", kTxtParameter + 5, mParam), &QAction::triggered, this, [this] { Farben(1); });
-  connect(Neu("miFrbUrs", kTxtParameter + 6, mParam), &QAction::triggered, this, [this] { Farben(2); });
-  mParam->addSeparator();
-  Neu("miEmSe1", kTxtParameter + 7, mParam);
-  Neu("miEmSe2", kTxtParameter + 8, mParam);
-  Neu("miAllg", kTxtParameter + 9, mParam);
-  Neu("miOpt", kTxtParameter + 10, mParam);
-
-  // Filter
-  QMenu* mFilter = menue("mFilter");
-  connect(Neu("aAFilter", kTxtFilter, mFilter), &QAction::triggered, this, [this] { FilterBearbeiten(false); });
-  connect(Neu("miLFilter", kTxtFilter + 1, mFilter), &QAction::triggered, this, [this] { FilterBearbeiten(true); });
-  a = Neu("aAFiltAE", kTxtFilter + 2, mFilter);
-  a->setCheckable(true);
-  connect(a, &QAction::triggered, this, [this] { FilterUmschalten(); });
-
-  // Help
-  QMenu* mHilfe = menue("mHilfe");
-  connect(Neu("miHelp2", kTxtHilfe, mHilfe), &QAction::triggered, this, [this] { Hilfe(kHilfeInhalt); });
-  a = Neu("aHelpF1", kTxtHilfe + 1, mHilfe);
-  a->setShortcut(QKeySequence(Qt::Key_F1));
-  connect(a, &QAction::triggered, this, [this] { Hilfe(kHilfeHauptfenster); });
-  mHilfe->addSeparator();
-  connect(Neu("miVersion", kTxtHilfe + 2, mHilfe), &QAction::triggered, this, [this] { VersionZeigen(); });
-
-  for (const char* name : kNichtGebaut) findChild<QAction*>(QString::fromLatin1(name))->setEnabled(false);
-  for (QAction* s : sendeAktionen_) s->setEnabled(false);
-
+void TfmMain::BuildMenus() {
   // Every menu becomes a drop-down button of the menu tool bar.
+  static const char* const kTop[][2] = {{"mDatei", "tbDatei"}, {"mModus", "tbModus"}, {"mSenden", "tbSenden"},
+                                        {"mAnsicht", "tbAnsicht"}, {"mParameter", "tbParameter"},
+                                        {"mFilter", "tbFilter"}, {"mHilfe", "tbHilfe"}};
   tbrMenu_ = new QToolBar(this);
   tbrMenu_->setObjectName(QStringLiteral("tbrMenu"));
   tbrMenu_->setMovable(false);
   tbrMenu_->setFloatable(false);
   tbrMenu_->setToolButtonStyle(Qt::ToolButtonTextOnly);
-  static const char* const kKnopf[] = {"tbDatei", "tbModus", "tbSenden", "tbAnsicht",
-                                       "tbParameter", "tbFilter", "tbHilfe"};
-  for (size_t i = 0; i < menues.size(); ++i) {
-    auto* k = new QToolButton(tbrMenu_);
-    k->setObjectName(QString::fromLatin1(kKnopf[i]));
-    k->setMenu(menues[i]);
-    k->setPopupMode(QToolButton::InstantPopup);
-    k->setToolButtonStyle(Qt::ToolButtonTextOnly);
-    k->setAutoRaise(true);
-    tbrMenu_->addWidget(k);
-    menueKnoepfe_.push_back(k);
-    beschriftet_.push_back({k, kTxtMenueKnopf + int(i)});
+  for (size_t i = 0; i < std::size(kTop); ++i) {
+    auto* m = new QMenu(this);
+    m->setObjectName(QString::fromLatin1(kTop[i][0]));
+    menus_[m->objectName()] = m;
+    auto* b = new QToolButton(tbrMenu_);
+    b->setObjectName(QString::fromLatin1(kTop[i][1]));
+    b->setMenu(m);
+    b->setPopupMode(QToolButton::InstantPopup);
+    b->setToolButtonStyle(Qt::ToolButtonTextOnly);
+    b->setAutoRaise(true);
+    tbrMenu_->addWidget(b);
+    menuButtons_.push_back(b);
+    captioned_.push_back({b, kTxtMenuButtonFirst + int(i)});
   }
   addToolBar(Qt::TopToolBarArea, tbrMenu_);
+
+  for (const MenuRow& row : kMenu) {
+    QMenu* menu = menus_.at(QString::fromLatin1(row.menu));
+    switch (row.kind) {
+      case Kind::Separator:
+        menu->addSeparator();
+        break;
+      case Kind::Submenu: {
+        auto* m = new QMenu(this);
+        m->setObjectName(QString::fromLatin1(row.name));
+        menu->addMenu(m);
+        menus_[m->objectName()] = m;
+        captioned_.push_back({m, row.text});
+        break;
+      }
+      case Kind::Twelve:
+        // The twelve actions of a send or parameter list carry their number as tag.
+        for (int i = 1; i <= 12; ++i) {
+          QAction* a = NewAction(qPrintable(QString::fromLatin1(row.name) + QString::number(i)), 0, menu);
+          a->setData(i);
+          sendItems_.push_back(a);
+          commands_.push_back({a, &row});
+          if (row.run) connect(a, &QAction::triggered, this, [this, &row, i] { row.run(*this, i); });
+        }
+        break;
+      case Kind::Action:
+      case Kind::Check:
+      case Kind::Radio: {
+        QAction* a = NewAction(row.name, row.text, menu);
+        a->setData(row.tag);
+        a->setCheckable(row.kind != Kind::Action);
+        if (row.key.toCombined() != 0) a->setShortcut(QKeySequence(row.key));
+        if (row.kind == Kind::Radio) {
+          QActionGroup*& g = groups_[menu->objectName()];
+          if (!g) g = new QActionGroup(this);
+          g->addAction(a);
+        }
+        if (row.run) connect(a, &QAction::triggered, this, [this, &row] { row.run(*this, row.tag); });
+        commands_.push_back({a, &row});
+        break;
+      }
+    }
+  }
+  mMru_ = menus_.at(QStringLiteral("mruFile"));
 }
 
-void TfmMain::WerkzeugeBauen() {
+void TfmMain::BuildToolBars() {
   tbrMain_ = new QToolBar(this);
   tbrMain_->setObjectName(QStringLiteral("tbrMain"));
   tbrMain_->setMovable(false);
@@ -403,16 +371,16 @@ void TfmMain::WerkzeugeBauen() {
   btnOnline_->setObjectName(QStringLiteral("btnOnline"));
   btnOnline_->setDefaultAction(findChild<QAction*>(QStringLiteral("aGoOnl")));
   btnOnline_->setToolButtonStyle(Qt::ToolButtonIconOnly);
-  btnOnline_->setToolTipDuration(kHinweisMs);
+  btnOnline_->setToolTipDuration(kHintMs);
   tbrMain_->addWidget(btnOnline_);
 
   btnAusg_ = new QToolButton(tbrMain_);
   btnAusg_->setObjectName(QStringLiteral("btnAusg"));
   btnAusg_->setCheckable(true);
-  btnAusg_->setToolTipDuration(kHinweisMs);
+  btnAusg_->setToolTipDuration(kHintMs);
   connect(btnAusg_, &QToolButton::clicked, this, [this] {
     findChild<QAction*>(QStringLiteral("aAusgLog"))->trigger();
-    AnsichtZustand();
+    DisplayState();
   });
   tbrMain_->addWidget(btnAusg_);
   tbrMain_->addSeparator();
@@ -424,71 +392,71 @@ void TfmMain::WerkzeugeBauen() {
     k->setAutoRaise(true);
     k->setFocusPolicy(Qt::NoFocus);
     k->setIcon(LedIcon(i % 2 == 1, false));
-    k->setToolTipDuration(kHinweisMs);
+    k->setToolTipDuration(kHintMs);
     tbrMain_->addWidget(k);
     leds_[size_t(i)] = k;
-    ledBild_[size_t(i)] = 0;
+    ledImage_[size_t(i)] = 0;
     if (i == 1) tbrMain_->addSeparator();
   }
   addToolBar(Qt::TopToolBarArea, tbrMain_);
 }
 
-void TfmMain::AnsichtPopupBauen() {
+void TfmMain::BuildViewPopup() {
   // The same commands as the View menu with their checks, without shortcuts.
   pmView_ = new QMenu(this);
   pmView_->setObjectName(QStringLiteral("pmView"));
-  QMenu* mAnsicht = findChild<QMenu*>(QStringLiteral("mAnsicht"));
-  auto* gruppe = new QActionGroup(pmView_);
-  for (QAction* quelle : mAnsicht->actions()) {
-    if (quelle->isSeparator()) {
+  QMenu* mView = menus_.at(QStringLiteral("mAnsicht"));
+  auto* group = new QActionGroup(pmView_);
+  for (QAction* source : mView->actions()) {
+    if (source->isSeparator()) {
       pmView_->addSeparator();
       continue;
     }
     auto* a = pmView_->addAction(QString());
-    a->setObjectName(QStringLiteral("pm") + quelle->objectName());
-    a->setCheckable(quelle->isCheckable());
-    if (quelle->actionGroup() == gruppeView_) gruppe->addAction(a);
-    auto abgleichen = [a, quelle] {
-      a->setText(quelle->text());
-      a->setChecked(quelle->isChecked());
-      a->setEnabled(quelle->isEnabled());
+    a->setObjectName(QStringLiteral("pm") + source->objectName());
+    a->setCheckable(source->isCheckable());
+    if (source->actionGroup()) group->addAction(a);
+    auto follow = [a, source] {
+      a->setText(source->text());
+      a->setChecked(source->isChecked());
+      a->setEnabled(source->isEnabled());
     };
-    connect(quelle, &QAction::changed, a, abgleichen);
-    connect(a, &QAction::triggered, quelle, [a, quelle] {
-      quelle->trigger();
-      a->setChecked(quelle->isChecked());
+    connect(source, &QAction::changed, a, follow);
+    connect(a, &QAction::triggered, source, [a, source] {
+      source->trigger();
+      a->setChecked(source->isChecked());
     });
-    abgleichen();
+    follow();
   }
 }
 
 // ---------------------------------------------------------------- captions
 
-void TfmMain::Beschriften() {
+void TfmMain::Relabel() {
   const T_AllgVar& av = st().av;
-  for (const Beschriftet& b : beschriftet_) {
-    if (!b.ziel) continue;
-    const QString t = av.GetText(b.text);
-    if (auto* a = qobject_cast<QAction*>(b.ziel))
+  for (const Captioned& c : captioned_) {
+    if (!c.target) continue;
+    const QString t = av.GetText(c.text);
+    if (auto* a = qobject_cast<QAction*>(c.target))
       a->setText(t);
-    else if (auto* m = qobject_cast<QMenu*>(b.ziel))
+    else if (auto* m = qobject_cast<QMenu*>(c.target))
       m->setTitle(t);
-    else if (auto* k = qobject_cast<QToolButton*>(b.ziel))
+    else if (auto* k = qobject_cast<QToolButton*>(c.target))
       k->setText(t);
   }
-  for (int i = 0; i < 4; ++i) leds_[size_t(i)]->setToolTip(av.GetText(kTxtHinweisLed + i));
-  SendeBeschriften();
-  gitter_->Beschriften();
+  for (int i = 0; i < 4; ++i) leds_[size_t(i)]->setToolTip(av.GetText(kTxtHintIndicatorFirst + i));
+  LabelSendItems();
+  overview_->Relabel();
   LoadShortTypNames(st().av);
-  MruBauen();
-  setWindowTitle(FensterTitel(st()));
-  Zustand();
+  BuildRecentFiles();
+  setWindowTitle(MainWindowCaption(st()));
+  State();
 }
 
-void TfmMain::SendeBeschriften() {
+void TfmMain::LabelSendItems() {
   // The number of the set or list as a hexadecimal digit; the definitions'
   // names and triggers join when the send definitions exist.
-  for (QAction* a : sendeAktionen_) {
+  for (QAction* a : sendItems_) {
     const int i = a->data().toInt();
     QString t = QString::number(i, 16).toUpper() + QStringLiteral("  ");
     if (a->objectName().startsWith(QLatin1String("aPa"))) t += QStringLiteral("...");
@@ -496,284 +464,245 @@ void TfmMain::SendeBeschriften() {
   }
 }
 
-void TfmMain::MruBauen() {
+void TfmMain::BuildRecentFiles() {
   mMru_->clear();
-  const QString logEndung = st().av.GetText(kTxtLogExt);
-  for (const QString& pfad : RecentFilesMenu(st().av)) {
-    QAction* a = mMru_->addAction(pfad);
+  const QString logExt = st().av.GetText(kTxtLogExt);
+  for (const QString& path : RecentFilesMenu(st().av.files)) {
+    QAction* a = mMru_->addAction(path);
     // Send-definition files are opened once the send definitions exist.
-    const bool log = (!logEndung.isEmpty() && pfad.endsWith(logEndung, Qt::CaseInsensitive)) ||
-                     pfad.endsWith(QLatin1String(".pcap"));
+    const bool log = (!logExt.isEmpty() && path.endsWith(logExt, Qt::CaseInsensitive)) ||
+                     path.endsWith(QLatin1String(".pcap"));
     a->setEnabled(log);
-    connect(a, &QAction::triggered, this, [this, pfad] { MruGewaehlt(pfad); });
+    connect(a, &QAction::triggered, this, [this, path] { RecentChosen(path); });
   }
   mMru_->setEnabled(!mMru_->isEmpty());
 }
 
 // ---------------------------------------------------------------- state
 
-void TfmMain::Gestartet() {
+void TfmMain::Started() {
   // After the command line: a data directory given there brings its own placement.
-  PlatzierungAnwenden();
-  setWindowTitle(FensterTitel(st()));
-  gitter_->AllesAktualisieren();
-  MruBauen();
-  if (!st().av.online) ansicht_->SetLogDisplay();
-  Zustand();
+  ApplyPlacement();
+  setWindowTitle(MainWindowCaption(st()));
+  overview_->overviewModel().RefreshAll();
+  BuildRecentFiles();
+  if (!st().av.online) logView_->SetLogDisplay();
+  State();
 }
 
-void TfmMain::Zustand() {
+void TfmMain::UpdateCommands() {
+  for (const Command& c : commands_) {
+    c.action->setEnabled(c.row->enabled ? c.row->enabled(*this) : true);
+    if (c.row->checked) c.action->setChecked(c.row->checked(*this));
+  }
+}
+
+void TfmMain::State() {
   const T_AllgVar& av = st().av;
   QAction* onl = findChild<QAction*>(QStringLiteral("aGoOnl"));
-  onl->setChecked(av.online);
   onl->setIcon(OnlineIcon(av.online));
-  onl->setToolTip(av.GetText(av.online ? kTxtHinweisOffline + 1 : kTxtHinweisOffline));
-  if (QAction* s = gruppeSprache_->actions().value(av.Sprache)) s->setChecked(true);
-  AnsichtZustand();
-  FilterZustand();
+  onl->setToolTip(av.GetText(av.online ? kTxtHintOffline + 1 : kTxtHintOffline));
+  DisplayState();
 }
 
-void TfmMain::AnsichtZustand() {
+void TfmMain::DisplayState() {
   const T_AllgVar& av = st().av;
-  const bool online = ansicht_->istOnline();
-  gitter_->setVisible(online);
+  const bool online = logView_->isOnline();
+  overview_->setVisible(online);
   btnAusg_->setChecked(online);
   btnAusg_->setIcon(AnzeigeIcon(online));
-  btnAusg_->setToolTip(av.GetText(online ? kTxtHinweisLogAnz + 1 : kTxtHinweisLogAnz));
-  for (QAction* a : ansichtAktionen_) {
-    const int tag = a->data().toInt();
-    if (tag == kTagZeit) a->setChecked(av.paramRec.flag(kFlagTimeColumn) != 0);
-    else if (tag == kTagLink) a->setChecked(av.paramRec.flag(kFlagLinkColumn) != 0);
-    else if (tag >= kTagLogisch && tag <= kTagExport) a->setChecked(av.paramRec.logView == tag);
-  }
+  btnAusg_->setToolTip(av.GetText(online ? kTxtHintLogDisplay + 1 : kTxtHintLogDisplay));
+  UpdateCommands();
   panels_->Aktualisieren(online);
 }
 
-void TfmMain::FilterZustand() {
-  findChild<QAction*>(QStringLiteral("aAFiltAE"))->setChecked(st().av.afi.ein);
-  panels_->Aktualisieren(ansicht_->istOnline());
-}
-
-void TfmMain::OnlineAnzeigen(bool online) {
+void TfmMain::ShowOnline(bool online) {
   // Going online shows the live telegrams, going offline the log.
   if (online)
-    ansicht_->SetOnlineDisplay();
+    logView_->SetOnlineDisplay();
   else
-    ansicht_->SetLogDisplay();
-  Zustand();
+    logView_->SetLogDisplay();
+  State();
 }
 
-void TfmMain::AnzeigeGewechselt(bool) { AnsichtZustand(); }
+void TfmMain::DisplayChanged(bool) { DisplayState(); }
 
-void TfmMain::TaktAnzeige() {
-  const T_ComVar* enden[2] = {&st().es1, &st().es2};
+void TfmMain::TickDisplay() {
+  const T_ComVar* ends[2] = {&st().es1, &st().es2};
   for (int i = 0; i < 4; ++i) {
-    const T_LedVar& led = i % 2 == 0 ? enden[i / 2]->LedR : enden[i / 2]->LedT;
-    if (led.bild == ledBild_[size_t(i)]) continue;
-    const bool warAn = ledBild_[size_t(i)] & 1;
-    ledBild_[size_t(i)] = led.bild;
-    if (warAn != bool(led.bild & 1)) leds_[size_t(i)]->setIcon(LedIcon(i % 2 == 1, led.bild & 1));
+    const T_LedVar& led = i % 2 == 0 ? ends[i / 2]->LedR : ends[i / 2]->LedT;
+    if (led.bild == ledImage_[size_t(i)]) continue;
+    const bool wasLit = ledImage_[size_t(i)] & 1;
+    ledImage_[size_t(i)] = led.bild;
+    if (wasLit != bool(led.bild & 1)) leds_[size_t(i)]->setIcon(LedIcon(i % 2 == 1, led.bild & 1));
   }
-  if (ansicht_->istOnline()) gitter_->ZaehlerAktualisieren();
-  ansicht_->OnlineTick();
-  panels_->Aktualisieren(ansicht_->istOnline());
+  if (logView_->isOnline()) overview_->overviewModel().RefreshCounters();
+  logView_->OnlineTick();
+  panels_->Aktualisieren(logView_->isOnline());
 }
 
-void TfmMain::Redraw(int cmd) { ansicht_->RequestRedraw(cmd); }
+void TfmMain::Redraw(int cmd) { logView_->RequestRedraw(cmd); }
 
 // ---------------------------------------------------------------- commands
 
-void TfmMain::AnsichtAktion(int tag) {
-  T_ParamRec& p = st().av.paramRec;
-  if (tag == kTagZeit || tag == kTagLink) {
-    // The Export view always has both columns.
-    if (p.logView != kViewExport) {
-      uint8_t& f = p.flag(tag == kTagZeit ? kFlagTimeColumn : kFlagLinkColumn);
-      f = f ? 0 : 1;
-    }
-  } else {
-    p.logView = tag;
-    if (tag == kViewExport) {
-      p.flag(kFlagTimeColumn) = 1;
-      p.flag(kFlagLinkColumn) = 1;
-    }
-  }
-  AnsichtZustand();
+void TfmMain::ViewAction(int tag) {
+  ViewCommand(st().av.files.paramRec, tag);
+  DisplayState();
   Redraw(tag);
 }
 
-void TfmMain::LogLoeschen() {
-  if (!LogDelete(lauf_.log())) return;
-  gitter_->ZaehlerAktualisieren();
-  Redraw(LogAnsicht::kEnde);
+void TfmMain::DeleteLog() {
+  if (!LogDelete(runtime_.log())) return;
+  overview_->overviewModel().RefreshCounters();
+  Redraw(LogView::kEnd);
 }
 
-QString TfmMain::DateiDialog(bool speichern, const QString& titel, const QString& start, const QString& filter,
-                             const QString& endung) {
-  if (dateiWahl) return dateiWahl(speichern, titel, start, filter, endung);
-  QFileDialog d(this, titel, start, filter);
-  d.setAcceptMode(speichern ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
-  d.setFileMode(speichern ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
-  if (!endung.isEmpty()) d.setDefaultSuffix(endung);
+QString TfmMain::FileDialog(bool save, const QString& title, const QString& start, const QString& filter,
+                            const QString& suffix) {
+  if (chooseFile) return chooseFile(save, title, start, filter, suffix);
+  QFileDialog d(this, title, start, filter);
+  d.setAcceptMode(save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
+  d.setFileMode(save ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
+  if (!suffix.isEmpty()) d.setDefaultSuffix(suffix);
   if (d.exec() != QDialog::Accepted || d.selectedFiles().isEmpty()) return {};
   return d.selectedFiles().constFirst();
 }
 
-void TfmMain::LogOeffnen() {
+void TfmMain::OpenLog() {
   T_AllgVar& av = st().av;
-  const QString pfad = DateiDialog(false, av.GetText(kTxtLogOeffnenTitel), av.dtlog, av.GetText(kTxtLogFilter),
-                                   av.GetText(kTxtLogEndung));
-  if (pfad.isEmpty()) return;
-  AddRecentFile(av, pfad);
-  MruBauen();
-  if (!LogOeffnenBefehl(lauf_.log(), pfad)) return;
-  ansicht_->SetLogDisplay();
-  gitter_->AllesAktualisieren();
-  Zustand();
+  const QString path = FileDialog(false, av.GetText(kTxtOpenLogTitle), av.log.dtlog, av.GetText(kTxtLogFileDialog),
+                                  av.GetText(kTxtLogSuffix));
+  if (path.isEmpty()) return;
+  AddRecentFile(av.files, path);
+  BuildRecentFiles();
+  if (!LogOpenCommand(runtime_.log(), path)) return;
+  logView_->SetLogDisplay();
+  overview_->overviewModel().RefreshAll();
+  State();
 }
 
-void TfmMain::LogSpeichern() {
+void TfmMain::SaveLog() {
   T_AllgVar& av = st().av;
-  const QString pfad = DateiDialog(true, av.GetText(kTxtLogSpeichernTitel), av.dtlog, av.GetText(kTxtLogFilter),
-                                   av.GetText(kTxtLogEndung));
-  if (pfad.isEmpty()) return;
-  LogSpeichernUnter(lauf_.log(), pfad);
-  AddRecentFile(av, pfad);
-  MruBauen();
+  const QString path = FileDialog(true, av.GetText(kTxtSaveLogTitle), av.log.dtlog, av.GetText(kTxtLogFileDialog),
+                                  av.GetText(kTxtLogSuffix));
+  if (path.isEmpty()) return;
+  LogSaveAs(runtime_.log(), path);
+  AddRecentFile(av.files, path);
+  BuildRecentFiles();
   Redraw(1);
-  Zustand();
+  State();
 }
 
-void TfmMain::MruGewaehlt(const QString& pfad) {
+void TfmMain::RecentChosen(const QString& path) {
   T_AllgVar& av = st().av;
-  switch (LogMruOeffnen(lauf_.log(), pfad)) {
-    case LogMruErgebnis::Geoeffnet:
-      AddRecentFile(av, pfad);
-      ansicht_->SetLogDisplay();
-      gitter_->AllesAktualisieren();
+  switch (LogOpenRecent(runtime_.log(), path)) {
+    case RecentOpenResult::Opened:
+      AddRecentFile(av.files, path);
+      logView_->SetLogDisplay();
+      overview_->overviewModel().RefreshAll();
       break;
-    case LogMruErgebnis::Fehlt: {
-      QStringList rest = RecentFilesMenu(av);
-      rest.removeAll(pfad);
-      SetRecentFiles(av, rest);
+    case RecentOpenResult::Missing: {
+      QStringList rest = RecentFilesMenu(av.files);
+      rest.removeAll(path);
+      SetRecentFiles(av.files, rest);
       break;
     }
-    case LogMruErgebnis::Abgelehnt:
-    case LogMruErgebnis::KeinLog:
+    case RecentOpenResult::Refused:
+    case RecentOpenResult::NotALog:
       break;
   }
-  MruBauen();
-  Zustand();
+  BuildRecentFiles();
+  State();
 }
 
-void TfmMain::TexteLaden() {
+void TfmMain::LoadObjectTextsCommand() {
   T_AllgVar& av = st().av;
-  const QString endung = av.GetText(kTxtObjEndung);
-  const QString start = av.dtOaTxt.isEmpty() ? av.DataDir : av.dtOaTxt;
-  const QString pfad = DateiDialog(false, OhnePunkte(av.GetText(kTxtDatei + 6)), start,
-                                   u'*' + endung + QStringLiteral(";;*"), endung.mid(1));
-  if (pfad.isEmpty()) return;
-  if (LoadObjectTexts(st(), pfad)) Redraw(1);
-  Zustand();
+  const QString ext = av.GetText(kTxtObjectTextExt);
+  const QString start = av.addresses.dtOaTxt.isEmpty() ? av.files.DataDir : av.addresses.dtOaTxt;
+  QString title = av.GetText(kTxtMenuFile + 6);
+  while (title.endsWith(u'.')) title.chop(1);
+  const QString path = FileDialog(false, title.trimmed(), start, u'*' + ext + QStringLiteral(";;*"), ext.mid(1));
+  if (path.isEmpty()) return;
+  if (LoadObjectTexts(st(), path)) Redraw(1);
+  State();
 }
 
-void TfmMain::TexteVergessen() {
-  // The panel no longer names a file whose texts are not in use.
-  ClearObjectTexts(st().av);
-  st().av.dtOaTxt.clear();
+void TfmMain::ForgetObjectTextsCommand() {
+  ForgetObjectTexts(st().av);
   Redraw(1);
-  Zustand();
+  State();
 }
 
-void TfmMain::FilterBearbeiten(bool logFilter) {
+void TfmMain::EditFilter(bool logFilter) {
   TfmFlt dlg(st(), logFilter, this);
   // Deleting a named set resets the live filter at once, even if the dialog
   // is then cancelled.
   if (dlg.exec() != QDialog::Accepted && !dlg.liveZurueckgesetzt()) return;
-  FilterZustand();
+  DisplayState();
   Redraw(1);
 }
 
-void TfmMain::FilterUmschalten() {
-  if (!OutputFilterToggle(st().av)) {
-    if (st().meldung) st().meldung->ShowMsg(st().av.GetText(kTxtFilterNothingSet), MsgArt::Info);
-  } else {
-    Redraw(1);
-  }
-  FilterZustand();
+void TfmMain::SwitchOutputFilter() {
+  if (OutputFilterSwitch(st())) Redraw(1);
+  DisplayState();
 }
 
-void TfmMain::Farben(int welche) {
-  int ergebnis;
-  if (welche == 0) {
+void TfmMain::Colours(int which) {
+  int result;
+  if (which == 0) {
     TfmFarb dlg(st(), this);
-    ergebnis = dlg.exec();
+    result = dlg.exec();
   } else {
-    TfmFrbSel dlg(st(), welche == 2, this);
-    ergebnis = dlg.exec();
+    TfmFrbSel dlg(st(), which == 2, this);
+    result = dlg.exec();
   }
-  if (ergebnis == QDialog::Accepted) ansicht_->EinstellungenGeaendert();
+  if (result == QDialog::Accepted) logView_->SettingsChanged();
 }
 
-void TfmMain::Hilfe(int kontext) {
-  const QString datei = st().av.HelpFile;
-  if (datei.isEmpty() || !QFileInfo::exists(datei)) {
-    if (st().meldung)
-      st().meldung->ShowMsg(FormatText(st().av.GetText(kTxtDateiFehlt), {datei}), MsgArt::Warnung);
-    return;
-  }
-  const QUrl url = HilfeUrl(datei, kontext);
-  if (urlOeffnen)
-    urlOeffnen(url);
-  else
-    QDesktopServices::openUrl(url);
+void TfmMain::Help(int context) {
+  ShowHelp(st(), context, [this](const QUrl& url) { return openUrl ? openUrl(url) : QDesktopServices::openUrl(url); });
 }
 
-void TfmMain::VersionZeigen() {
-  const T_AllgVar& av = st().av;
-  if (!st().meldung) return;
-  st().meldung->ShowMsg(av.GetText(kTxtTitel).trimmed() + u'\n' + OhnePunkte(av.GetText(kTxtHilfe + 2)) + u' ' +
-                            QStringLiteral(TELEBENCH_VERSION),
-                        MsgArt::Info);
+void TfmMain::ShowVersion() {
+  if (st().display) st().display->ShowMsg(VersionText(st()), MsgKind::Info);
 }
 
 // ---------------------------------------------------------------- language
 
-void TfmMain::SpracheGewaehlt(int sprache) {
-  T_AllgVar& av = st().av;
-  av.paramRec.language = sprache;
-  QMetaObject::invokeMethod(this, [this] { SpracheNeuLaden(); }, Qt::QueuedConnection);
+void TfmMain::LanguageChosen(int language) {
+  st().av.files.paramRec.language = language;
+  QMetaObject::invokeMethod(this, [this] { ReloadLanguage(); }, Qt::QueuedConnection);
 }
 
-void TfmMain::SpracheNeuLaden() {
+void TfmMain::ReloadLanguage() {
   T_AllgVar& av = st().av;
-  const int sprache = av.paramRec.language;
-  if (sprache == av.Sprache) return;
-  if (!SpracheWechseln(av, sprache, st().meldung)) {
+  const int language = av.files.paramRec.language;
+  if (language == av.texts.Sprache) return;
+  if (!SpracheWechseln(av, language, st().display)) {
     // The old table is still in force: so is the old choice.
-    av.paramRec.language = av.Sprache;
-    Zustand();
+    av.files.paramRec.language = av.texts.Sprache;
+    State();
     return;
   }
-  Beschriften();
-  ansicht_->EinstellungenGeaendert();
+  Relabel();
+  logView_->SettingsChanged();
 }
 
 // ---------------------------------------------------------------- window
 
-void TfmMain::PlatzierungAnwenden() {
-  QScreen* bildschirm = screen() ? screen() : QGuiApplication::primaryScreen();
-  const QRect verfuegbar = bildschirm ? bildschirm->availableGeometry() : QRect(0, 0, 1280, 800);
-  const T_Placement& p = st().av.paramRec.mainPlacement;
-  const PlacementAction a = RestorePlacement(p, verfuegbar.size());
+void TfmMain::ApplyPlacement() {
+  QScreen* screenAt = screen() ? screen() : QGuiApplication::primaryScreen();
+  const QRect available = screenAt ? screenAt->availableGeometry() : QRect(0, 0, 1280, 800);
+  const T_Placement& p = st().av.files.paramRec.mainPlacement;
+  const PlacementAction a = RestorePlacement(p, available.size());
   switch (a.kind) {
     case PlacementAction::Leave:
-      resize(std::min(1100, verfuegbar.width()), std::min(750, verfuegbar.height()));
+      resize(std::min(1100, available.width()), std::min(750, available.height()));
       break;
     case PlacementAction::Centre: {
-      const QSize groesse = p.width >= 200 && p.height >= 150 ? QSize(p.width, p.height) : QSize(1100, 750);
-      QRect r(QPoint(), groesse.boundedTo(verfuegbar.size()));
-      r.moveCenter(verfuegbar.center());
+      const QSize size = p.width >= 200 && p.height >= 150 ? QSize(p.width, p.height) : QSize(1100, 750);
+      QRect r(QPoint(), size.boundedTo(available.size()));
+      r.moveCenter(available.center());
       setGeometry(r);
       break;
     }
@@ -784,29 +713,29 @@ void TfmMain::PlatzierungAnwenden() {
   if (a.maximise) setWindowState(windowState() | Qt::WindowMaximized);
 }
 
-void TfmMain::Wiederherstellen() {
+void TfmMain::Restore() {
   if (isMinimized()) showNormal();
   raise();
   activateWindow();
 }
 
 void TfmMain::closeEvent(QCloseEvent* e) {
-  const WindowShow zeigen = isMaximized()   ? WindowShow::Maximised
-                            : isMinimized() ? WindowShow::Minimised
-                                            : WindowShow::Normal;
-  StorePlacement(st().av.paramRec.mainPlacement, zeigen, zeigen == WindowShow::Normal ? geometry() : normalGeometry());
+  const WindowShow show = isMaximized()   ? WindowShow::Maximised
+                          : isMinimized() ? WindowShow::Minimised
+                                          : WindowShow::Normal;
+  StorePlacement(st().av.files.paramRec.mainPlacement, show, show == WindowShow::Normal ? geometry() : normalGeometry());
   // Nothing is drawn any more while the station goes offline and saves.
-  Abkoppeln();
-  lauf_.Beenden();
+  Detach();
+  runtime_.Beenden();
   e->accept();
 }
 
 void TfmMain::keyPressEvent(QKeyEvent* e) {
   // Keys that reach the window belong to the telegram area.
-  if (!weiterleiten_ && ansicht_) {
-    weiterleiten_ = true;
-    QCoreApplication::sendEvent(ansicht_, e);
-    weiterleiten_ = false;
+  if (!forwarding_ && logView_) {
+    forwarding_ = true;
+    QCoreApplication::sendEvent(logView_, e);
+    forwarding_ = false;
     if (e->isAccepted()) return;
   }
   QMainWindow::keyPressEvent(e);
@@ -816,8 +745,10 @@ void TfmMain::changeEvent(QEvent* e) {
   if (e->type() == QEvent::ActivationChange) {
     // The view commands act on the main window only while it is active; a
     // window of another program does not count.
-    const bool an = isActiveWindow() || QApplication::activeWindow() == nullptr;
-    for (QAction* a : ansichtAktionen_) a->setEnabled(an);
+    viewActive_ = isActiveWindow() || QApplication::activeWindow() == nullptr;
+    UpdateCommands();
   }
   QMainWindow::changeEvent(e);
 }
+
+}  // namespace telebench

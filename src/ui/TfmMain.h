@@ -1,75 +1,73 @@
 #pragma once
 // The station's main window: the menu tool bar (one drop-down button per
 // menu, no menu bar), the online and display buttons with the four
-// connection indicators, the overview grid `tbSt`, the telegram area and the
-// six status panels. Closing it shuts the station down.
+// connection indicators, the connection overview `tbSt`, the telegram area
+// and the six status panels. Closing it shuts the station down.
+//
+// The menus are built from one table (kMenu in TfmMain.cpp): each row names
+// the action, its caption text, shortcut, handler and the rule that enables
+// it. A command of a later feature is added, or enabled, by its row.
+#include <QKeyCombination>
 #include <QMainWindow>
 #include <QPointer>
 #include <QString>
 #include <QUrl>
 #include <array>
 #include <functional>
+#include <map>
 #include <vector>
 
-class LogAnsicht;
 class QActionGroup;
 class QMenu;
 class QToolBar;
 class QToolButton;
+
+namespace telebench {
+
+class ConnectionOverview;
+class LogView;
 class StatusPanels;
-class Stationslauf;
-class Uebersichtsgitter;
+class StationRuntime;
 struct Station;
-
-// Help contexts of the Help menu.
-constexpr int kHilfeInhalt = 110;
-constexpr int kHilfeHauptfenster = 140;
-
-// The window caption: instance suffix, text 499, the send-definition file
-// (its name alone when it lies in the data directory), four blanks, the
-// data directory.
-QString FensterTitel(const Station& st);
-// The help file at context n: HelpFile + "#ctx" + n.
-QUrl HilfeUrl(const QString& datei, int kontext);
 
 class TfmMain : public QMainWindow {
  public:
-  explicit TfmMain(Stationslauf& lauf, QWidget* parent = nullptr);
+  explicit TfmMain(StationRuntime& runtime, QWidget* parent = nullptr);
   ~TfmMain() override;
 
-  // After Stationslauf::Starten: caption, grid and panels from the opened
+  // After StationRuntime::Start: caption, overview and panels from the opened
   // log and the command line.
-  void Gestartet();
+  void Started();
 
-  // All captions, hints, grid titles and menus from the current texts (at
+  // All captions, hints, overview titles and menus from the current texts (at
   // creation and after a language change).
-  void Beschriften();
+  void Relabel();
   // The language radio items: store the choice and queue the reload.
-  void SpracheGewaehlt(int sprache);
+  void LanguageChosen(int language);
   // The queued reload: on success everything is relabelled and redrawn; a
   // failed load leaves the window and the stored choice as they were.
-  void SpracheNeuLaden();
+  void ReloadLanguage();
   // Restores the window when minimised and brings it to the front.
-  void Wiederherstellen();
+  void Restore();
   // Per station tick: indicators, counters, live view, status panels.
-  void TaktAnzeige();
+  void TickDisplay();
   // Opens the help file at a context; a missing file is reported (text 882).
-  void Hilfe(int kontext);
+  void Help(int context);
 
-  Stationslauf& lauf() { return lauf_; }
-  Uebersichtsgitter& gitter() { return *gitter_; }
+  StationRuntime& runtime() { return runtime_; }
+  ConnectionOverview& overview() { return *overview_; }
   StatusPanels& panels() { return *panels_; }
-  LogAnsicht& ansicht() { return *ansicht_; }
-  QMenu* ansichtPopup() { return pmView_; }
+  LogView& logView() { return *logView_; }
+  QMenu* viewPopup() { return pmView_; }
   // The four indicators R1, T1, R2, T2 and whether each is lit.
-  QToolButton* anzeiger(int i) { return leds_[size_t(i)]; }
-  bool leuchtet(int i) const { return ledBild_[size_t(i)] & 1; }
+  QToolButton* indicator(int i) { return leds_[size_t(i)]; }
+  bool lit(int i) const { return ledImage_[size_t(i)] & 1; }
 
   // File dialogs and the browser, replaceable for tests. Empty result: cancelled.
-  std::function<QString(bool speichern, const QString& titel, const QString& start, const QString& filter,
-                        const QString& endung)>
-      dateiWahl;
-  std::function<bool(const QUrl&)> urlOeffnen;
+  std::function<QString(bool save, const QString& title, const QString& start, const QString& filter,
+                        const QString& suffix)>
+      chooseFile;
+  std::function<bool(const QUrl&)> openUrl;
 
  protected:
   void closeEvent(QCloseEvent* e) override;
@@ -77,62 +75,86 @@ class TfmMain : public QMainWindow {
   void changeEvent(QEvent* e) override;
 
  private:
-  struct Beschriftet {
-    QPointer<QObject> ziel;  // QAction, QMenu or QToolButton
+  // One row of the menu table.
+  enum class Kind { Action, Check, Radio, Submenu, Twelve, Separator };
+  struct MenuRow {
+    const char* menu;          // object name of the menu it goes into
+    const char* name;          // object name of the action or submenu (prefix of the twelve)
+    int text = 0;              // caption, text number; 0: captioned elsewhere
+    Kind kind = Kind::Action;
+    int tag = 0;               // the action's data: view tag, language, ...
+    QKeyCombination key = {};  // shortcut
+    void (*run)(TfmMain&, int tag) = nullptr;   // handler; gets the tag
+    bool (*enabled)(const TfmMain&) = nullptr;  // null: always enabled
+    bool (*checked)(const TfmMain&) = nullptr;  // check and radio rows
+  };
+  static const MenuRow kMenu[];
+  static bool NotBuilt(const TfmMain&) { return false; }
+  static bool ViewCommandsActive(const TfmMain& w) { return w.viewActive_; }
+
+  struct Captioned {
+    QPointer<QObject> target;  // QAction, QMenu or QToolButton
     int text;
+  };
+  struct Command {
+    QAction* action;
+    const MenuRow* row;
   };
 
   Station& st();
-  QAction* Neu(const char* name, int text, QMenu* menu);
-  QMenu* Untermenue(const char* name, int text, QMenu* ueber);
-  void MenuesBauen();
-  void WerkzeugeBauen();
-  void AnsichtPopupBauen();
-  void SendeBeschriften();
-  void MruBauen();
-  void Abkoppeln();
-  void PlatzierungAnwenden();
+  const Station& st() const;
+  QAction* NewAction(const char* name, int text, QMenu* menu);
+  void BuildMenus();
+  void BuildToolBars();
+  void BuildViewPopup();
+  void LabelSendItems();
+  void BuildRecentFiles();
+  void Detach();
+  void ApplyPlacement();
 
-  void OnlineAnzeigen(bool online);
-  void AnzeigeGewechselt(bool online);
-  void AnsichtZustand();
-  void FilterZustand();
-  void Zustand();  // panels, buttons and checks from the station
+  void ShowOnline(bool online);
+  void DisplayChanged(bool online);
+  void UpdateCommands();  // enabled and checked states from the table
+  void DisplayState();
+  void State();           // panels, buttons and checks from the station
 
-  void AnsichtAktion(int tag);
-  void LogLoeschen();
-  void LogOeffnen();
-  void LogSpeichern();
-  void MruGewaehlt(const QString& pfad);
-  void TexteLaden();
-  void TexteVergessen();
-  void FilterBearbeiten(bool logFilter);
-  void FilterUmschalten();
-  void Farben(int welche);
-  void VersionZeigen();
+  void ViewAction(int tag);
+  void DeleteLog();
+  void OpenLog();
+  void SaveLog();
+  void RecentChosen(const QString& path);
+  void LoadObjectTextsCommand();
+  void ForgetObjectTextsCommand();
+  void EditFilter(bool logFilter);
+  void SwitchOutputFilter();
+  void Colours(int which);
+  void ShowVersion();
   void Redraw(int cmd);
-  QString DateiDialog(bool speichern, const QString& titel, const QString& start, const QString& filter,
-                      const QString& endung);
+  QString FileDialog(bool save, const QString& title, const QString& start, const QString& filter,
+                     const QString& suffix);
 
-  Stationslauf& lauf_;
-  Uebersichtsgitter* gitter_ = nullptr;
+  StationRuntime& runtime_;
+  ConnectionOverview* overview_ = nullptr;
   StatusPanels* panels_ = nullptr;
-  LogAnsicht* ansicht_ = nullptr;
+  LogView* logView_ = nullptr;
 
   QToolBar* tbrMenu_ = nullptr;
   QToolBar* tbrMain_ = nullptr;
-  std::vector<QToolButton*> menueKnoepfe_;
+  std::vector<QToolButton*> menuButtons_;
   QToolButton* btnOnline_ = nullptr;
   QToolButton* btnAusg_ = nullptr;
   std::array<QToolButton*, 4> leds_{};
-  std::array<int, 4> ledBild_{{-1, -1, -1, -1}};
+  std::array<int, 4> ledImage_{{-1, -1, -1, -1}};
 
+  std::map<QString, QMenu*> menus_;  // by object name
+  std::map<QString, QActionGroup*> groups_;  // radio groups by the menu they are in
   QMenu* mMru_ = nullptr;
   QMenu* pmView_ = nullptr;
-  QActionGroup* gruppeView_ = nullptr;
-  QActionGroup* gruppeSprache_ = nullptr;
-  std::vector<QAction*> sendeAktionen_;  // aSeTe, aSeLi, aPaTe, aPaLi
-  std::vector<QAction*> ansichtAktionen_;  // follow the active window
-  std::vector<Beschriftet> beschriftet_;
-  bool weiterleiten_ = false;
+  std::vector<Command> commands_;
+  std::vector<QAction*> sendItems_;  // aSeTe, aSeLi, aPaTe, aPaLi
+  std::vector<Captioned> captioned_;
+  bool viewActive_ = true;  // the view commands act while the main window is active
+  bool forwarding_ = false;
 };
+
+}  // namespace telebench

@@ -8,11 +8,14 @@
 #include <vector>
 
 #include "core/Station.h"
-#include "decode/Adresse.h"
-#include "decode/Katalog.h"
-#include "decode/ObjText.h"
+#include "core/TextIds.h"
+#include "decode/Addresses.h"
+#include "decode/Catalogue.h"
+#include "decode/ObjectTexts.h"
 #include "config/TextTable.h"
-#include "ui/DialogRahmen.h"
+#include "ui/DialogFrame.h"
+
+namespace telebench {
 
 namespace {
 // Pick positions left out of the default type list (count 0).
@@ -45,17 +48,17 @@ class PickModell : public QAbstractListModel {
   QString Text(int row) const {
     if (row < 0 || row >= rowCount()) return QString();
     if (!virtuell) return texte[size_t(row)];
-    const T_Element& e = av_.objTexts.a[size_t(row)];
+    const T_Element& e = av_.addresses.objTexts.a[size_t(row)];
     QString station;
-    if (av_.stationMode)
+    if (av_.addresses.stationMode)
       station = AdrFormat(av_, AdrKind::Common, e.ca);
-    else if (av_.nibbleMode)
+    else if (av_.addresses.nibbleMode)
       station = QStringLiteral("%1").arg(e.ca, 2);
-    return station + QStringLiteral("  ") + AdrFormat(av_, AdrKind::Object, e.id).leftJustified(av_.lgoastr) + e.s0;
+    return station + QStringLiteral("  ") + AdrFormat(av_, AdrKind::Object, e.id).leftJustified(av_.addresses.lgoastr) + e.s0;
   }
   int64_t Wert(int row) const {
     if (row < 0 || row >= rowCount()) return -1;
-    return virtuell ? int64_t(av_.objTexts.a[size_t(row)].id) : werte[size_t(row)];
+    return virtuell ? int64_t(av_.addresses.objTexts.a[size_t(row)].id) : werte[size_t(row)];
   }
   void Neu() {
     beginResetModel();
@@ -63,7 +66,7 @@ class PickModell : public QAbstractListModel {
   }
 
  private:
-  int VirtuellAnzahl() const { return int(std::min<size_t>(size_t(std::max(av_.objTexts.anz, 0)), av_.objTexts.a.size())); }
+  int VirtuellAnzahl() const { return int(std::min<size_t>(size_t(std::max(av_.addresses.objTexts.anz, 0)), av_.addresses.objTexts.a.size())); }
   const T_AllgVar& av_;
 };
 
@@ -83,7 +86,7 @@ TfmTyp::TfmTyp(Station& st, Art art, const T_PickRec& rec, int stationCa, int an
   l->setContentsMargins(0, 0, 0, 0);
   lbTyp_ = new QListView(this);
   lbTyp_->setObjectName(QStringLiteral("lbTyp"));
-  lbTyp_->setFont(DialogRahmen::Festbreitenschrift());
+  lbTyp_->setFont(DialogFrame::FixedFont());
   lbTyp_->setUniformItemSizes(true);
   lbTyp_->setSelectionMode(QAbstractItemView::SingleSelection);
   lbTyp_->setEditTriggers(QAbstractItemView::NoEditTriggers);
@@ -103,7 +106,7 @@ QString TfmTyp::zeile(int i) const { return modell_->Text(i); }
 void TfmTyp::Fuellen(int stationCa, int anzahl) {
   const T_AllgVar& av = st_.av;
   const int modus = int(art_);
-  setWindowTitle(av.GetText(kTxtPickTitel + modus));
+  setWindowTitle(av.GetText(kTxtPickCaption + modus));
   PickModell& m = *modell_;
   int64_t vorwahl = -1;
   auto neu = [&m](QString text, int64_t wert) {
@@ -114,54 +117,54 @@ void TfmTyp::Fuellen(int stationCa, int anzahl) {
   switch (art_) {
     case Art::Typ: {
       const bool standard = anzahl == 0;
-      const int n = standard ? kStandardAnzahl : (anzahl < 0 ? av.maxpicktyp : std::min(anzahl, av.maxpicktyp));
+      const int n = standard ? kStandardAnzahl : (anzahl < 0 ? av.texts.maxpicktyp : std::min(anzahl, av.texts.maxpicktyp));
       for (int p = 1; p <= n; ++p) {
         if (standard && StandardAusgelassen(p)) continue;
-        const int t = PickType(av, p);
+        const int t = PickType(av.texts, p);
         if (t == 0) continue;
-        QString name = TypText(av, t, 3);
-        if (t >= 128 && !av.GetText(kTxtPickTyp + t).isEmpty()) name = av.GetText(kTxtPickTyp + t);
+        QString name = TypText(av.texts, t, 3);
+        if (t >= 128 && !av.GetText(kTxtPickTypeName + t).isEmpty()) name = av.GetText(kTxtPickTypeName + t);
         neu(QStringLiteral(" %1=").arg(t) + name, t);
       }
       vorwahl = rec_.typ;
       break;
     }
     case Art::Ursache: {
-      const QString erlaubt = av.GetText(kUrsTexte + PickPos(av, rec_.typ));
+      const QString erlaubt = av.GetText(kTxtAdmissibleCauses + PickPos(av.texts, rec_.typ));
       for (QChar ch : erlaubt) {
         const int c = ch.unicode();
-        neu(QStringLiteral(" %1=").arg(c) + UrsText(av, c, 3), c);
+        neu(QStringLiteral(" %1=").arg(c) + UrsText(av.texts, c, 3), c);
       }
       vorwahl = rec_.urs;
       break;
     }
     case Art::Objekt: {
-      const bool schluessel = av.stationMode || av.nibbleMode;
+      const bool schluessel = av.addresses.stationMode || av.addresses.nibbleMode;
       if (schluessel && stationCa >= 0) {
-        const uint16_t key = StationKey(av, uint16_t(stationCa));
-        for (const T_Element& e : av.objTexts.a)
+        const uint16_t key = StationKey(av.addresses, uint16_t(stationCa));
+        for (const T_Element& e : av.addresses.objTexts.a)
           if (e.ca == key)
-            neu(AdrFormat(av, AdrKind::Object, e.id).leftJustified(av.lgoastr) + e.s0, e.id);
-        const QString station = av.stationMode
+            neu(AdrFormat(av, AdrKind::Object, e.id).leftJustified(av.addresses.lgoastr) + e.s0, e.id);
+        const QString station = av.addresses.stationMode
                                     ? av.GetText(kTxtPickStation) + AdrFormat(av, AdrKind::Common, uint32_t(stationCa)) +
-                                          StationText(av, uint16_t(stationCa))
+                                          StationText(av.addresses, uint16_t(stationCa))
                                     : av.GetText(kTxtPickNibble) + QString::number(stationCa & 0x0F);
-        setWindowTitle(QString::number(m.texte.size()) + av.GetText(kTxtPickObjekte) + station);
+        setWindowTitle(QString::number(m.texte.size()) + av.GetText(kTxtPickObjects) + station);
       } else {
         m.virtuell = true;
-        setWindowTitle(QString::number(m.rowCount()) + av.GetText(kTxtPickObjekte));
+        setWindowTitle(QString::number(m.rowCount()) + av.GetText(kTxtPickObjects));
       }
       vorwahl = rec_.oa;
       break;
     }
     case Art::Station:
-      for (const T_Element& e : av.stationTexts.a)
-        neu(AdrFormat(av, AdrKind::Common, e.id).leftJustified(av.lgcastr) + e.s0, e.id);
-      setWindowTitle(QString::number(m.texte.size()) + av.GetText(kTxtPickStationen));
+      for (const T_Element& e : av.addresses.stationTexts.a)
+        neu(AdrFormat(av, AdrKind::Common, e.id).leftJustified(av.addresses.lgcastr) + e.s0, e.id);
+      setWindowTitle(QString::number(m.texte.size()) + av.GetText(kTxtPickStations));
       vorwahl = rec_.ca;
       break;
     case Art::Ip:
-      for (const T_Element& e : av.ipTexts.a) neu(Punktiert(e.id).leftJustified(16) + e.s0, e.id);
+      for (const T_Element& e : av.addresses.ipTexts.a) neu(Punktiert(e.id).leftJustified(16) + e.s0, e.id);
       setWindowTitle(QString::number(m.texte.size()) + av.GetText(kTxtPickIp));
       vorwahl = rec_.ip;
       break;
@@ -225,3 +228,5 @@ bool TfmTyp::eventFilter(QObject* o, QEvent* e) {
   }
   return QDialog::eventFilter(o, e);
 }
+
+}  // namespace telebench

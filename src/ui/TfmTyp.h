@@ -7,18 +7,13 @@
 #include <cstdint>
 #include <memory>
 
-struct Station;
-struct T_AllgVar;
 class QListView;
 
-// Texts of the pick list.
-constexpr int kTxtPickTitel = 1165;      // caption: 1165 + mode
-constexpr int kTxtPickIp = 1164;         // after the count of IP texts
-constexpr int kTxtPickObjekte = 1168;    // after the count of object texts
-constexpr int kTxtPickStationen = 1169;  // after the count of station texts
-constexpr int kTxtPickStation = 519;     // caption part: the station of a station-mode list
-constexpr int kTxtPickNibble = 520;      // caption part: the nibble of a nibble-mode list
-constexpr int kTxtPickTyp = 950;         // names of the pick-list entries 128..133: 950 + type
+namespace telebench {
+
+struct Station;
+struct T_AllgVar;
+
 
 constexpr int kPickBreite = 352;         // width before widening
 constexpr int kPickVirtuellM = 48;       // assumed item length of the virtual lists
@@ -92,3 +87,5 @@ class TfmTyp : public QDialog {
   QListView* lbTyp_;
   std::unique_ptr<PickModell> modell_;
 };
+
+}  // namespace telebench

@@ -12,10 +12,12 @@
 #include "config/TextTable.h"
 #include "core/Meldung.h"
 #include "core/Station.h"
-#include "decode/Adresse.h"
-#include "decode/Katalog.h"
-#include "decode/KurzTyp.h"
+#include "decode/Addresses.h"
+#include "decode/Catalogue.h"
+#include "decode/ShortTypeNames.h"
 #include "log/LogStore.h"
+
+namespace telebench {
 
 namespace views_fixture {
 
@@ -377,3 +379,5 @@ inline void Schreiben(Station& st, const QString& pfad) {
 }
 
 }  // namespace views_fixture
+
+}  // namespace telebench

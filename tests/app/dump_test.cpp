@@ -12,8 +12,10 @@
 
 #include "ViewsFixture.h"
 #include "app/Dump.h"
-#include "decode/Ausgabe.h"
+#include "decode/OutputContext.h"
 #include "log/LogFormat.h"
+
+namespace telebench {
 
 namespace {
 
@@ -42,7 +44,7 @@ class Dump : public ::testing::Test {
 
   static std::unique_ptr<Station> NeueStation() {
     auto s = std::make_unique<Station>();
-    s->av.ProgDir = QStringLiteral(TELEBENCH_BINARY_DIR "/");
+    s->av.files.ProgDir = QStringLiteral(TELEBENCH_BINARY_DIR "/");
     EXPECT_TRUE(LoadTextTable(s->av, 0, nullptr));
     LoadShortTypNames(s->av);
     return s;
@@ -80,7 +82,7 @@ class Dump : public ::testing::Test {
 
 // Offset in the file of record i (0-based) of the first block.
 int64_t SatzOffset(const QByteArray& datei, int i) {
-  int64_t p = BlockOffset(0) + kBlockKopfLaenge;
+  int64_t p = BlockOffset(0) + kBlockHeadLength;
   for (int k = 0; k < i; ++k) {
     T_Telegramm h;
     std::memcpy(&h, datei.constData() + p, kTeKopf);
@@ -93,7 +95,7 @@ int64_t SatzOffset(const QByteArray& datei, int i) {
 
 TEST_F(Dump, FilesThatAreNoLogGiveCode2AndStayAsTheyAre) {
   QByteArray fastLog(3000, '\0');
-  const uint32_t magic = kDateiMagic;
+  const uint32_t magic = kLogMagic;
   std::memcpy(fastLog.data(), &magic, 4);  // magic, but no valid ring header
   const QByteArray inhalte[] = {QByteArray("Dies ist keine Logdatei\n"), fastLog, QByteArray()};
   int i = 0;
@@ -124,7 +126,7 @@ TEST_F(Dump, ALogStillBeingWrittenIsReadWithoutChangingIt) {
     log.LogOpen(pfad, false);
     views_fixture::Bauer b(*st, log, uhr);
     for (int i = 0; i < 5; ++i) b.Log(b.I(ekE1, 13, 3, false, 3, 1, 100));
-    log.LogSichern();  // on disk, but never finalised
+    log.LogFlush();  // on disk, but never finalised
     const QByteArray roh = Inhalt(pfad);
     uint32_t zustand;
     std::memcpy(&zustand, roh.constData() + 8, 4);
@@ -148,7 +150,7 @@ TEST_F(Dump, CorruptRecordsEndInFaultLinesAndNothingIsReadBeyondThem) {
 
   // Record 4 with an identity count no writer makes: that record alone is a fault line.
   QByteArray a = roh;
-  a[SatzOffset(a, 3) + 21] = char(5);
+  a[qsizetype(SatzOffset(a, 3) + 21)] = char(5);
   Schreibe(pfad, a);
   Ergebnis e = Lauf(pfad);
   EXPECT_EQ(e.rc, 0);
@@ -185,7 +187,7 @@ TEST_F(Dump, ACorruptOlderBlockIsReportedAndTheNextBlockFollows) {
   }
   QByteArray roh = Inhalt(pfad);
   ASSERT_GE(roh.size(), int(BlockOffset(2)));  // two blocks
-  roh[SatzOffset(roh, 9) + 2] = char(0x7F);     // lga of record 10 off the chain
+  roh[qsizetype(SatzOffset(roh, 9) + 2)] = char(0x7F);     // lga of record 10 off the chain
   Schreibe(pfad, roh);
   const QStringList z = Lauf(pfad, viewExport).aus.split(QStringLiteral("\r\n"));
   const qsizetype fehler = z.indexOf(QStringLiteral("*** beschädigter Satz: der Rest von Block 0 wird übersprungen"));
@@ -227,3 +229,5 @@ TEST_F(Dump, TheProgramPrintsTheLogAndEnds) {
   ASSERT_TRUE(p.waitForFinished(20000));
   EXPECT_EQ(p.exitCode(), 2);
 }
+
+}  // namespace telebench

@@ -6,12 +6,14 @@
 #include "app/Kommandozeile.h"
 #include "config/TextTable.h"
 
+namespace telebench {
+
 namespace {
 T_AllgVar Texte(const QString& dataDir) {
   T_AllgVar av;
-  av.ProgDir = QStringLiteral(TELEBENCH_RESOURCES) + u'/';
+  av.files.ProgDir = QStringLiteral(TELEBENCH_RESOURCES) + u'/';
   EXPECT_TRUE(LoadTextTable(av, 0, nullptr));
-  av.DataDir = dataDir;
+  av.files.DataDir = dataDir;
   return av;
 }
 const auto kSchreibbar = [](const QString&) { return true; };
@@ -38,7 +40,7 @@ TEST(Kommandozeile, FilesWordsFlagsAndOptions) {
   EXPECT_EQ(k.defDatei, d + "defs.sdf");
   ASSERT_EQ(k.meldungen.size(), 1);
   EXPECT_TRUE(k.meldungen[0].text.contains(d + "missing.sdf"));
-  EXPECT_EQ(k.meldungen[0].art, MsgArt::Warnung);
+  EXPECT_EQ(k.meldungen[0].art, MsgKind::Warning);
   EXPECT_EQ(k.online, 1);
   EXPECT_TRUE(k.t2);
   EXPECT_TRUE(k.test);
@@ -78,7 +80,7 @@ TEST(Kommandozeile, DataDirectoryRules) {
   k = Kommandozeile({abs}, av, [](const QString&) { return false; });
   ASSERT_EQ(k.meldungen.size(), 1);
   EXPECT_EQ(k.meldungen[0].text, av.GetText(1727) + abs + av.GetText(1728) + "\n" + av.GetText(1729));
-  EXPECT_EQ(k.meldungen[0].art, MsgArt::Fehler);
+  EXPECT_EQ(k.meldungen[0].art, MsgKind::Error);
   EXPECT_TRUE(k.datenVerzeichnis.isEmpty());
 }
 
@@ -115,3 +117,5 @@ TEST(Endpunkte, ApplyToTheEndParameters) {
   EndpunktAnwenden(*e, bp);
   EXPECT_EQ(bp.fkt, fktAus);
 }
+
+}  // namespace telebench

@@ -3,6 +3,8 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+namespace telebench {
+
 namespace {
 const QString kExe = QStringLiteral(TELEBENCH_BINARY_DIR "/telebench");
 
@@ -41,3 +43,5 @@ TEST(Startup, MissingGermanTextFileEndsWithCode99) {
   ASSERT_TRUE(QFile::copy(QStringLiteral(TELEBENCH_BINARY_DIR "/QorxText.usa"), dir.path() + "/QorxText.usa"));
   EXPECT_EQ(Starte(exe, {}), 99);
 }
+
+}  // namespace telebench

@@ -4,6 +4,8 @@
 #include "app/Instanz.h"
 #include "app/Uhr.h"
 
+namespace telebench {
+
 TEST(Uhr, CounterAnchoredToTheWallClockEdge) {
   int64_t zaehler = 5000;
   int64_t wand = 1700000000000;  // wall clock moves in 10 ms steps
@@ -59,3 +61,5 @@ TEST(Instanz, ThirdCopyGetsNoInstance) {
   Instanz d;
   EXPECT_EQ(d.Pruefen(dir.path()), 1);
 }
+
+}  // namespace telebench

@@ -14,7 +14,9 @@
 
 #include "ViewsFixture.h"
 #include "app/Dump.h"
-#include "decode/ObjText.h"
+#include "decode/ObjectTexts.h"
+
+namespace telebench {
 
 namespace {
 
@@ -30,7 +32,7 @@ void Sprache(int sprache) {
 std::unique_ptr<Station> DumpStation(int sprache) {
   auto st = std::make_unique<Station>();
   T_AllgVar& av = st->av;
-  av.ProgDir = QStringLiteral(TELEBENCH_BINARY_DIR "/");
+  av.files.ProgDir = QStringLiteral(TELEBENCH_BINARY_DIR "/");
   EXPECT_TRUE(LoadTextTable(av, sprache, nullptr));
   LoadShortTypNames(av);
   views_fixture::Strukturen(av);
@@ -113,3 +115,5 @@ TEST_F(ViewsGolden, AllViewsInBothLanguages) {
     }
   }
 }
+
+}  // namespace telebench

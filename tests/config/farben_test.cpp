@@ -10,7 +10,10 @@
 #include "config/Farbpalette.h"
 #include "config/Settings.h"
 #include "config/TextTable.h"
+#include "core/TextIds.h"
 #include "support/Aufzeichner.h"
+
+namespace telebench {
 
 namespace {
 
@@ -36,7 +39,7 @@ TEST(Farbpalette, FixedEntriesAndTheSystemStandIns) {
 TEST(Farbpalette, NamesComeFromTheLanguageFile) {
   for (int sprache : {0, 1}) {
     T_AllgVar av;
-    av.ProgDir = QStringLiteral(TELEBENCH_RESOURCES) + u'/';
+    av.files.ProgDir = QStringLiteral(TELEBENCH_RESOURCES) + u'/';
     AufzeichnungsAnzeige anzeige;
     ASSERT_TRUE(LoadTextTable(av, sprache, &anzeige));
     for (int i = 0; i < kPaletteAnzahl; ++i) {
@@ -44,7 +47,7 @@ TEST(Farbpalette, NamesComeFromTheLanguageFile) {
       EXPECT_FALSE(PaletteName(av, i).isEmpty()) << i << " lang " << sprache;
     }
     EXPECT_TRUE(PaletteName(av, 20).isEmpty());
-    EXPECT_EQ(av.GetText(kTxtRollenName + 1).isEmpty(), false);
+    EXPECT_EQ(av.GetText(kTxtRoleNameFirst).isEmpty(), false);
   }
 }
 
@@ -67,7 +70,7 @@ TEST(Farbpalette, DefaultsByteForByte) {
 
   // The station state starts with the mask of the default flags.
   T_AllgVar av;
-  EXPECT_EQ(av.FltQuaFrb, QualitaetsMaske(av.paramRec.colours.QualityColourFlags));
+  EXPECT_EQ(av.view.FltQuaFrb, QualitaetsMaske(av.files.paramRec.colours.QualityColourFlags));
 }
 
 TEST(Farbpalette, QualityMaskFromTheFlags) {
@@ -91,9 +94,9 @@ TEST(Farbpalette, QualityMaskFromTheFlags) {
   };
   for (const Fall& f : faelle) {
     T_AllgVar av;
-    av.paramRec.colours.QualityColourFlags = f.q;
+    av.files.paramRec.colours.QualityColourFlags = f.q;
     FarbenAnwenden(av);
-    EXPECT_EQ(av.FltQuaFrb, f.maske) << "flags " << int(f.q);
+    EXPECT_EQ(av.view.FltQuaFrb, f.maske) << "flags " << int(f.q);
   }
 }
 
@@ -114,13 +117,13 @@ TEST(Farbpalette, NormalisingPutsUnchoosableValuesBack) {
   };
   for (const Fall& f : faelle) {
     T_AllgVar av;
-    av.paramRec.colours.LogFontSize = f.groesse;
-    av.paramRec.colours.TelegramSpacing = f.abstand;
-    av.paramRec.colours.roles[0] = f.rolle;
-    av.paramRec.colours.layoutVersion = 2;
-    av.paramRec.colours.res7 = 0x5A;  // reserved bytes are carried, not cleared
+    av.files.paramRec.colours.LogFontSize = f.groesse;
+    av.files.paramRec.colours.TelegramSpacing = f.abstand;
+    av.files.paramRec.colours.roles[0] = f.rolle;
+    av.files.paramRec.colours.layoutVersion = 2;
+    av.files.paramRec.colours.res7 = 0x5A;  // reserved bytes are carried, not cleared
     FarbenAnwenden(av);
-    const T_FarbGroesse& b = av.paramRec.colours;
+    const T_FarbGroesse& b = av.files.paramRec.colours;
     EXPECT_EQ(b.LogFontSize, f.groesseDanach) << f.groesse;
     EXPECT_EQ(b.TelegramSpacing, f.abstandDanach) << f.abstand;
     EXPECT_EQ(b.roles[0].vg, f.rolleDanach.vg);
@@ -156,6 +159,8 @@ TEST(Farbpalette, LoadingParametersAppliesTheBlock) {
   }
   T_AllgVar av;
   ASSERT_TRUE(LoadStationParams(av, pfad));
-  EXPECT_EQ(av.FltQuaFrb, 0x8000);
-  EXPECT_EQ(av.paramRec.colours.LogFontSize, kLogFontErsatz);
+  EXPECT_EQ(av.view.FltQuaFrb, 0x8000);
+  EXPECT_EQ(av.files.paramRec.colours.LogFontSize, kLogFontErsatz);
 }
+
+}  // namespace telebench

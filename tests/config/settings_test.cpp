@@ -16,6 +16,8 @@
 #include "core/Station.h"
 #include "support/Aufzeichner.h"
 
+namespace telebench {
+
 namespace {
 
 QByteArray Bytes(const T_ParamRec& r) { return QByteArray(reinterpret_cast<const char*>(&r), sizeof r); }
@@ -68,7 +70,7 @@ class Settings : public ::testing::Test {
     QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, tmp.path() + QStringLiteral("/config"));
 
     T_AllgVar& av = st.av;
-    av.TxtList = QStringList(2000, QString());
+    av.texts.TxtList = QStringList(2000, QString());
     av.PutText(1131, QStringLiteral("Quarnel"));
     av.PutText(1132, QStringLiteral(".prm"));
     av.PutText(1199, QStringLiteral("Telelog"));
@@ -80,9 +82,9 @@ class Settings : public ::testing::Test {
     av.PutText(1728, QStringLiteral(" cannot be written."));
     av.PutText(1729, QStringLiteral("Choose another."));
     av.PutText(1960, QStringLiteral("Cannot save"));
-    av.ProgDir = Dir(QStringLiteral("prog"));
-    av.DataDir = Dir(QStringLiteral("data"));
-    st.meldung = &anzeige;
+    av.files.ProgDir = Dir(QStringLiteral("prog"));
+    av.files.DataDir = Dir(QStringLiteral("data"));
+    st.display = &anzeige;
   }
   void TearDown() override { qputenv("HOME", oldHome); }
 };
@@ -111,24 +113,24 @@ TEST(ParamRec, DefaultRecordGoldenBytes) {
 
 TEST_F(Settings, ParamFileRoundTripClearsLegacyFieldsAndCarriesColourTables) {
   T_AllgVar& av = st.av;
-  av.paramRec.logView = 5;
-  av.paramRec.language = 1;
-  av.paramRec.options[11] = 1;
-  av.paramRec.mainPlacement = {10, 20, 300, 400, 1};
-  av.paramRec.flag(kFlagImageOpen) = 1;
-  av.paramRec.colours.LogFontSize = 12;
-  av.paramRec.legacyDataPath.set(QStringLiteral("C:\\Daten\\"));
-  av.paramRec.legacyMruCount = 3;
-  av.paramRec.legacyMru[0].set(QStringLiteral("C:\\x.tlg"));
-  av.pft.frb[13] = {3, 12};
-  av.pfu.frb[0x47] = {5, 8};
+  av.files.paramRec.logView = 5;
+  av.files.paramRec.language = 1;
+  av.files.paramRec.options[11] = 1;
+  av.files.paramRec.mainPlacement = {10, 20, 300, 400, 1};
+  av.files.paramRec.flag(kFlagImageOpen) = 1;
+  av.files.paramRec.colours.LogFontSize = 12;
+  av.files.paramRec.legacyDataPath.set(QStringLiteral("C:\\Daten\\"));
+  av.files.paramRec.legacyMruCount = 3;
+  av.files.paramRec.legacyMru[0].set(QStringLiteral("C:\\x.tlg"));
+  av.view.pft.frb[13] = {3, 12};
+  av.view.pfu.frb[0x47] = {5, 8};
 
   ASSERT_TRUE(SaveParamFile(st));
   EXPECT_TRUE(anzeige.meldungen.isEmpty());
-  const QString name = av.DataDir + QStringLiteral("Quarnel.prm");
+  const QString name = av.files.DataDir + QStringLiteral("Quarnel.prm");
   const QByteArray file = ReadAll(name);
   ASSERT_EQ(file.size(), 4360);
-  EXPECT_EQ(file, Bytes(av.paramRec));
+  EXPECT_EQ(file, Bytes(av.files.paramRec));
   EXPECT_EQ(file.mid(208, 256), QByteArray(256, '\0'));
   EXPECT_EQ(file.mid(56, 4), QByteArray(4, '\0'));
   EXPECT_EQ(file.mid(720, 2048), QByteArray(2048, '\0'));
@@ -138,9 +140,9 @@ TEST_F(Settings, ParamFileRoundTripClearsLegacyFieldsAndCarriesColourTables) {
 
   T_AllgVar fresh;
   ASSERT_TRUE(LoadStationParams(fresh, name));
-  EXPECT_EQ(Bytes(fresh.paramRec), file);
-  EXPECT_EQ(fresh.pft.frb[13].hg, 12);
-  EXPECT_EQ(fresh.pfu.frb[0x47].vg, 5);
+  EXPECT_EQ(Bytes(fresh.files.paramRec), file);
+  EXPECT_EQ(fresh.view.pft.frb[13].hg, 12);
+  EXPECT_EQ(fresh.view.pfu.frb[0x47].vg, 5);
 }
 
 TEST_F(Settings, ForeignOrCorruptParamFilesLeaveTheRecordAsItWas) {
@@ -159,19 +161,19 @@ TEST_F(Settings, ForeignOrCorruptParamFilesLeaveTheRecordAsItWas) {
       {"text file", QByteArray(4360, 'x')},
   };
   T_AllgVar& av = st.av;
-  av.paramRec.logView = 6;
-  av.pft.frb[1] = {9, 9};
-  const QByteArray before = Bytes(av.paramRec);
-  const QString name = av.DataDir + QStringLiteral("x.prm");
+  av.files.paramRec.logView = 6;
+  av.view.pft.frb[1] = {9, 9};
+  const QByteArray before = Bytes(av.files.paramRec);
+  const QString name = av.files.DataDir + QStringLiteral("x.prm");
   for (const Case& c : cases) {
     WriteFile(name, c.bytes);
     EXPECT_FALSE(LoadStationParams(av, name)) << c.what;
-    EXPECT_EQ(Bytes(av.paramRec), before) << c.what;
-    EXPECT_EQ(av.pft.frb[1].vg, 9) << c.what;
+    EXPECT_EQ(Bytes(av.files.paramRec), before) << c.what;
+    EXPECT_EQ(av.view.pft.frb[1].vg, 9) << c.what;
   }
-  EXPECT_FALSE(LoadStationParams(av, av.DataDir + QStringLiteral("missing.prm")));
-  EXPECT_FALSE(LoadStationParams(av, av.DataDir));  // a directory
-  EXPECT_EQ(Bytes(av.paramRec), before);
+  EXPECT_FALSE(LoadStationParams(av, av.files.DataDir + QStringLiteral("missing.prm")));
+  EXPECT_FALSE(LoadStationParams(av, av.files.DataDir));  // a directory
+  EXPECT_EQ(Bytes(av.files.paramRec), before);
 }
 
 TEST(ParamRec, LayoutVersionsAndLogHoursOnLoad) {
@@ -214,41 +216,41 @@ TEST(ParamRec, LayoutVersionsAndLogHoursOnLoad) {
 
 TEST_F(Settings, MemoryFileRoundTripGoldenLines) {
   T_AllgVar& av = st.av;
-  const QString obj = av.DataDir + QStringLiteral("obj.txt");
-  const QString log = av.DataDir + QStringLiteral("Grüße.tlg");
+  const QString obj = av.files.DataDir + QStringLiteral("obj.txt");
+  const QString log = av.files.DataDir + QStringLiteral("Grüße.tlg");
   WriteFile(obj, "x");
   WriteFile(log, "x");
-  av.dtDruk = QStringLiteral("/druck/");
-  av.dtSeTeLi = QStringLiteral("/def/a.sdf");
-  av.dRmStg = -3;
-  av.AbbMax = 5000;
-  av.VbMax = 500000;
-  av.dtOaTxt = obj;
-  av.dtlog = log;
-  av.anzmru = 2;
-  av.mru[0] = QStringLiteral("/m/0.tlg");
-  av.mru[1] = QStringLiteral("/m/1.tlg");
-  av.mru[2] = QStringLiteral("/beyond/count");
+  av.files.dtDruk = QStringLiteral("/druck/");
+  av.files.dtSeTeLi = QStringLiteral("/def/a.sdf");
+  av.files.dRmStg = -3;
+  av.files.AbbMax = 5000;
+  av.files.VbMax = 500000;
+  av.addresses.dtOaTxt = obj;
+  av.log.dtlog = log;
+  av.files.anzmru = 2;
+  av.files.mru[0] = QStringLiteral("/m/0.tlg");
+  av.files.mru[1] = QStringLiteral("/m/1.tlg");
+  av.files.mru[2] = QStringLiteral("/beyond/count");
   ASSERT_TRUE(SaveMemoryFile(st));
-  const QString name = av.DataDir + QStringLiteral("zTarvik_Dateinamen.txt");
+  const QString name = av.files.DataDir + QStringLiteral("zTarvik_Dateinamen.txt");
   const QByteArray expect = ("/druck/\r\n/def/a.sdf\r\n-3;5000;500000;  DeltaRM, AbbildMax, VerbgMax\r\n" + obj +
                              "\r\n" + log + "\r\n2\r\n/m/0.tlg\r\n/m/1.tlg\r\n" + QString("\r\n").repeated(6))
                                 .toUtf8();
   EXPECT_EQ(ReadAll(name), expect);
 
   Station other;
-  other.av.DataDir = av.DataDir;
+  other.av.files.DataDir = av.files.DataDir;
   ASSERT_TRUE(LoadMemoryFile(other.av));
-  EXPECT_EQ(other.av.dtDruk, av.dtDruk);
-  EXPECT_EQ(other.av.dtSeTeLi, av.dtSeTeLi);
-  EXPECT_EQ(other.av.dtOaTxt, obj);
-  EXPECT_EQ(other.av.dtlog, log);
-  EXPECT_EQ(other.av.dRmStg, -3);
-  EXPECT_EQ(other.av.AbbMax, 5000);
-  EXPECT_EQ(other.av.VbMax, 500000);
-  EXPECT_EQ(other.av.anzmru, 2);
-  EXPECT_EQ(other.av.mru[1], QStringLiteral("/m/1.tlg"));
-  EXPECT_TRUE(other.av.mru[2].isEmpty());
+  EXPECT_EQ(other.av.files.dtDruk, av.files.dtDruk);
+  EXPECT_EQ(other.av.files.dtSeTeLi, av.files.dtSeTeLi);
+  EXPECT_EQ(other.av.addresses.dtOaTxt, obj);
+  EXPECT_EQ(other.av.log.dtlog, log);
+  EXPECT_EQ(other.av.files.dRmStg, -3);
+  EXPECT_EQ(other.av.files.AbbMax, 5000);
+  EXPECT_EQ(other.av.files.VbMax, 500000);
+  EXPECT_EQ(other.av.files.anzmru, 2);
+  EXPECT_EQ(other.av.files.mru[1], QStringLiteral("/m/1.tlg"));
+  EXPECT_TRUE(other.av.files.mru[2].isEmpty());
 }
 
 TEST_F(Settings, MemoryFileLimitsAndLineCounts) {
@@ -266,25 +268,25 @@ TEST_F(Settings, MemoryFileLimitsAndLineCounts) {
       {" 4 ;12345", 4, 12345, 100000},
   };
   for (const auto& l : limits) {
-    av.dRmStg = 99, av.AbbMax = 99, av.VbMax = 99;
+    av.files.dRmStg = 99, av.files.AbbMax = 99, av.files.VbMax = 99;
     MemoryFileFromBytes(av, QByteArray("a\nb\n") + l.line2 + "\nc\nd\n0\n\n");
-    EXPECT_EQ(av.dRmStg, l.dRmStg) << l.line2;
-    EXPECT_EQ(av.AbbMax, l.abbMax) << l.line2;
-    EXPECT_EQ(av.VbMax, l.vbMax) << l.line2;
+    EXPECT_EQ(av.files.dRmStg, l.dRmStg) << l.line2;
+    EXPECT_EQ(av.files.AbbMax, l.abbMax) << l.line2;
+    EXPECT_EQ(av.files.VbMax, l.vbMax) << l.line2;
   }
 
   // 7 lines: names and limits, recent files untouched; the names of missing
   // object text and log files are forgotten.
-  av.anzmru = 1;
-  av.mru[0] = QStringLiteral("/keep");
+  av.files.anzmru = 1;
+  av.files.mru[0] = QStringLiteral("/keep");
   MemoryFileFromBytes(av, "druk\nsetelilist\n1;6000;7000;\n/no/obj\n/no/log\n2\nr0\n");
-  EXPECT_EQ(av.dtDruk, QStringLiteral("druk"));
-  EXPECT_EQ(av.dtSeTeLi, QStringLiteral("setelilist"));
-  EXPECT_EQ(av.AbbMax, 6000);
-  EXPECT_TRUE(av.dtOaTxt.isEmpty());
-  EXPECT_TRUE(av.dtlog.isEmpty());
-  EXPECT_EQ(av.anzmru, 1);
-  EXPECT_EQ(av.mru[0], QStringLiteral("/keep"));
+  EXPECT_EQ(av.files.dtDruk, QStringLiteral("druk"));
+  EXPECT_EQ(av.files.dtSeTeLi, QStringLiteral("setelilist"));
+  EXPECT_EQ(av.files.AbbMax, 6000);
+  EXPECT_TRUE(av.addresses.dtOaTxt.isEmpty());
+  EXPECT_TRUE(av.log.dtlog.isEmpty());
+  EXPECT_EQ(av.files.anzmru, 1);
+  EXPECT_EQ(av.files.mru[0], QStringLiteral("/keep"));
 
   // 14 lines: the recent files too. Counts beyond 8 keep 8 names; a count
   // beyond the lines present is the error case (dtDruk falls back).
@@ -300,46 +302,46 @@ TEST_F(Settings, MemoryFileLimitsAndLineCounts) {
       {"1000000", eight, 8, true},
   };
   for (const auto& c : counts) {
-    av.DataDir = QStringLiteral("/data/");
+    av.files.DataDir = QStringLiteral("/data/");
     MemoryFileFromBytes(av, head + c.count + "\r\n" + c.tail);
-    EXPECT_EQ(av.anzmru, c.want) << c.count.constData();
+    EXPECT_EQ(av.files.anzmru, c.want) << c.count.constData();
     for (int i = 0; i < 8; ++i)
-      EXPECT_EQ(av.mru[size_t(i)], i < c.want ? QStringLiteral("r%1").arg(i) : QString()) << i;
-    EXPECT_EQ(av.dtDruk, c.dtDrukFallsBack ? QStringLiteral("/data/") : QStringLiteral("druk"))
+      EXPECT_EQ(av.files.mru[size_t(i)], i < c.want ? QStringLiteral("r%1").arg(i) : QString()) << i;
+    EXPECT_EQ(av.files.dtDruk, c.dtDrukFallsBack ? QStringLiteral("/data/") : QStringLiteral("druk"))
         << c.count.constData();
   }
 
   // Not UTF-8: read as Windows-1252.
   MemoryFileFromBytes(av, "Gr\xFC\xDF" "e\n\n\n\n\n\n\n");
-  EXPECT_EQ(av.dtDruk, QStringLiteral("Grüße"));
+  EXPECT_EQ(av.files.dtDruk, QStringLiteral("Grüße"));
 }
 
 TEST_F(Settings, MissingMemoryFileMigratesLegacyRecentFiles) {
   T_AllgVar& av = st.av;
-  av.AbbMax = 7000, av.VbMax = 7000, av.dRmStg = 5;
-  av.paramRec.legacyMruCount = 2;
-  av.paramRec.legacyMru[0].setBytes("C:\\Gr\xFC\xDF" "e.tlg");
-  av.paramRec.legacyMru[1].set(QStringLiteral("/b.tlg"));
+  av.files.AbbMax = 7000, av.files.VbMax = 7000, av.files.dRmStg = 5;
+  av.files.paramRec.legacyMruCount = 2;
+  av.files.paramRec.legacyMru[0].setBytes("C:\\Gr\xFC\xDF" "e.tlg");
+  av.files.paramRec.legacyMru[1].set(QStringLiteral("/b.tlg"));
   ASSERT_TRUE(LoadMemoryFile(av));
-  EXPECT_EQ(av.AbbMax, 100000);
-  EXPECT_EQ(av.VbMax, 100000);
-  EXPECT_EQ(av.dRmStg, 1);
-  EXPECT_EQ(av.dtDruk, av.DataDir);
-  EXPECT_EQ(av.anzmru, 2);
-  EXPECT_EQ(av.mru[0], QStringLiteral("C:\\Grüße.tlg"));
+  EXPECT_EQ(av.files.AbbMax, 100000);
+  EXPECT_EQ(av.files.VbMax, 100000);
+  EXPECT_EQ(av.files.dRmStg, 1);
+  EXPECT_EQ(av.files.dtDruk, av.files.DataDir);
+  EXPECT_EQ(av.files.anzmru, 2);
+  EXPECT_EQ(av.files.mru[0], QStringLiteral("C:\\Grüße.tlg"));
 
-  av.paramRec.legacyMruCount = 99;  // a corrupt count never reaches past the 8 slots
+  av.files.paramRec.legacyMruCount = 99;  // a corrupt count never reaches past the 8 slots
   LoadMemoryFile(av);
-  EXPECT_EQ(av.anzmru, 8);
-  av.paramRec.legacyMruCount = -1;
+  EXPECT_EQ(av.files.anzmru, 8);
+  av.files.paramRec.legacyMruCount = -1;
   LoadMemoryFile(av);
-  EXPECT_EQ(av.anzmru, 0);
+  EXPECT_EQ(av.files.anzmru, 0);
 }
 
 TEST_F(Settings, SecondInstanceSuffixesEveryFileAndTheRegistryValue) {
   T_AllgVar& av = st.av;
-  av.instanz = 2;
-  const QString d = av.DataDir;
+  av.files.instanz = 2;
+  const QString d = av.files.DataDir;
   EXPECT_EQ(BuildFileName(av, 1131), d + QStringLiteral("Quarnel2.prm"));
   EXPECT_EQ(BuildFileName(av, 1222), d + QStringLiteral("Sendedef2.sdf"));
   EXPECT_EQ(BuildDataFileName(av, 1431), d + QStringLiteral("Objekte.txt"));
@@ -364,7 +366,7 @@ TEST_F(Settings, RegistryValueReadWithoutCreatingAndSecondInstanceFollowsFirst) 
 
   const QString one = Dir(QStringLiteral("one")), two = Dir(QStringLiteral("two"));
   ASSERT_TRUE(WriteRegistryDataDir(av, one));
-  av.instanz = 2;
+  av.files.instanz = 2;
   EXPECT_EQ(ReadRegistryDataDir(av), one);  // none of its own: the first one's
   ASSERT_TRUE(WriteRegistryDataDir(av, two));
   EXPECT_EQ(ReadRegistryDataDir(av), two);
@@ -372,7 +374,7 @@ TEST_F(Settings, RegistryValueReadWithoutCreatingAndSecondInstanceFollowsFirst) 
   ASSERT_TRUE(WriteRegistryDataDir(av, one));
   EXPECT_FALSE(Registry().contains(QStringLiteral("DataDirectory2")));
   EXPECT_EQ(ReadRegistryDataDir(av), one);
-  av.instanz = 1;
+  av.files.instanz = 1;
   EXPECT_EQ(ReadRegistryDataDir(av), one);
 }
 
@@ -421,11 +423,11 @@ TEST_F(Settings, DataDirChoiceFollowsTheRememberedDirectoryOnlyWhenUsable) {
   };
   for (const auto& c : cases) {
     Registry().setValue(QStringLiteral("DataDirectory"), c.stored);
-    st.av.paramRec = ParamRecDefault();
+    st.av.files.paramRec = ParamRecDefault();
     ChooseDataDir(st.av, QLocale::German);
-    EXPECT_EQ(st.av.DataDir, c.want) << c.stored.toStdString();
-    EXPECT_EQ(st.av.paramRec.logView, c.want == good ? 7 : 3) << c.stored.toStdString();
-    EXPECT_EQ(st.av.dtOaTxt, st.av.ProgDir + QStringLiteral("Objekte.txt"));
+    EXPECT_EQ(st.av.files.DataDir, c.want) << c.stored.toStdString();
+    EXPECT_EQ(st.av.files.paramRec.logView, c.want == good ? 7 : 3) << c.stored.toStdString();
+    EXPECT_EQ(st.av.addresses.dtOaTxt, st.av.files.ProgDir + QStringLiteral("Objekte.txt"));
   }
   QDir::setCurrent(oldCwd);
 }
@@ -433,51 +435,51 @@ TEST_F(Settings, DataDirChoiceFollowsTheRememberedDirectoryOnlyWhenUsable) {
 TEST_F(Settings, DataDirChoiceFromProgramDirectoryAndLegacyPath) {
   T_AllgVar& av = st.av;
   const QString legacyDir = Dir(QStringLiteral("legacy"));
-  WriteParamFile(av.ProgDir, 4, legacyDir + QStringLiteral("old.tlg"));
+  WriteParamFile(av.files.ProgDir, 4, legacyDir + QStringLiteral("old.tlg"));
   ChooseDataDir(av, QLocale::English);
-  EXPECT_EQ(av.DataDir, legacyDir);
-  EXPECT_EQ(av.paramRec.logView, 4);
-  EXPECT_EQ(av.paramRec.language, 0);  // the file's language wins over the locale
+  EXPECT_EQ(av.files.DataDir, legacyDir);
+  EXPECT_EQ(av.files.paramRec.logView, 4);
+  EXPECT_EQ(av.files.paramRec.language, 0);  // the file's language wins over the locale
 
-  WriteParamFile(av.ProgDir, 4, QStringLiteral("/proc/old.tlg"));
+  WriteParamFile(av.files.ProgDir, 4, QStringLiteral("/proc/old.tlg"));
   ChooseDataDir(av, QLocale::German);
-  EXPECT_EQ(av.DataDir, av.ProgDir);
-  WriteParamFile(av.ProgDir, 4, QStringLiteral("C:\\Daten\\old.tlg"));
+  EXPECT_EQ(av.files.DataDir, av.files.ProgDir);
+  WriteParamFile(av.files.ProgDir, 4, QStringLiteral("C:\\Daten\\old.tlg"));
   ChooseDataDir(av, QLocale::German);
-  EXPECT_EQ(av.DataDir, av.ProgDir);
+  EXPECT_EQ(av.files.DataDir, av.files.ProgDir);
 }
 
 TEST_F(Settings, DataDirChoiceFallsBackToUserDataAndCopiesOldFiles) {
   T_AllgVar& av = st.av;
-  WriteFile(av.ProgDir + QStringLiteral("Telelog.tlg"), "old log");
-  WriteFile(av.ProgDir + QStringLiteral("Sendedef.sdf"), "old defs");
+  WriteFile(av.files.ProgDir + QStringLiteral("Telelog.tlg"), "old log");
+  WriteFile(av.files.ProgDir + QStringLiteral("Sendedef.sdf"), "old defs");
   const QString target = tmp.path() + QStringLiteral("/home/.qttest/share/Velmor/Quarnel/");
   QDir().mkpath(target);
   WriteFile(target + QStringLiteral("Sendedef.sdf"), "newer defs");
 
   ChooseDataDir(av, QLocale::English);
-  EXPECT_EQ(av.paramRec.language, 1);
-  EXPECT_EQ(av.DataDir, target);
-  EXPECT_EQ(av.dtlog, target + QStringLiteral("Telelog.tlg"));
-  EXPECT_EQ(av.dtSeTeLi, target + QStringLiteral("Sendedef.sdf"));
-  EXPECT_EQ(ReadAll(av.dtlog), QByteArray("old log"));
-  EXPECT_EQ(ReadAll(av.dtSeTeLi), QByteArray("newer defs"));  // never overwritten
-  EXPECT_EQ(ReadAll(av.ProgDir + QStringLiteral("Telelog.tlg")), QByteArray("old log"));
+  EXPECT_EQ(av.files.paramRec.language, 1);
+  EXPECT_EQ(av.files.DataDir, target);
+  EXPECT_EQ(av.log.dtlog, target + QStringLiteral("Telelog.tlg"));
+  EXPECT_EQ(av.files.dtSeTeLi, target + QStringLiteral("Sendedef.sdf"));
+  EXPECT_EQ(ReadAll(av.log.dtlog), QByteArray("old log"));
+  EXPECT_EQ(ReadAll(av.files.dtSeTeLi), QByteArray("newer defs"));  // never overwritten
+  EXPECT_EQ(ReadAll(av.files.ProgDir + QStringLiteral("Telelog.tlg")), QByteArray("old log"));
 }
 
 TEST_F(Settings, FailedSavesKeepTheOldFilesAndAreReported) {
   T_AllgVar& av = st.av;
-  av.paramRec.logView = 4;
-  av.AbbMax = 6000;
+  av.files.paramRec.logView = 4;
+  av.files.AbbMax = 6000;
   ASSERT_TRUE(SaveParamFile(st));
-  const QString par = av.DataDir + QStringLiteral("Quarnel.prm");
+  const QString par = av.files.DataDir + QStringLiteral("Quarnel.prm");
   const QByteArray oldPar = ReadAll(par), oldMem = ReadAll(MemoryFileName(av));
   ASSERT_EQ(oldPar.size(), 4360);
 
   // Writing stops after 40 bytes: both files fail half-way.
-  av.paramRec.logView = 6;
-  av.AbbMax = 7000;
-  av.paramRec.legacyMruCount = 5;
+  av.files.paramRec.logView = 6;
+  av.files.AbbMax = 7000;
+  av.files.paramRec.legacyMruCount = 5;
   struct rlimit old {};
   getrlimit(RLIMIT_FSIZE, &old);
   struct rlimit small = old;
@@ -491,26 +493,26 @@ TEST_F(Settings, FailedSavesKeepTheOldFilesAndAreReported) {
   EXPECT_FALSE(ok);
   EXPECT_EQ(ReadAll(par), oldPar);
   EXPECT_EQ(ReadAll(MemoryFileName(av)), oldMem);
-  EXPECT_EQ(av.paramRec.legacyMruCount, 5);  // the record in memory is not half-saved either
+  EXPECT_EQ(av.files.paramRec.legacyMruCount, 5);  // the record in memory is not half-saved either
   ASSERT_EQ(anzeige.meldungen.size(), 2);
   EXPECT_TRUE(anzeige.meldungen[0].startsWith(QStringLiteral("Cannot save ") + MemoryFileName(av) + u'\n'));
   EXPECT_TRUE(anzeige.meldungen[1].startsWith(QStringLiteral("Cannot save ") + par + u'\n'));
-  EXPECT_EQ(QDir(av.DataDir).entryList(QDir::Files).size(), 2);  // no temporary left behind
+  EXPECT_EQ(QDir(av.files.DataDir).entryList(QDir::Files).size(), 2);  // no temporary left behind
 
   // A parameter file that cannot be created writes neither file.
   anzeige.meldungen.clear();
-  av.DataDir = tmp.path() + QStringLiteral("/nowhere/");
+  av.files.DataDir = tmp.path() + QStringLiteral("/nowhere/");
   EXPECT_FALSE(SaveParamFile(st));
   ASSERT_EQ(anzeige.meldungen.size(), 1);
   EXPECT_TRUE(anzeige.meldungen[0].contains(QStringLiteral("nowhere/Quarnel.prm")));
-  EXPECT_FALSE(QFileInfo::exists(av.DataDir));
+  EXPECT_FALSE(QFileInfo::exists(av.files.DataDir));
 }
 
 TEST_F(Settings, ChangingTheDataDirectory) {
   T_AllgVar& av = st.av;
-  const QString old = av.DataDir;
+  const QString old = av.files.DataDir;
   EXPECT_FALSE(ChangeDataDir(st, QStringLiteral("/proc/")));
-  EXPECT_EQ(av.DataDir, old);
+  EXPECT_EQ(av.files.DataDir, old);
   ASSERT_EQ(anzeige.meldungen.size(), 1);
   EXPECT_EQ(anzeige.meldungen[0], QStringLiteral("Directory /proc/ cannot be written.\nChoose another."));
   EXPECT_TRUE(ReadRegistryDataDir(av).isEmpty());
@@ -519,54 +521,54 @@ TEST_F(Settings, ChangingTheDataDirectory) {
   WriteParamFile(next, 5);
   WriteFile(next + QStringLiteral("zTarvik_Dateinamen.txt"), "p\nq\n1;9000;9000;\n\n\n0\n\n");
   ASSERT_TRUE(ChangeDataDir(st, next.chopped(1)));
-  EXPECT_EQ(av.DataDir, next);
+  EXPECT_EQ(av.files.DataDir, next);
   EXPECT_EQ(ReadRegistryDataDir(av), next);
-  EXPECT_EQ(av.paramRec.logView, 5);
-  EXPECT_EQ(av.AbbMax, 9000);
+  EXPECT_EQ(av.files.paramRec.logView, 5);
+  EXPECT_EQ(av.files.AbbMax, 9000);
 
   // Start: the remembered directory is used and option 10 never survives.
-  av.paramRec.options[10] = 1;
+  av.files.paramRec.options[10] = 1;
   SaveParamFile(st);
   Station again;
-  again.av.TxtList = av.TxtList;
-  again.av.ProgDir = av.ProgDir;
+  again.av.texts.TxtList = av.texts.TxtList;
+  again.av.files.ProgDir = av.files.ProgDir;
   SettingsAtStart(again.av);
-  EXPECT_EQ(again.av.DataDir, next);
-  EXPECT_EQ(again.av.paramRec.logView, 5);
-  EXPECT_EQ(again.av.paramRec.options[10], 0);
-  EXPECT_EQ(again.av.AbbMax, 9000);
+  EXPECT_EQ(again.av.files.DataDir, next);
+  EXPECT_EQ(again.av.files.paramRec.logView, 5);
+  EXPECT_EQ(again.av.files.paramRec.options[10], 0);
+  EXPECT_EQ(again.av.files.AbbMax, 9000);
 }
 
 TEST_F(Settings, RecentFilesMenu) {
   T_AllgVar& av = st.av;
-  const QString a = av.DataDir + QStringLiteral("a.tlg"), b = av.DataDir + QStringLiteral("b.tlg");
+  const QString a = av.files.DataDir + QStringLiteral("a.tlg"), b = av.files.DataDir + QStringLiteral("b.tlg");
   WriteFile(a, "x");
   WriteFile(b, "x");
-  av.anzmru = 4;
-  av.mru = {a, QStringLiteral("/gone.tlg"), b, a};
-  EXPECT_EQ(RecentFilesMenu(av), QStringList({a, b}));
-  av.anzmru = 1000;  // a corrupt count reads no further than the slots
-  EXPECT_EQ(RecentFilesMenu(av), QStringList({a, b}));
+  av.files.anzmru = 4;
+  av.files.mru = {a, QStringLiteral("/gone.tlg"), b, a};
+  EXPECT_EQ(RecentFilesMenu(av.files), QStringList({a, b}));
+  av.files.anzmru = 1000;  // a corrupt count reads no further than the slots
+  EXPECT_EQ(RecentFilesMenu(av.files), QStringList({a, b}));
 
-  SetRecentFiles(av, {b});
-  EXPECT_EQ(av.anzmru, 1);
-  EXPECT_TRUE(av.mru[1].isEmpty());
-  for (int i = 0; i < 10; ++i) AddRecentFile(av, QStringLiteral("/f%1").arg(i));
-  AddRecentFile(av, QStringLiteral("/f5"));
-  EXPECT_EQ(av.anzmru, 8);
-  EXPECT_EQ(av.mru[0], QStringLiteral("/f5"));
-  EXPECT_EQ(av.mru[1], QStringLiteral("/f9"));
-  EXPECT_EQ(av.mru[7], QStringLiteral("/f2"));
+  SetRecentFiles(av.files, {b});
+  EXPECT_EQ(av.files.anzmru, 1);
+  EXPECT_TRUE(av.files.mru[1].isEmpty());
+  for (int i = 0; i < 10; ++i) AddRecentFile(av.files, QStringLiteral("/f%1").arg(i));
+  AddRecentFile(av.files, QStringLiteral("/f5"));
+  EXPECT_EQ(av.files.anzmru, 8);
+  EXPECT_EQ(av.files.mru[0], QStringLiteral("/f5"));
+  EXPECT_EQ(av.files.mru[1], QStringLiteral("/f9"));
+  EXPECT_EQ(av.files.mru[7], QStringLiteral("/f2"));
 
   // Shut-down stores the list as the menu shows it.
-  av.anzmru = 3;
-  av.mru = {QStringLiteral("/gone.tlg"), b, b};
+  av.files.anzmru = 3;
+  av.files.mru = {QStringLiteral("/gone.tlg"), b, b};
   SettingsAtShutdown(st);
   Station next;
-  next.av.DataDir = av.DataDir;
+  next.av.files.DataDir = av.files.DataDir;
   ASSERT_TRUE(LoadMemoryFile(next.av));
-  EXPECT_EQ(next.av.anzmru, 1);
-  EXPECT_EQ(next.av.mru[0], b);
+  EXPECT_EQ(next.av.files.anzmru, 1);
+  EXPECT_EQ(next.av.files.mru[0], b);
 }
 
 TEST(Placement, StoreAndRestore) {
@@ -614,3 +616,5 @@ TEST(Placement, StoreAndRestore) {
     }
   }
 }
+
+}  // namespace telebench

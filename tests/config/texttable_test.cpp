@@ -5,8 +5,10 @@
 
 #include "config/Beschriftung.h"
 #include "config/TextTable.h"
-#include "decode/Katalog.h"
+#include "decode/Catalogue.h"
 #include "support/Aufzeichner.h"
+
+namespace telebench {
 
 namespace {
 QString Nr(int n) { return QStringLiteral("%1").arg(n, 4, 10, QLatin1Char('0')); }
@@ -26,7 +28,7 @@ TextLadeErgebnis Lies(const QByteArray& inhalt, QStringList& texte) {
 TEST(TextTable, WellFormedFileLoads) {
   QStringList t;
   const auto r = Lies(Datei(1199), t);
-  EXPECT_EQ(r.fehler, 0) << r.meldung.toStdString();
+  EXPECT_EQ(r.fehler, 0) << r.message.toStdString();
   ASSERT_EQ(t.size(), 1200);
   EXPECT_EQ(t[0], "T0");
   EXPECT_EQ(t[1199], "T1199");
@@ -38,7 +40,7 @@ TEST(TextTable, LoaderErrorsCarryTheirLineAndMessage) {
     QByteArray inhalt;
     int fehler;
     int zeile;
-    QString meldung;
+    QString message;
   };
   QByteArray jump = Datei(5) + "0007  x;\n";
   QByteArray notNumber = Datei(2) + "00x3  x;\n";
@@ -63,7 +65,7 @@ TEST(TextTable, LoaderErrorsCarryTheirLineAndMessage) {
     const auto r = Lies(f.inhalt, t);
     EXPECT_EQ(r.fehler, f.fehler) << f.name;
     EXPECT_EQ(r.zeile, f.zeile) << f.name;
-    EXPECT_EQ(r.meldung, f.meldung) << f.name;
+    EXPECT_EQ(r.message, f.message) << f.name;
   }
 }
 
@@ -71,7 +73,7 @@ TEST(TextTable, MissingFileIsErrorOneAtLineOne) {
   QStringList t;
   const auto r = LeseTextTabelle({}, false, QStringLiteral("/nowhere/QorxText.usa"), t);
   EXPECT_EQ(r.fehler, 1);
-  EXPECT_EQ(r.meldung, QStringLiteral("Program text file missing/wrong    1\n/nowhere/QorxText.usa"));
+  EXPECT_EQ(r.message, QStringLiteral("Program text file missing/wrong    1\n/nowhere/QorxText.usa"));
 }
 
 TEST(TextTable, TextRulesJumpTo18AndUnnumberedLines) {
@@ -88,7 +90,7 @@ TEST(TextTable, TextRulesJumpTo18AndUnnumberedLines) {
   for (int n = 26; n < 1000; ++n) b += (Nr(n) + "  ;\n").toUtf8();
   QStringList t;
   const auto r = Lies(b, t);
-  ASSERT_EQ(r.fehler, 0) << r.meldung.toStdString();
+  ASSERT_EQ(r.fehler, 0) << r.message.toStdString();
   for (int n = 6; n < 18; ++n) EXPECT_TRUE(t[n].isEmpty()) << n;
   EXPECT_EQ(t[18], "eighteen");
   EXPECT_EQ(t[19], "free line");
@@ -105,7 +107,7 @@ TEST(TextTable, JumpTo18WhenAlreadyPastItStoresTheNextText) {
   QByteArray b = Datei(19) + "0018  late;\n" + Datei(1100, 21);
   QStringList t;
   const auto r = Lies(b, t);
-  ASSERT_EQ(r.fehler, 0) << r.meldung.toStdString();
+  ASSERT_EQ(r.fehler, 0) << r.message.toStdString();
   EXPECT_EQ(t[20], "late");
   EXPECT_EQ(t[21], "T21");
 }
@@ -120,55 +122,55 @@ TEST(TextTable, Windows1252FileIsReadWhenNotUtf8) {
 
 TEST(TextTable, LookupsOutsideTheTableAreEmptyAndPutsDoNotGrow) {
   T_AllgVar av;
-  av.TxtList = {QStringLiteral(""), QStringLiteral("one")};
+  av.texts.TxtList = {QStringLiteral(""), QStringLiteral("one")};
   EXPECT_EQ(av.GetText(1), "one");
   EXPECT_TRUE(av.GetText(2).isEmpty());
   EXPECT_TRUE(av.GetText(-1).isEmpty());
   av.PutText(2, QStringLiteral("x"));
   av.PutText(-1, QStringLiteral("x"));
-  EXPECT_EQ(av.TxtList.size(), 2);
+  EXPECT_EQ(av.texts.TxtList.size(), 2);
   av.PutText(1, QStringLiteral("uno"));
   EXPECT_EQ(av.TextLength(1), 3);
 }
 
 TEST(TextTable, DecodeNumberTextAndSettings) {
   T_AllgVar av;
-  av.ProgDir = QStringLiteral("/opt/tb/");
-  for (int n = 0; n < 1200; ++n) av.TxtList.append(QString());
-  av.TxtList[20] = QStringLiteral("0");
-  av.TxtList[25] = QStringLiteral("#x");
-  av.TxtList[27] = QStringLiteral(".|rest");
-  av.TxtList[1163] = QStringLiteral("help.html");
-  av.TxtList[1172] = QStringLiteral("|");
-  av.TxtList[1009] = QStringLiteral("0103");
-  av.TxtList[1010] = QStringLiteral("06074");  // odd trailing character ignored
-  av.TxtList[1011] = QStringLiteral("3");      // decodes empty: ends the run
-  av.TxtList[1012] = QStringLiteral("0506");
+  av.files.ProgDir = QStringLiteral("/opt/tb/");
+  for (int n = 0; n < 1200; ++n) av.texts.TxtList.append(QString());
+  av.texts.TxtList[20] = QStringLiteral("0");
+  av.texts.TxtList[25] = QStringLiteral("#x");
+  av.texts.TxtList[27] = QStringLiteral(".|rest");
+  av.texts.TxtList[1163] = QStringLiteral("help.html");
+  av.texts.TxtList[1172] = QStringLiteral("|");
+  av.texts.TxtList[1009] = QStringLiteral("0103");
+  av.texts.TxtList[1010] = QStringLiteral("06074");  // odd trailing character ignored
+  av.texts.TxtList[1011] = QStringLiteral("3");      // decodes empty: ends the run
+  av.texts.TxtList[1012] = QStringLiteral("0506");
   EXPECT_EQ(DecodeNumberText(av, 1009), QString(QChar(1)) + QChar(3));
   ApplyTextSettings(av);
   EXPECT_EQ(av.GetText(1009), QString(QChar(1)) + QChar(3));
   EXPECT_EQ(av.GetText(1010), QString(QChar(6)) + QChar(7));
   EXPECT_TRUE(av.GetText(1011).isEmpty());
   EXPECT_EQ(av.GetText(1012), "0506");  // past the run: left undecoded
-  EXPECT_EQ(av.khex, u'#');
-  EXPECT_EQ(av.bitz, ".|");
-  EXPECT_EQ(av.tz, u'|');
-  EXPECT_TRUE(av.EmGleichSe);
-  EXPECT_EQ(av.HelpFile, "/opt/tb/help.html");
-  EXPECT_EQ(av.maxpicktyp, 60);
-  EXPECT_TRUE(CauseAllowed(av, 0, 3));
-  EXPECT_FALSE(CauseAllowed(av, 0, 2));
-  EXPECT_FALSE(CauseAllowed(av, 0, 0));
-  EXPECT_TRUE(CauseAllowed(av, 1, 7));
-  EXPECT_FALSE(CauseAllowed(av, 3, 5));  // beyond the decoded run
+  EXPECT_EQ(av.texts.khex, u'#');
+  EXPECT_EQ(av.texts.bitz, ".|");
+  EXPECT_EQ(av.texts.tz, u'|');
+  EXPECT_TRUE(av.texts.EmGleichSe);
+  EXPECT_EQ(av.texts.HelpFile, "/opt/tb/help.html");
+  EXPECT_EQ(av.texts.maxpicktyp, 60);
+  EXPECT_TRUE(CauseAllowed(av.texts, 0, 3));
+  EXPECT_FALSE(CauseAllowed(av.texts, 0, 2));
+  EXPECT_FALSE(CauseAllowed(av.texts, 0, 0));
+  EXPECT_TRUE(CauseAllowed(av.texts, 1, 7));
+  EXPECT_FALSE(CauseAllowed(av.texts, 3, 5));  // beyond the decoded run
 }
 
 TEST(TextTable, FailedLoadShowsMessageAndKeepsSettings) {
   QTemporaryDir dir;
   T_AllgVar av;
-  av.ProgDir = dir.path() + u'/';
-  av.tz = u'!';
-  av.TxtList = {QStringLiteral("vorher")};
+  av.files.ProgDir = dir.path() + u'/';
+  av.texts.tz = u'!';
+  av.texts.TxtList = {QStringLiteral("vorher")};
   QFile f(TextDateiName(av, 1));
   ASSERT_TRUE(f.open(QIODevice::WriteOnly));
   f.write(Datei(10) + "0012  x;\n");
@@ -177,8 +179,8 @@ TEST(TextTable, FailedLoadShowsMessageAndKeepsSettings) {
   EXPECT_FALSE(LoadTextTable(av, 1, &anzeige));
   ASSERT_EQ(anzeige.meldungen.size(), 1);
   EXPECT_TRUE(anzeige.meldungen[0].startsWith("Line number jumps, line:   13"));
-  EXPECT_EQ(av.TxtList, QStringList{QStringLiteral("vorher")});  // the previous table stays
-  EXPECT_EQ(av.tz, u'!');
+  EXPECT_EQ(av.texts.TxtList, QStringList{QStringLiteral("vorher")});  // the previous table stays
+  EXPECT_EQ(av.texts.tz, u'!');
   EXPECT_FALSE(LoadTextTable(av, 0, &anzeige));  // no German file in that directory
   EXPECT_TRUE(anzeige.meldungen[1].startsWith("Program text file missing/wrong    1\n"));
   EXPECT_TRUE(anzeige.meldungen[1].endsWith("/QorxText.ger"));
@@ -189,42 +191,42 @@ TEST(TextTable, FailedLoadShowsMessageAndKeepsSettings) {
 TEST(TextTable, ShippedLanguageFiles) {
   for (int sprache : {0, 1}) {
     T_AllgVar av;
-    av.ProgDir = QStringLiteral(TELEBENCH_RESOURCES) + u'/';
+    av.files.ProgDir = QStringLiteral(TELEBENCH_RESOURCES) + u'/';
     AufzeichnungsAnzeige anzeige;
     ASSERT_TRUE(LoadTextTable(av, sprache, &anzeige)) << anzeige.meldungen.join("|").toStdString();
-    EXPECT_GE(av.TxtList.size(), 2000);
+    EXPECT_GE(av.texts.TxtList.size(), 2000);
     EXPECT_TRUE(av.GetText(0).isEmpty());
-    EXPECT_EQ(av.tz, u';');
-    EXPECT_EQ(av.bitz, "01");
-    EXPECT_FALSE(av.EmGleichSe);
-    EXPECT_EQ(av.UrsMengen.size(), 61u);  // pick positions 0..60
+    EXPECT_EQ(av.texts.tz, u';');
+    EXPECT_EQ(av.texts.bitz, "01");
+    EXPECT_FALSE(av.texts.EmGleichSe);
+    EXPECT_EQ(av.texts.UrsMengen.size(), 61u);  // pick positions 0..60
     for (int t = 0; t < 128; ++t) {
       if (!TypValid(t) && !(TypAttr[size_t(t)] & ta101)) continue;
       const QString voll = av.GetText(70 + t);
       EXPECT_TRUE(voll.contains("  ")) << "type " << t << " lang " << sprache;
-      EXPECT_FALSE(TypText(av, t, 3).isEmpty()) << t;
-      EXPECT_FALSE(TypText(av, t, 4).isEmpty()) << t;
+      EXPECT_FALSE(TypText(av.texts, t, 3).isEmpty()) << t;
+      EXPECT_FALSE(TypText(av.texts, t, 4).isEmpty()) << t;
     }
-    for (int c = 1; c < 64; ++c) EXPECT_FALSE(UrsText(av, c, 3).isEmpty()) << "cause " << c;
+    for (int c = 1; c < 64; ++c) EXPECT_FALSE(UrsText(av.texts, c, 3).isEmpty()) << "cause " << c;
     for (int s : {5, 7, 8, 14, 15, 18, 25, 26, 27, 28, 29, 40, 41, 42, 48, 57})
       EXPECT_FALSE(av.GetText(432 + s).isEmpty()) << "status " << s;
     // Spot checks of the cause sets against the IEC 60870-5-104 tables.
-    EXPECT_TRUE(CauseAllowed(av, PickPos(av, 1), 3));     // M_SP_NA_1 spontaneous
-    EXPECT_TRUE(CauseAllowed(av, PickPos(av, 1), 20));    // interrogated by station
-    EXPECT_FALSE(CauseAllowed(av, PickPos(av, 1), 6));    // not an activation
-    EXPECT_TRUE(CauseAllowed(av, PickPos(av, 45), 6));    // C_SC_NA_1 activation
-    EXPECT_TRUE(CauseAllowed(av, PickPos(av, 45), 47));   // unknown object address
-    EXPECT_FALSE(CauseAllowed(av, PickPos(av, 45), 3));
-    EXPECT_TRUE(CauseAllowed(av, PickPos(av, 100), 10));  // C_IC_NA_1 termination
-    EXPECT_TRUE(CauseAllowed(av, PickPos(av, 70), 4));    // M_EI_NA_1 initialised
-    EXPECT_TRUE(CauseAllowed(av, PickPos(av, 15), 37));   // counter interrogation
-    EXPECT_TRUE(CauseAllowed(av, PickPos(av, 120), 13));  // file transfer
+    EXPECT_TRUE(CauseAllowed(av.texts, PickPos(av.texts, 1), 3));     // M_SP_NA_1 spontaneous
+    EXPECT_TRUE(CauseAllowed(av.texts, PickPos(av.texts, 1), 20));    // interrogated by station
+    EXPECT_FALSE(CauseAllowed(av.texts, PickPos(av.texts, 1), 6));    // not an activation
+    EXPECT_TRUE(CauseAllowed(av.texts, PickPos(av.texts, 45), 6));    // C_SC_NA_1 activation
+    EXPECT_TRUE(CauseAllowed(av.texts, PickPos(av.texts, 45), 47));   // unknown object address
+    EXPECT_FALSE(CauseAllowed(av.texts, PickPos(av.texts, 45), 3));
+    EXPECT_TRUE(CauseAllowed(av.texts, PickPos(av.texts, 100), 10));  // C_IC_NA_1 termination
+    EXPECT_TRUE(CauseAllowed(av.texts, PickPos(av.texts, 70), 4));    // M_EI_NA_1 initialised
+    EXPECT_TRUE(CauseAllowed(av.texts, PickPos(av.texts, 15), 37));   // counter interrogation
+    EXPECT_TRUE(CauseAllowed(av.texts, PickPos(av.texts, 120), 13));  // file transfer
   }
 }
 
 TEST(Captions, SelectionCheckListAndGermanButtons) {
   T_AllgVar av;
-  av.ProgDir = QStringLiteral(TELEBENCH_RESOURCES) + u'/';
+  av.files.ProgDir = QStringLiteral(TELEBENCH_RESOURCES) + u'/';
   AufzeichnungsAnzeige anzeige;
   ASSERT_TRUE(LoadTextTable(av, 0, &anzeige));
   av.PutText(500, QStringLiteral("Funktion"));
@@ -242,27 +244,27 @@ TEST(Captions, SelectionCheckListAndGermanButtons) {
   EXPECT_EQ(DeutscheTaste(av, QStringLiteral("Unknown")), "Unknown");
   EXPECT_TRUE(TastenUebersetzen(av, false));
   EXPECT_FALSE(TastenUebersetzen(av, true));
-  av.Sprache = 1;
+  av.texts.Sprache = 1;
   EXPECT_FALSE(TastenUebersetzen(av, false));
 }
 
 TEST(Captions, LanguageSwitchKeepsEverythingOnFailure) {
   QTemporaryDir dir;
   T_AllgVar av;
-  av.ProgDir = QStringLiteral(TELEBENCH_RESOURCES) + u'/';
+  av.files.ProgDir = QStringLiteral(TELEBENCH_RESOURCES) + u'/';
   AufzeichnungsAnzeige anzeige;
   ASSERT_TRUE(LoadTextTable(av, 0, &anzeige));
   const QString deutsch = av.GetText(71);
   ASSERT_TRUE(SpracheWechseln(av, 1, &anzeige));
-  EXPECT_EQ(av.Sprache, 1);
+  EXPECT_EQ(av.texts.Sprache, 1);
   EXPECT_NE(av.GetText(71), deutsch);
 
-  av.ProgDir = dir.path() + u'/';  // no language files there
+  av.files.ProgDir = dir.path() + u'/';  // no language files there
   const QString englisch = av.GetText(71);
   EXPECT_FALSE(SpracheWechseln(av, 0, &anzeige));
-  EXPECT_EQ(av.Sprache, 1);
+  EXPECT_EQ(av.texts.Sprache, 1);
   EXPECT_EQ(av.GetText(71), englisch);
-  EXPECT_EQ(av.TxtList.size(), 2000);
+  EXPECT_EQ(av.texts.TxtList.size(), 2000);
 }
 
 TEST(TextTable, FormatTextFillsPlaceholdersInTurn) {
@@ -270,3 +272,5 @@ TEST(TextTable, FormatTextFillsPlaceholdersInTurn) {
   EXPECT_EQ(FormatText(QStringLiteral("%s and %s"), {"one"}), "one and ");
   EXPECT_EQ(FormatText(QStringLiteral("trailing %"), {}), "trailing %");
 }
+
+}  // namespace telebench

@@ -1,11 +1,14 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <functional>
 
 #include "core/BetriebsPar.h"
 #include "core/Meldung.h"
 #include "core/Station.h"
 #include "support/Aufzeichner.h"
+
+namespace telebench {
 
 namespace {
 template <class T>
@@ -14,8 +17,6 @@ std::vector<uint8_t> Bytes(const T& v) {
   std::memcpy(out.data(), &v, sizeof v);
   return out;
 }
-uint32_t U32(const std::vector<uint8_t>& b, size_t o) { return b[o] | b[o + 1] << 8 | b[o + 2] << 16 | uint32_t(b[o + 3]) << 24; }
-uint16_t U16(const std::vector<uint8_t>& b, size_t o) { return uint16_t(b[o] | b[o + 1] << 8); }
 }  // namespace
 
 TEST(Records, BetriebsParDefaultsByteForByte) {
@@ -75,7 +76,7 @@ TEST(Records, EndsStartWithTheirCodes) {
   EXPECT_EQ(st.es2.bp.t1, 15u);
   EXPECT_EQ(st.es1.st, &st);
   EXPECT_EQ(st.es2.st, &st);
-  EXPECT_EQ(&st.andereEnde(st.es1), &st.es2);
+  EXPECT_EQ(&st.otherEnd(st.es1), &st.es2);
 }
 
 TEST(Records, IndicatorCycle) {
@@ -177,3 +178,54 @@ TEST(ShortStrings, Windows1252BothWaysAndLengthClamp) {
   s.len = 250;  // a corrupt length byte from a file never reads past the field
   EXPECT_EQ(s.str().size(), 79);
 }
+
+TEST(Records, EndParametersAreKeptInTheirRanges) {
+  const T_BetriebsPar d = BetriebsParDefault();
+  T_BetriebsPar bp = d;
+  EXPECT_FALSE(NormaliseEndParameters(bp));  // the defaults are in range
+  struct Fall {
+    const char* was;
+    std::function<void(T_BetriebsPar&)> setzen;
+    bool geaendert;
+  };
+  const Fall faelle[] = {
+      {"t0 0", [](T_BetriebsPar& b) { b.t0 = 0; }, true},
+      {"t1 255", [](T_BetriebsPar& b) { b.t1 = 255; }, false},
+      {"t2 256", [](T_BetriebsPar& b) { b.t2 = 256; }, true},
+      {"t3 0", [](T_BetriebsPar& b) { b.t3 = 0; }, false},
+      {"t3 10001", [](T_BetriebsPar& b) { b.t3 = 10001; }, true},
+      {"k 0", [](T_BetriebsPar& b) { b.k = 0; }, true},
+      {"k 1000", [](T_BetriebsPar& b) { b.k = 1000; }, false},
+      {"w 1001", [](T_BetriebsPar& b) { b.w = 1001; }, true},
+      {"length 40", [](T_BetriebsPar& b) { b.tlg = 40; }, false},
+      {"length 254", [](T_BetriebsPar& b) { b.tlg = 254; }, true},
+      {"function 4", [](T_BetriebsPar& b) { b.fkt = 4; }, true},
+      {"frame type 3", [](T_BetriebsPar& b) { b.frtyp = 3; }, true},
+      {"tolerance -1", [](T_BetriebsPar& b) { b.BefTol = -1; }, true},
+      {"address index -1", [](T_BetriebsPar& b) { b.anr = -1; }, true},
+      {"port 65535", [](T_BetriebsPar& b) { b.ipa.port = 65535; }, false},
+  };
+  for (const Fall& f : faelle) {
+    bp = d;
+    f.setzen(bp);
+    const T_BetriebsPar vorher = bp;
+    EXPECT_EQ(NormaliseEndParameters(bp), f.geaendert) << f.was;
+    if (f.geaendert) {
+      // Back to the default; an unknown function is off rather than a listening server.
+      if (vorher.fkt != d.fkt) {
+        EXPECT_EQ(bp.fkt, fktAus);
+        bp.fkt = d.fkt;
+      }
+      EXPECT_EQ(std::memcmp(&bp, &d, sizeof bp), 0) << f.was;
+    } else {
+      EXPECT_EQ(std::memcmp(&bp, &vorher, sizeof bp), 0) << f.was;
+    }
+  }
+  bp = d;
+  bp.fkt = fktMonitor;
+  EXPECT_FALSE(NormaliseEndParameters(bp));
+  EXPECT_TRUE(NormaliseEndParameters(bp, false));  // ES2
+  EXPECT_EQ(bp.fkt, fktAus);
+}
+
+}  // namespace telebench

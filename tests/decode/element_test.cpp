@@ -8,7 +8,9 @@
 
 #include "config/TextTable.h"
 #include "decode/Element.h"
-#include "decode/Katalog.h"
+#include "decode/Catalogue.h"
+
+namespace telebench {
 
 namespace {
 
@@ -26,7 +28,7 @@ const T_AllgVar& Geladen(int sprache) {
     if (f.open(QIODevice::ReadOnly)) {
       QStringList texte;
       if (LeseTextTabelle(f.readAll(), true, f.fileName(), texte).fehler == 0) {
-        av[sprache].TxtList = texte;
+        av[sprache].texts.TxtList = texte;
         ApplyTextSettings(av[sprache]);
       }
     }
@@ -39,7 +41,7 @@ const T_AllgVar& Texte(int sprache) {
   QLocale::setDefault(sprache == 0 ? QLocale(QLocale::German, QLocale::Germany)
                                    : QLocale(QLocale::English, QLocale::UnitedStates));
   const T_AllgVar& av = Geladen(sprache);
-  EXPECT_GE(av.TxtList.size(), 1000) << "language file " << sprache << " did not load";
+  EXPECT_GE(av.texts.TxtList.size(), 1000) << "language file " << sprache << " did not load";
   return av;
 }
 
@@ -129,7 +131,7 @@ TEST_F(Element, BuildingBlocks) {
   EXPECT_EQ(Thousands(1234567, 7), "1.234.567");
   EXPECT_EQ(Thousands(-5, 7), "     -5");
   T_AllgVar bits = av;
-  bits.bitz = QStringLiteral(".#");
+  bits.texts.bitz = QStringLiteral(".#");
   EXPECT_EQ(Bin8(bits, 0x81), "#......#");
 }
 
@@ -448,3 +450,5 @@ TEST_F(Element, NeverReadsPastTheStoredLength) {
     }
   }
 }
+
+}  // namespace telebench

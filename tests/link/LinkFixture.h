@@ -11,13 +11,15 @@
 
 #include "core/Station.h"
 #include "link/Apci.h"
-#include "link/Dienste.h"
+#include "core/LinkServices.h"
 #include "link/Empfang.h"
-#include "link/LinkDienste.h"
+#include "link/LinkReceiveServices.h"
 #include "link/Sockets.h"
 #include "link/Verbindung.h"
-#include "link/Zeit.h"
+#include "core/Ticks.h"
 #include "support/Aufzeichner.h"
+
+namespace telebench {
 
 // What went over the fake sockets, in order: "ES1 68 04 01 00 02 00", "ES1 close", ...
 using Ablauf = std::vector<std::string>;
@@ -120,14 +122,14 @@ class FakeServer : public ServerSocket {
 };
 
 // A send source that has `anzahl` I frames (M_SP_NA_1) due.
-class IQuelle : public SendeQuellen {
+class IQuelle : public SendSources {
  public:
   int anzahl = 0;
   int gebaut = 0;
   int trigger = 0;
   int befehle = 0;
   const T_ComVar* nur = nullptr;  // only this end has them, when set
-  bool FaelligeDefinition(T_ComVar& end) override {
+  bool DueDefinition(T_ComVar& end) override {
     if (anzahl <= 0 || (nur && nur != &end)) return false;
     --anzahl;
     ++gebaut;
@@ -170,22 +172,22 @@ inline std::string Auf(const char* ende, const QByteArray& b) { return std::stri
 
 // A text table with the numbers the link uses; everything else empty.
 inline void TestTexte(T_AllgVar& av) {
-  av.TxtList = QStringList(3000, QString());
-  av.TxtList[607] = QStringLiteral("client %s:%d to %s:%d");
-  av.TxtList[608] = QStringLiteral("server %s:%d from %s:%d");
-  av.TxtList[1137] = QStringLiteral("no end can be opened");
-  av.TxtList[1579] = QStringLiteral(" bind failed ");
+  av.texts.TxtList = QStringList(3000, QString());
+  av.texts.TxtList[607] = QStringLiteral("client %s:%d to %s:%d");
+  av.texts.TxtList[608] = QStringLiteral("server %s:%d from %s:%d");
+  av.texts.TxtList[1137] = QStringLiteral("no end can be opened");
+  av.texts.TxtList[1579] = QStringLiteral(" bind failed ");
   const char* lnk[] = {"prepared", "open", "connected", "3", "monitoring"};
-  for (int i = 0; i < 5; ++i) av.TxtList[1182 + i] = QString::fromLatin1(lnk[i]);
-  for (int i = 0; i < 9; ++i) av.TxtList[1282 + i] = QStringLiteral("col%1").arg(i);
-  av.TxtList[1280] = QStringLiteral("ES1");
-  av.TxtList[1281] = QStringLiteral("ES2");
-  av.TxtList[625] = QStringLiteral("monitored");
-  av.TxtList[626] = QStringLiteral("address");
+  for (int i = 0; i < 5; ++i) av.texts.TxtList[1182 + i] = QString::fromLatin1(lnk[i]);
+  for (int i = 0; i < 9; ++i) av.texts.TxtList[1282 + i] = QStringLiteral("col%1").arg(i);
+  av.texts.TxtList[1280] = QStringLiteral("ES1");
+  av.texts.TxtList[1281] = QStringLiteral("ES2");
+  av.texts.TxtList[625] = QStringLiteral("monitored");
+  av.texts.TxtList[626] = QStringLiteral("address");
   const char* fkt[] = {"off", "client", "server", "monitor"};
-  for (int i = 0; i < 4; ++i) av.TxtList[562 + i] = QString::fromLatin1(fkt[i]);
+  for (int i = 0; i < 4; ++i) av.texts.TxtList[562 + i] = QString::fromLatin1(fkt[i]);
   // Every cause admissible for every type: the link tests are not about the ASDU.
-  av.UrsMengen.assign(200, ~uint64_t(0));
+  av.texts.UrsMengen.assign(200, ~uint64_t(0));
 }
 
 constexpr uint32_t kIp127 = 0x0100007F;  // 127.0.0.1 in network byte order
@@ -196,7 +198,7 @@ class LinkFixture : public ::testing::Test {
   Station st;
   AufzeichnungsLog log;
   AufzeichnungsAnzeige anzeige;
-  LinkDienste dienste;
+  LinkReceiveServices dienste;
   IQuelle quelle;
   FakeServer server{ablauf};
   FakeClient c1{ablauf, "ES1"};
@@ -204,9 +206,9 @@ class LinkFixture : public ::testing::Test {
 
   void SetUp() override {
     st.log = &log;
-    st.meldung = &anzeige;
-    st.dienste = &dienste;
-    st.quellen = &quelle;
+    st.display = &anzeige;
+    st.receive = &dienste;
+    st.sources = &quelle;
     server.st = &st;
     st.es1.pss = st.es2.pss = &server;
     st.es1.pcs = &c1;
@@ -219,8 +221,8 @@ class LinkFixture : public ::testing::Test {
   uint32_t S2T(uint32_t s) const { return Sekunden2Ticks(st.av, s); }
 
   void Takt() {
-    EndeTakt(st.es1);
-    EndeTakt(st.es2);
+    MainTickEnd(st.es1);
+    MainTickEnd(st.es2);
     ++st.av.Tick;
   }
   void Ticks(uint32_t n) {
@@ -271,3 +273,5 @@ class LinkFixture : public ::testing::Test {
   // Entries of the wire order since index `ab`.
   Ablauf Seit(size_t ab) const { return Ablauf(ablauf.begin() + long(std::min(ab, ablauf.size())), ablauf.end()); }
 };
+
+}  // namespace telebench

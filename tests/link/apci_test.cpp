@@ -4,6 +4,8 @@
 
 #include <QtEndian>
 
+namespace telebench {
+
 namespace {
 
 bool Beginnt(const std::string& s, const std::string& anfang) { return s.rfind(anfang, 0) == 0; }
@@ -507,3 +509,5 @@ TEST_F(Apci, ClientWaitsForItsStartdtTimeBeforeSendingIFrames) {
 }
 
 }  // namespace
+
+}  // namespace telebench

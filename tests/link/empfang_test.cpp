@@ -8,17 +8,20 @@
 
 #include "config/TextTable.h"
 #include "core/Station.h"
-#include "decode/Katalog.h"
+#include "core/TextIds.h"
+#include "decode/Catalogue.h"
 #include "link/Empfang.h"
 #include "link/Sequenz.h"
-#include "link/Zeit.h"
+#include "core/Ticks.h"
+
+namespace telebench {
 
 namespace {
 
 using Bytes = std::vector<uint8_t>;
 
 // Everything the assembler hands on, and in which order.
-class RecLog : public TelegrammLog {
+class RecLog : public TelegramLog {
  public:
   std::vector<T_Telegramm> records;
   std::string* ablauf = nullptr;
@@ -26,10 +29,10 @@ class RecLog : public TelegrammLog {
     records.push_back(te);
     if (ablauf) *ablauf += 'L';
   }
-  int32_t Anzahl(uint8_t, bool) const override { return 0; }
+  int32_t Count(uint8_t, bool) const override { return 0; }
 };
 
-class RecDienste : public EmpfangsDienste {
+class RecDienste : public ReceiveServices {
  public:
   std::string ablauf;     // D file transfer, Z time-tag test, R reaction (L from the log)
   bool zeitOk = true;
@@ -48,8 +51,8 @@ class RecDienste : public EmpfangsDienste {
 // Admissible causes like the IEC 104 tables, coarsely: monitor direction,
 // commands, file transfer. Text 1009 holds every defined cause.
 void FuelleTexte(T_AllgVar& av) {
-  av.TxtList.clear();
-  for (int n = 0; n < 1100; ++n) av.TxtList.append(QString());
+  av.texts.TxtList.clear();
+  for (int n = 0; n < 1100; ++n) av.texts.TxtList.append(QString());
   auto kodiere = [](std::vector<int> cs) {
     QString s;
     for (int c : cs) s += QStringLiteral("%1").arg(c, 2, 10, QLatin1Char('0'));
@@ -59,11 +62,11 @@ void FuelleTexte(T_AllgVar& av) {
   for (int c = 1; c <= 47; ++c)
     if (c <= 13 || (c >= 20 && c <= 41) || c >= 44) alle.push_back(c);
   for (int c = 20; c <= 36; ++c) melde.push_back(c);
-  av.TxtList[kUrsTexte] = kodiere(alle);
+  av.texts.TxtList[kTxtAdmissibleCauses] = kodiere(alle);
   const QString typen = BaueTypStr();
   for (int p = 1; p <= typen.size(); ++p) {
     const int t = typen[p - 1].unicode();
-    av.TxtList[kUrsTexte + p] = kodiere(t < 45 ? melde : t < 120 ? befehl : t < 128 ? datei : alle);
+    av.texts.TxtList[kTxtAdmissibleCauses + p] = kodiere(t < 45 ? melde : t < 120 ? befehl : t < 128 ? datei : alle);
   }
   ApplyTextSettings(av);
 }
@@ -133,7 +136,7 @@ class Empfang : public ::testing::Test {
     st.av.online = true;
     st.av.Tick = 1000;
     st.log = &log;
-    st.dienste = &dienste;
+    st.receive = &dienste;
     log.ablauf = &dienste.ablauf;
     e.bp.fkt = fktClient;
     e.se.startdt = true;
@@ -644,7 +647,7 @@ TEST_F(Empfang, ServicesInOrderWithBareApduForTheReaction) {
 
 TEST_F(Empfang, WithoutLogOrServicesNothingBreaks) {
   st.log = nullptr;
-  st.dienste = nullptr;
+  st.receive = nullptr;
   Feed(I(0, 0, MessFloat(1)) + S(0) + Bytes{1, 2, 3});
   Schliessen();
   EXPECT_EQ(e.ctl.vr, 1);
@@ -707,3 +710,5 @@ TEST(Sekunden2Ticks, ByMeasuredTick) {
 }
 
 }  // namespace
+
+}  // namespace telebench

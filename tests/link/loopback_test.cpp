@@ -14,6 +14,8 @@
 #include "LinkFixture.h"
 #include "link/QtSockets.h"
 
+namespace telebench {
+
 namespace {
 
 QCoreApplication* App() {
@@ -45,7 +47,7 @@ class Loopback : public ::testing::Test {
  protected:
   Station st;
   TickLog log;
-  LinkDienste dienste;
+  LinkReceiveServices dienste;
   IQuelle quelle;
   std::unique_ptr<QtNetz> netz;
 
@@ -53,8 +55,8 @@ class Loopback : public ::testing::Test {
     App();
     log.av = &st.av;
     st.log = &log;
-    st.dienste = &dienste;
-    st.quellen = &quelle;
+    st.receive = &dienste;
+    st.sources = &quelle;
     st.av.Tick = 1000;
     st.av.msjetick = 50;
     st.av.ips = {QStringLiteral("127.0.0.1")};
@@ -81,8 +83,8 @@ class Loopback : public ::testing::Test {
     QEventLoop schleife;
     QTimer::singleShot(1, &schleife, &QEventLoop::quit);
     schleife.exec();
-    EndeTakt(st.es1);
-    EndeTakt(st.es2);
+    MainTickEnd(st.es1);
+    MainTickEnd(st.es2);
     ++st.av.Tick;
   }
   // Ticks until cond holds, at most n ticks.
@@ -322,3 +324,5 @@ TEST_F(Loopback, T0ExpiryWithoutAPeerTakesTheStationOffline) {
 }
 
 }  // namespace
+
+}  // namespace telebench

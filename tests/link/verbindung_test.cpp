@@ -4,7 +4,9 @@
 
 #include "LinkFixture.h"
 #include "link/Sequenz.h"
-#include "link/Uebersicht.h"
+#include "link/OverviewTexts.h"
+
+namespace telebench {
 
 namespace {
 
@@ -165,7 +167,7 @@ TEST_F(Verbindung, T0ExpiryTakesTheStationOffline) {
   Takt();
   ASSERT_EQ(Ereignisse(evT0).size(), 1u);
   EXPECT_FALSE(st.av.online);
-  EXPECT_EQ(st.av.paramRec.flag(kFlagOnline), 0);
+  EXPECT_EQ(st.av.files.paramRec.flag(kFlagOnline), 0);
   EXPECT_FALSE(st.es1.open);
   EXPECT_FALSE(st.es2.open);
   EXPECT_FALSE(server.lauscht);
@@ -304,23 +306,23 @@ TEST_F(Verbindung, OverviewCellTexts) {
   OnlineSetzen(st, true);
   ServerAnnehmen(st, Daten(kIp127, 50000));
   Empfange(st.es1, UFrame(uTestfrAct));
-  const QStringList kopf = UebersichtKopf(st);
-  EXPECT_EQ(kopf.size(), kUebersichtSpalten);
+  const QStringList kopf = OverviewHeader(st);
+  EXPECT_EQ(kopf.size(), kOverviewColumns);
   EXPECT_EQ(kopf[6], QStringLiteral("address"));
   // ES2 as server while ES1 is one shows ES1's port, the port of the shared socket.
-  auto n = [&](uint8_t ek, bool f) { return QString::number(log.Anzahl(ek, f)); };
-  EXPECT_EQ(UebersichtZeile(st, st.es1), (QStringList{"ES1", n(ekE1, false), n(ekE1, true), n(ekS1, false),
+  auto n = [&](uint8_t ek, bool f) { return QString::number(log.Count(ek, f)); };
+  EXPECT_EQ(OverviewRow(st, st.es1), (QStringList{"ES1", n(ekE1, false), n(ekE1, true), n(ekS1, false),
                                                       n(ekS1, true), "connected", "127.0.0.1", "50000,2404", "server"}));
-  EXPECT_EQ(UebersichtZeile(st, st.es2), (QStringList{"ES2", n(ekE2, false), n(ekE2, true), n(ekS2, false),
+  EXPECT_EQ(OverviewRow(st, st.es2), (QStringList{"ES2", n(ekE2, false), n(ekE2, true), n(ekS2, false),
                                                       n(ekS2, true), "open", "0.0.0.0", "-,2404", "server"}));
 
   st.es1.bp.fkt = fktMonitor;
   st.es1.bp.ipa2 = kIpA;
   st.es1.bp.und = true;
-  st.av.TxtList[383] = QStringLiteral(" eth");
-  EXPECT_EQ(UebersichtKopf(st)[6], QStringLiteral("monitored"));
-  EXPECT_EQ(UebersichtZeile(st, st.es2)[6], QStringLiteral("&10.0.0.10"));
-  EXPECT_EQ(UebersichtZeile(st, st.es1)[8], QStringLiteral("monitor eth"));
+  st.av.texts.TxtList[383] = QStringLiteral(" eth");
+  EXPECT_EQ(OverviewHeader(st)[6], QStringLiteral("monitored"));
+  EXPECT_EQ(OverviewRow(st, st.es2)[6], QStringLiteral("&10.0.0.10"));
+  EXPECT_EQ(OverviewRow(st, st.es1)[8], QStringLiteral("monitor eth"));
 }
 
 TEST_F(Verbindung, ReceiveIndicatorLightsOncePerReadAndGoesDarkAfterTwoTicks) {
@@ -345,3 +347,5 @@ TEST_F(Verbindung, ReceiveIndicatorLightsOncePerReadAndGoesDarkAfterTwoTicks) {
 }
 
 }  // namespace
+
+}  // namespace telebench

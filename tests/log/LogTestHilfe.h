@@ -10,32 +10,37 @@
 #include <memory>
 
 #include "core/Station.h"
+#include "log/LogReader.h"
 #include "log/LogStore.h"
 #include "support/Aufzeichner.h"
+
+namespace telebench {
 
 // 2024-03-07 13:25:00.000 local time, in ms since 1970 local.
 constexpr int64_t kT0 = 19789LL * 86400000 + (13 * 3600 + 25 * 60) * 1000LL;
 
-class TestFilter : public TelegrammFilter {
+class TestFilter : public TelegramFilter {
  public:
   bool logDurch = true;   // log filter result
   int versteckTa = -1;    // kind hidden by the output filter
   bool mitLink = true;
-  bool LogFilterTest(const T_Telegramm& te) override { return logDurch && te.ta != 99; }
-  bool OutputFilterTest(const T_Telegramm& te) override { return te.ta != versteckTa; }
+  bool ausgabeFilterEin = false;  // `afi.ein`
+  bool LogFilterTest(const T_Telegramm& te) const override { return logDurch && te.ta != 99; }
+  bool OutputFilterTest(const T_Telegramm& te) const override { return te.ta != versteckTa; }
   bool MitLink() const override { return mitLink; }
+  bool OutputFilterOn() const override { return ausgabeFilterEin; }
 };
 
-class TestAbnehmer : public LogAbnehmer {
+class TestAbnehmer : public LogConsumer {
  public:
   int abbild = 0, statistik = 0, abbildWeg = 0, statistikWeg = 0;
   bool aktiv = true;
-  void AbbildNeu(const T_Telegramm&) override { ++abbild; }
-  void StatistikNeu(const T_Telegramm&) override { ++statistik; }
-  bool AbbildAktiv() const override { return aktiv; }
-  bool StatistikAktiv() const override { return aktiv; }
-  void AbbildLoeschen() override { ++abbildWeg; }
-  void StatistikLoeschen() override { ++statistikWeg; }
+  void ObjUpdate(const T_Telegramm&) override { ++abbild; }
+  void VbUpdate(const T_Telegramm&) override { ++statistik; }
+  bool ImageActive() const override { return aktiv; }
+  bool StatsActive() const override { return aktiv; }
+  void ObjClear() override { ++abbildWeg; }
+  void VbClear() override { ++statistikWeg; }
 };
 
 inline T_Telegramm Leer() {
@@ -82,11 +87,19 @@ class LogTest : public ::testing::Test {
   AufzeichnungsAnzeige anzeige;
   int64_t uhr = kT0;
   std::unique_ptr<LogStore> log;
+  std::unique_ptr<LogReader> reader;
+
+  // The test's reader of the live log, with the store's current filter.
+  LogReader& rd() {
+    if (!reader) reader = log->NewReader();
+    reader->SetFilter(log->filter());
+    return *reader;
+  }
 
   void SetUp() override {
     ASSERT_TRUE(dir.isValid());
     T_AllgVar& av = st.av;
-    for (int i = 0; i < 2000; ++i) av.TxtList.append(QString());
+    for (int i = 0; i < 2000; ++i) av.texts.TxtList.append(QString());
     av.PutText(882, QStringLiteral("Datei %s fehlt"));
     av.PutText(1199, QStringLiteral("QorxLog"));
     av.PutText(1200, QStringLiteral(".lg4"));
@@ -95,13 +108,14 @@ class LogTest : public ::testing::Test {
     av.PutText(1203, QStringLiteral("Lesefehler "));
     av.PutText(1204, QStringLiteral("Online: anderes Log?"));
     av.PutText(1205, QStringLiteral("Log %s löschen?"));
-    av.DataDir = dir.path() + u'/';
+    av.files.DataDir = dir.path() + u'/';
     av.ap.MaxLog = 1;  // 32 blocks
-    st.meldung = &anzeige;
+    st.display = &anzeige;
     NeuerStore();
   }
 
   void NeuerStore() {
+    reader.reset();
     log.reset();
     log = std::make_unique<LogStore>(st, [this] { return uhr; });
     st.log = log.get();
@@ -115,3 +129,5 @@ class LogTest : public ::testing::Test {
     for (int i = 0; i < n; ++i) Anhaengen(IRahmen(lg));
   }
 };
+
+}  // namespace telebench

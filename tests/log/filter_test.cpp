@@ -11,9 +11,14 @@
 #include <initializer_list>
 #include <vector>
 
-#include "log/FilterDatei.h"
-#include "log/FilterTest.h"
+#include "core/TextIds.h"
+#include "decode/TypeIds.h"
+#include "decode/LineGenerator.h"
+#include "log/FilterFile.h"
+#include "log/FilterDecision.h"
 #include "log/LogTestHilfe.h"
+
+namespace telebench {
 
 namespace {
 
@@ -27,7 +32,7 @@ T_AdrStruktur Fields(std::initializer_list<int> widths) {
 
 T_AllgVar Station1(std::initializer_list<int> ca = {16}, std::initializer_list<int> ioa = {24}) {
   T_AllgVar av;
-  for (int i = 0; i < 1300; ++i) av.TxtList.append(QString());
+  for (int i = 0; i < 1300; ++i) av.texts.TxtList.append(QString());
   av.PutText(kTxtFilterExtension, QStringLiteral("flt"));
   av.ap.adrca = Fields(ca);
   av.ap.adrioa = Fields(ioa);
@@ -498,9 +503,35 @@ TEST(FilterTest, AsduRowsAndObjects) {
   }
   // The view's per-object skip agrees.
   const T_FilterEx f = Filter(av, [](T_FilterEx& f) { Row(f, fcIoa1 + 2) = {fcIoa1 + 2, 1, 4}; });
-  EXPECT_FALSE(FilterObjectTest(f, sq, 1, av));
-  EXPECT_TRUE(FilterObjectTest(f, sq, 2, av));
-  EXPECT_FALSE(FilterObjectTest(f, sq, 3, av));
+  const int n = StoredApduLength(sq);
+  EXPECT_FALSE(FilterObjectTest(f, sq, LocateObject(sq, 1, n), av));
+  EXPECT_TRUE(FilterObjectTest(f, sq, LocateObject(sq, 2, n), av));
+  EXPECT_FALSE(FilterObjectTest(f, sq, LocateObject(sq, 3, n), av));
+}
+
+// The views skip objects by the output filter on their own copy of the
+// telegram, whose length no longer counts the identity behind the APDU: the
+// quality criterion must still find the quality octets of every object.
+TEST(FilterTest, ViewsShowTheObjectsOfATelegramWithIdentityThatPassQuality) {
+  Station st;
+  st.av = Station1();
+  st.av.log.afi.qua1 = fqIV;
+  FilterPrepare(st.av.log.afi, st.av);
+  st.av.log.afi.ein = true;
+  // Three single points, only the last one invalid, and the 12 identity octets.
+  T_Telegramm te = ITele(M_SP_NA_1, 3, {1, 0, 0, 0x00, 2, 0, 0, 0x00, 3, 0, 0, 0x80});
+  for (int i = 0; i < 12; ++i) te.b[te.lg + i] = uint8_t(i + 1);
+  te.lg = int16_t(te.lg + 12);
+  te.idm = 12;
+  ASSERT_TRUE(FilterTest(st.av.log.afi, te, Ctx(st.av)));
+  const StationFilters filters(st.av);
+  T_TeleAusgabe ctx;
+  PrepareOutput(ctx, st, viewExport);
+  ctx.objectFilter = &filters;
+  InitAusgabe(ctx, te);
+  ASSERT_TRUE(NextObject(ctx));
+  EXPECT_EQ(ctx.objnr, 3);
+  EXPECT_FALSE(NextObject(ctx));
 }
 
 TEST(FilterTest, QualityBits) {
@@ -549,11 +580,11 @@ TEST(FilterTest, QualityBits) {
 
 TEST(FilterTest, LinkFramesFollowTheLinkOptionInTheOutputFilterOnly) {
   T_AllgVar av = Station1();
-  av.afi = Filter(av, [](T_FilterEx& f) { f.ken = 15 & ~2; });  // hide S1 only
-  av.afi.ein = true;
+  av.log.afi = Filter(av, [](T_FilterEx& f) { f.ken = 15 & ~2; });  // hide S1 only
+  av.log.afi.ein = true;
   FilterContext c = Ctx(av);
   c.mitLink = false;
-  EXPECT_TRUE(FilterTest(av.afi, SFrame(), c));  // as log filter
+  EXPECT_TRUE(FilterTest(av.log.afi, SFrame(), c));  // as log filter
   EXPECT_FALSE(OutputFilterTest(SFrame(), c));
   EXPECT_FALSE(OutputFilterTest(Captured(taCapture3, {1, 1, 1, 1}, {2, 2, 2, 2}, 1, 2), c));
   EXPECT_TRUE(OutputFilterTest(kMeasured2, c));
@@ -613,15 +644,15 @@ TEST(OutputFilterTest, DefaultTestWhenSwitchedOff) {
 
 TEST(FilterCommands, TakeOverAndToggle) {
   T_AllgVar av = Station1();
-  av.afi = FilterReset(av);
+  av.log.afi = FilterReset(av);
   EXPECT_FALSE(OutputFilterToggle(av));  // nothing defined: refused (text 1215)
-  EXPECT_FALSE(av.afi.ein);
-  FilterTakeOver(av.afi, Filter(av, [](T_FilterEx& f) { f.ta = fkData; }));
-  EXPECT_TRUE(av.afi.ein);
+  EXPECT_FALSE(av.log.afi.ein);
+  FilterTakeOver(av.log.afi, Filter(av, [](T_FilterEx& f) { f.ta = fkData; }));
+  EXPECT_TRUE(av.log.afi.ein);
   EXPECT_TRUE(OutputFilterToggle(av));
-  EXPECT_FALSE(av.afi.ein);
-  FilterTakeOver(av.afi, FilterReset(av));
-  EXPECT_FALSE(av.afi.ein);
+  EXPECT_FALSE(av.log.afi.ein);
+  FilterTakeOver(av.log.afi, FilterReset(av));
+  EXPECT_FALSE(av.log.afi.ein);
 }
 
 // ---------------------------------------------------------------------------
@@ -633,7 +664,7 @@ class FilterFileTest : public ::testing::Test {
   T_AllgVar av = Station1();
   void SetUp() override {
     ASSERT_TRUE(dir.isValid());
-    av.DataDir = dir.path() + u'/';
+    av.files.DataDir = dir.path() + u'/';
   }
   QString Write(const QString& name, const QByteArray& bytes) {
     const QString p = dir.filePath(name);
@@ -660,7 +691,7 @@ TEST_F(FilterFileTest, SaveWritesTheRecordAndLoadReadsItBack) {
   f.id = 0;
   f.fltInd = 2;
   const QString path = FilterFilePath(av, QStringLiteral("Messwerte"));
-  EXPECT_EQ(path, av.DataDir + QStringLiteral("Messwerte.flt"));
+  EXPECT_EQ(path, av.files.DataDir + QStringLiteral("Messwerte.flt"));
   ASSERT_TRUE(FilterFileSave(path, f));
   const QByteArray bytes = DateiInhalt(path);
   ASSERT_EQ(bytes.size(), 768);
@@ -804,23 +835,23 @@ class FilterLogTest : public LogTest {
   std::vector<int32_t> Shown() {
     std::vector<int32_t> nr;
     T_Telegramm te;
-    while (log->letzte().Holen(te)) nr.push_back(te.nr);
+    while (log->recent().Get(te)) nr.push_back(te.nr);
     return nr;
   }
 };
 
 TEST_F(FilterLogTest, LogFilterDropsAndNumbersCountFromTheOldest) {
   // Keep telegram numbers 1..2 only, counted from the oldest in the log.
-  st.av.lfi = Filter(st.av, [](T_FilterEx& f) { Row(f, fcNumber) = {fcNumber, 1, 1, 2, 2}; });
-  FilterTakeOver(st.av.lfi, st.av.lfi);
-  ASSERT_TRUE(st.av.lfi.ein);
+  st.av.log.lfi = Filter(st.av, [](T_FilterEx& f) { Row(f, fcNumber) = {fcNumber, 1, 1, 2, 2}; });
+  FilterTakeOver(st.av.log.lfi, st.av.log.lfi);
+  ASSERT_TRUE(st.av.log.lfi.ein);
   for (int i = 0; i < 4; ++i) Anhaengen(kMeasured2);
   EXPECT_EQ(log->ring().nrneu, 2);
   EXPECT_EQ(Shown(), (std::vector<int32_t>{1, 2}));
 
   // A type filter: rejected telegrams take no number.
-  st.av.lfi = Filter(st.av, [](T_FilterEx& f) { Row(f, fcType) = {fcType, 1, 1}; });
-  st.av.lfi.ein = true;
+  st.av.log.lfi = Filter(st.av, [](T_FilterEx& f) { Row(f, fcType) = {fcType, 1, 1}; });
+  st.av.log.lfi.ein = true;
   Anhaengen(kMeasured2);
   Anhaengen(ITele(1, 1, {5, 0, 0, 1}));
   Anhaengen(Message());
@@ -829,14 +860,16 @@ TEST_F(FilterLogTest, LogFilterDropsAndNumbersCountFromTheOldest) {
 }
 
 TEST_F(FilterLogTest, OutputFilterDecidesTheLiveRing) {
-  st.av.paramRec.flag(kFlagLinkColumn) = 0;
+  st.av.files.paramRec.flag(kFlagLinkColumn) = 0;
   EXPECT_FALSE(filters->MitLink());
   Anhaengen(SFrame());      // 1: hidden without the link column
   Anhaengen(kMeasured2);    // 2
-  st.av.afi = Filter(st.av, [](T_FilterEx& f) { f.qua1 = fqIV; });
-  st.av.afi.ein = true;
+  st.av.log.afi = Filter(st.av, [](T_FilterEx& f) { f.qua1 = fqIV; });
+  st.av.log.afi.ein = true;
   Anhaengen(ITele(1, 1, {5, 0, 0, 0x01}));  // 3: good quality, hidden
   Anhaengen(kMeasured2);                     // 4: second object IV
   EXPECT_EQ(log->ring().nrneu, 4);
   EXPECT_EQ(Shown(), (std::vector<int32_t>{2, 4}));
 }
+
+}  // namespace telebench

@@ -1,6 +1,8 @@
 // The log file byte for byte: header, ring header, block head and records.
 #include "LogTestHilfe.h"
 
+namespace telebench {
+
 namespace {
 QByteArray Hex(const char* h) { return QByteArray::fromHex(QByteArray(h).replace(' ', "")); }
 
@@ -42,9 +44,9 @@ class LogFormatTest : public LogTest {};
 
 TEST_F(LogFormatTest, FinalisedFileIsByteExact) {
   st.av.ap.MaxLog = 0;
-  st.av.afi.ein = true;
-  st.av.lfi.ken = 3;
-  st.av.lfi.prt = {0, 1, 2404, 0, 0};
+  st.av.log.afi.ein = true;
+  st.av.log.lfi.ken = 3;
+  st.av.log.lfi.prt = {0, 1, 2404, 0, 0};
   const QString pfad = Pfad("gold.lg4");
   log->LogOpen(pfad, false);
   GoldeneTelegramme(uhr, [&](T_Telegramm te) { log->LogAppend(te); });
@@ -97,7 +99,7 @@ TEST(LogFormat, RingCapacity) {
   struct Fall {
     int32_t maxLog, bloecke;
   } faelle[] = {{0, 1}, {1, 32}, {2, 63}, {200, 6251}, {2000, 62501}, {-3, 1}, {5000, 62501}};
-  for (const auto& f : faelle) EXPECT_EQ(RingBloecke(f.maxLog), f.bloecke) << f.maxLog;
+  for (const auto& f : faelle) EXPECT_EQ(RingBlocks(f.maxLog), f.bloecke) << f.maxLog;
 }
 
 // A record that would end at block offset 32,768 starts the next block; one
@@ -116,14 +118,14 @@ TEST_F(LogFormatTest, RecordEndingAtBlockEndStartsNextBlock) {
     T_Telegramm te = IRahmen(f.lg);
     log->LogAppend(te);
     EXPECT_EQ(log->ring().akt, f.naechsterBlock ? 1 : 0);
-    const T_LogBlock& b = log->speicher().block();
+    const T_LogBlock& b = log->file().block();
     if (f.naechsterBlock) {
       EXPECT_EQ(te.lgv, 0);
       EXPECT_EQ(b.k.nrerst, 112);
       EXPECT_EQ(b.k.letzt, 0u);
       // The closed block on disk: last record at 32,404, numbers 1..111.
-      log->LogSichern();
-      const QByteArray d = DateiInhalt(st.av.dtlog);
+      log->LogFlush();
+      const QByteArray d = DateiInhalt(st.av.log.dtlog);
       EXPECT_EQ(LiesBei<uint32_t>(d, 2128 + 4), 32404u - 64);
       EXPECT_EQ(LiesBei<int32_t>(d, 2128 + 12), 111);
       EXPECT_EQ(LiesBei<int32_t>(d, 2128 + 32), 111);
@@ -149,12 +151,12 @@ TEST_F(LogFormatTest, OneBlockRingOverwritesItself) {
   EXPECT_EQ(r.nralt, 112);  // last number of the overwritten block + 1
   EXPECT_EQ(r.nrneu, 112);
   Fuellen(5, 270);
-  log->LogReaderOpen(false);
-  EXPECT_EQ(log->LogSatz().nr, 112);
+  rd().LogReaderOpen(false);
+  EXPECT_EQ(rd().Current().nr, 112);
   int n = 1;
-  while (log->LogStepForward()) ++n;
+  while (rd().LogStepForward()) ++n;
   EXPECT_EQ(n, 6);
-  EXPECT_EQ(log->LogGesamt(), 6);
+  EXPECT_EQ(rd().Total(), 6);
 }
 
 TEST_F(LogFormatTest, RingWrapMovesOldestBlock) {
@@ -164,17 +166,17 @@ TEST_F(LogFormatTest, RingWrapMovesOldestBlock) {
   EXPECT_EQ(r.akt, 3);
   EXPECT_EQ(r.alt, 4);
   EXPECT_EQ(r.nralt, 4 * 111 + 1);
-  log->LogReaderOpen(false);
-  EXPECT_EQ(log->LogSatz().nr, r.nralt);
+  rd().LogReaderOpen(false);
+  EXPECT_EQ(rd().Current().nr, r.nralt);
   int64_t n = 1;
-  int32_t vor = log->LogSatz().nr;
-  while (log->LogStepForward()) {
-    ASSERT_EQ(log->LogSatz().nr, vor + 1);
-    vor = log->LogSatz().nr;
+  int32_t vor = rd().Current().nr;
+  while (rd().LogStepForward()) {
+    ASSERT_EQ(rd().Current().nr, vor + 1);
+    vor = rd().Current().nr;
     ++n;
   }
   EXPECT_EQ(vor, r.nrneu);
-  EXPECT_EQ(n, log->LogGesamt());
+  EXPECT_EQ(n, rd().Total());
   EXPECT_EQ(n, 31 * 111 + 1);
 }
 
@@ -195,7 +197,7 @@ TEST_F(LogFormatTest, NumbersWrapAt31Bits) {
   Fuellen(4, 270);  // three of them into the second block
   EXPECT_EQ(log->ring().nralt, 0x7FFFFFFE);
   EXPECT_EQ(log->ring().nrneu, 111);
-  log->LogSichern();
+  log->LogFlush();
   const QByteArray d = DateiInhalt(pfad);
   EXPECT_EQ(LiesBei<int32_t>(d, 2128 + 8), 0x7FFFFFFE);
   EXPECT_EQ(LiesBei<int32_t>(d, 2128 + 32), 111);  // count across the wrap
@@ -203,22 +205,22 @@ TEST_F(LogFormatTest, NumbersWrapAt31Bits) {
   EXPECT_EQ(LiesBei<int32_t>(d, 2128 + 64 + 294 + 16), 0x7FFFFFFF);
   EXPECT_EQ(LiesBei<int32_t>(d, 2128 + 64 + 2 * 294 + 16), 0);
 
-  log->LogReaderOpen(false);
-  EXPECT_EQ(log->LogGesamt(), 114);
-  ASSERT_TRUE(log->LogGeheZu(2));
-  EXPECT_EQ(log->LogSatz().nr, 0);
-  ASSERT_TRUE(log->LogGeheZu(112));
-  EXPECT_EQ(log->LogSatz().nr, 110);
-  EXPECT_EQ(log->LogPosition(), 112);
+  rd().LogReaderOpen(false);
+  EXPECT_EQ(rd().Total(), 114);
+  ASSERT_TRUE(rd().JumpTo(2));
+  EXPECT_EQ(rd().Current().nr, 0);
+  ASSERT_TRUE(rd().JumpTo(112));
+  EXPECT_EQ(rd().Current().nr, 110);
+  EXPECT_EQ(rd().Position(), 112);
 }
 
 TEST_F(LogFormatTest, HeaderRestoresSettingsWithFiltersOff) {
   const QString pfad = Pfad("kopf.lg4");
   st.av.ap.mw100 = 1234;
-  st.av.afi.ein = true;
-  st.av.afi.ken = 5;
-  st.av.lfi.ein = true;
-  st.av.lfi.prt.w1 = 2405;
+  st.av.log.afi.ein = true;
+  st.av.log.afi.ken = 5;
+  st.av.log.lfi.ein = true;
+  st.av.log.lfi.prt.w1 = 2405;
   st.es1.bp.t1 = 33;
   st.es2.bp.k = 7;
   log->LogOpen(pfad, false);
@@ -226,18 +228,49 @@ TEST_F(LogFormatTest, HeaderRestoresSettingsWithFiltersOff) {
   log->LogClose();
 
   st.av.ap = AllgParDefault();
-  st.av.afi = FilterExDefault();
-  st.av.lfi = FilterExDefault();
+  st.av.log.afi = FilterExDefault();
+  st.av.log.lfi = FilterExDefault();
   st.es1.bp = BetriebsParDefault();
   st.es2.bp = BetriebsParDefault();
   log->LogOpen(pfad, false);
   EXPECT_EQ(st.av.ap.mw100, 1234);
-  EXPECT_EQ(st.av.afi.ken, 5);
-  EXPECT_FALSE(st.av.afi.ein);
-  EXPECT_FALSE(st.av.lfi.ein);
-  EXPECT_EQ(st.av.lfi.prt.w1, 2405);
+  EXPECT_EQ(st.av.log.afi.ken, 5);
+  EXPECT_FALSE(st.av.log.afi.ein);
+  EXPECT_FALSE(st.av.log.lfi.ein);
+  EXPECT_EQ(st.av.log.lfi.prt.w1, 2405);
   EXPECT_EQ(st.es1.bp.t1, 33u);
   EXPECT_EQ(st.es2.bp.k, 7);
+}
+
+// A crafted header with end parameters no dialog can choose: each takes its
+// default, so an end with k = 0 in its log can still send.
+TEST_F(LogFormatTest, HeaderEndParametersOutsideTheirRangesTakeTheirDefaults) {
+  const QString pfad = Pfad("k0.lg4");
+  log->LogOpen(pfad, false);
+  Fuellen(1);
+  log->LogClose();
+  QByteArray roh = DateiInhalt(pfad);
+  T_DateiKopf k;
+  std::memcpy(&k, roh.constData(), sizeof k);
+  k.bp1.k = 0;
+  k.bp1.w = 1001;
+  k.bp1.t1 = 0;
+  k.bp1.t3 = 10001;
+  k.bp1.tlg = 39;
+  k.bp1.t2 = 33;           // in range: kept
+  k.bp2.fkt = fktMonitor;  // ES2 is never a monitor
+  std::memcpy(roh.data(), &k, sizeof k);
+  DateiSchreibenTest(pfad, roh);
+
+  log->LogOpen(pfad, false);
+  const T_BetriebsPar d = BetriebsParDefault();
+  EXPECT_EQ(st.es1.bp.k, d.k);
+  EXPECT_EQ(st.es1.bp.w, d.w);
+  EXPECT_EQ(st.es1.bp.t1, d.t1);
+  EXPECT_EQ(st.es1.bp.t3, d.t3);
+  EXPECT_EQ(st.es1.bp.tlg, d.tlg);
+  EXPECT_EQ(st.es1.bp.t2, 33u);
+  EXPECT_EQ(st.es2.bp.fkt, fktAus);
 }
 
 TEST(LogFormat, OlderHeaderLayouts) {
@@ -251,10 +284,10 @@ TEST(LogFormat, OlderHeaderLayouts) {
   T_BetriebsPar zweiter = BetriebsParDefault();
   zweiter.t1 = 55;
   std::memcpy(reinterpret_cast<uint8_t*>(&k) + 1016 + 248, &zweiter, 248);
-  st.av.afi.ken = 9;
+  st.av.log.afi.ken = 9;
   DateiKopfLaden(st, k);
   EXPECT_EQ(st.av.ap.mw100, 777);
-  EXPECT_EQ(st.av.afi.ken, 9);  // filters untouched by the older layout
+  EXPECT_EQ(st.av.log.afi.ken, 9);  // filters untouched by the older layout
   EXPECT_EQ(st.es1.bp.t1, 44u);
   EXPECT_EQ(st.es2.bp.t1, 55u);
 
@@ -267,3 +300,5 @@ TEST(LogFormat, OlderHeaderLayouts) {
   EXPECT_EQ(st.av.ap.mw100, 777);
   EXPECT_EQ(st.es1.bp.t1, 44u);
 }
+
+}  // namespace telebench

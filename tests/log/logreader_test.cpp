@@ -2,11 +2,13 @@
 // and large moves, jumps, and corrupt records in the file.
 #include "LogTestHilfe.h"
 
+namespace telebench {
+
 class LogReaderTest : public LogTest {
  protected:
   std::vector<int32_t> Vorwaerts() {
-    std::vector<int32_t> nrs{log->LogSatz().nr};
-    while (log->LogStepForward()) nrs.push_back(log->LogSatz().nr);
+    std::vector<int32_t> nrs{rd().Current().nr};
+    while (rd().LogStepForward()) nrs.push_back(rd().Current().nr);
     return nrs;
   }
   static std::vector<int32_t> Folge(int32_t von, int32_t bis) {
@@ -20,22 +22,22 @@ TEST_F(LogReaderTest, StepsBothWaysAcrossBlocksAndFollowsWriter) {
   log->LogOpen(Pfad("schritt.lg4"), false);
   for (int i = 0; i < 600; ++i) Anhaengen(IRahmen(6 + (i * 37) % 265));
   ASSERT_GE(log->ring().akt, 2);
-  log->LogReaderOpen(true);
-  EXPECT_EQ(log->LogSatz().nr, 600);
+  rd().LogReaderOpen(true);
+  EXPECT_EQ(rd().Current().nr, 600);
   std::vector<int32_t> rueck{600};
-  while (log->LogStepBack()) rueck.push_back(log->LogSatz().nr);
+  while (rd().LogStepBack()) rueck.push_back(rd().Current().nr);
   std::vector<int32_t> soll = Folge(1, 600);
   std::reverse(soll.begin(), soll.end());
   EXPECT_EQ(rueck, soll);
-  EXPECT_FALSE(log->LogStepBack());
-  EXPECT_EQ(log->LogSatz().nr, 1);
+  EXPECT_FALSE(rd().LogStepBack());
+  EXPECT_EQ(rd().Current().nr, 1);
 
   EXPECT_EQ(Vorwaerts(), Folge(1, 600));
-  EXPECT_FALSE(log->LogStepForward());
+  EXPECT_FALSE(rd().LogStepForward());
   // A new telegram, in the same block and then in a new one.
   Fuellen(1, 20);
-  ASSERT_TRUE(log->LogStepForward());
-  EXPECT_EQ(log->LogSatz().nr, 601);
+  ASSERT_TRUE(rd().LogStepForward());
+  EXPECT_EQ(rd().Current().nr, 601);
   const int32_t blk = log->ring().akt;
   while (log->ring().akt == blk) Fuellen(1, 270);
   EXPECT_EQ(Vorwaerts().back(), log->ring().nrneu);
@@ -43,13 +45,13 @@ TEST_F(LogReaderTest, StepsBothWaysAcrossBlocksAndFollowsWriter) {
 
 TEST_F(LogReaderTest, EmptyLogYieldsFirstTelegramWhenItArrives) {
   log->LogOpen(Pfad("leer.lg4"), false);
-  log->LogReaderOpen(true);
-  EXPECT_EQ(log->LogSatz().lga, 0);
-  EXPECT_FALSE(log->LogStepForward());
-  EXPECT_FALSE(log->LogStepBack());
+  rd().LogReaderOpen(true);
+  EXPECT_EQ(rd().Current().lga, 0);
+  EXPECT_FALSE(rd().LogStepForward());
+  EXPECT_FALSE(rd().LogStepBack());
   Fuellen(1);
-  ASSERT_TRUE(log->LogStepForward());
-  EXPECT_EQ(log->LogSatz().nr, 1);
+  ASSERT_TRUE(rd().LogStepForward());
+  EXPECT_EQ(rd().Current().nr, 1);
 }
 
 TEST_F(LogReaderTest, SmallMovesCountOnlyShownRecords) {
@@ -63,21 +65,21 @@ TEST_F(LogReaderTest, SmallMovesCountOnlyShownRecords) {
     if (i % 2 == 0) te.ta = taS;
     Anhaengen(te);
   }
-  log->LogReaderOpen(false);
-  EXPECT_EQ(log->LogSatz().nr, 1);
-  log->LogMoveBy(3);
-  EXPECT_EQ(log->LogSatz().nr, 6);
-  log->LogMoveBy(-2);
-  EXPECT_EQ(log->LogSatz().nr, 2);
-  log->LogMoveBy(100);
-  EXPECT_EQ(log->LogSatz().nr, 40);
+  rd().LogReaderOpen(false);
+  EXPECT_EQ(rd().Current().nr, 1);
+  rd().LogMoveBy(3);
+  EXPECT_EQ(rd().Current().nr, 6);
+  rd().LogMoveBy(-2);
+  EXPECT_EQ(rd().Current().nr, 2);
+  rd().LogMoveBy(100);
+  EXPECT_EQ(rd().Current().nr, 40);
   // Back to the start: the hidden first record is left for the first shown one.
   filter.mitLink = false;
-  log->LogMoveBy(-100);
-  EXPECT_EQ(log->LogSatz().nr, 2);
+  rd().LogMoveBy(-100);
+  EXPECT_EQ(rd().Current().nr, 2);
   filter.mitLink = true;
-  log->LogMoveBy(-1);
-  EXPECT_EQ(log->LogSatz().nr, 1);
+  rd().LogMoveBy(-1);
+  EXPECT_EQ(rd().Current().nr, 1);
 }
 
 TEST_F(LogReaderTest, JumpsAndLargeMovesLandOnTheRightRecord) {
@@ -86,32 +88,32 @@ TEST_F(LogReaderTest, JumpsAndLargeMovesLandOnTheRightRecord) {
     st.av.ap.MaxLog = maxLog;
     log->LogOpen(Pfad(QStringLiteral("sprung%1.lg4").arg(maxLog)), false);
     Fuellen(40000, 6);  // 30-byte records; the one-block ring and the 32-block ring both wrap
-    log->LogReaderOpen(true);
-    const int64_t gesamt = log->LogGesamt();
+    rd().LogReaderOpen(true);
+    const int64_t gesamt = rd().Total();
     const int32_t erst = log->ring().nralt;
     ASSERT_GT(gesamt, 0);
     ASSERT_GT(erst, 1);
     for (int64_t i : {int64_t(0), int64_t(1), int64_t(1089), int64_t(1090), gesamt / 2, gesamt - 1,
                       gesamt + 5, int64_t(-5)}) {
       SCOPED_TRACE(i);
-      ASSERT_TRUE(log->LogGeheZu(i));
+      ASSERT_TRUE(rd().JumpTo(i));
       const int64_t z = std::clamp<int64_t>(i, 0, gesamt - 1);
-      EXPECT_EQ(log->LogSatz().nr, erst + z);
-      EXPECT_EQ(log->LogPosition(), z);
+      EXPECT_EQ(rd().Current().nr, erst + z);
+      EXPECT_EQ(rd().Position(), z);
     }
     if (gesamt > 20000) {
-      log->LogGeheZu(100);
-      log->LogMoveBy(6000);
-      EXPECT_EQ(log->LogPosition(), 6100);
-      log->LogMoveBy(-7000);
-      EXPECT_EQ(log->LogPosition(), 0);
-      log->LogGeheZu(gesamt - 100);
-      log->LogMoveBy(10000);
-      EXPECT_EQ(log->LogPosition(), gesamt - 1);
+      rd().JumpTo(100);
+      rd().LogMoveBy(6000);
+      EXPECT_EQ(rd().Position(), 6100);
+      rd().LogMoveBy(-7000);
+      EXPECT_EQ(rd().Position(), 0);
+      rd().JumpTo(gesamt - 100);
+      rd().LogMoveBy(10000);
+      EXPECT_EQ(rd().Position(), gesamt - 1);
       // A jump leaves the reader able to step on in both directions.
-      log->LogGeheZu(5000);
-      EXPECT_TRUE(log->LogStepBack());
-      EXPECT_EQ(log->LogSatz().nr, erst + 4999);
+      rd().JumpTo(5000);
+      EXPECT_TRUE(rd().LogStepBack());
+      EXPECT_EQ(rd().Current().nr, erst + 4999);
       EXPECT_EQ(int64_t(Vorwaerts().size()), gesamt - 4999);
     }
     log->LogClose();
@@ -122,13 +124,13 @@ TEST_F(LogReaderTest, WriterOvertakingShownBlockIsCounted) {
   st.av.ap.MaxLog = 0;
   log->LogOpen(Pfad("ueberholt.lg4"), false);
   Fuellen(10, 270);
-  log->LogReaderOpen(true);
+  rd().LogReaderOpen(true);
   Fuellen(200, 270);  // overwrites the one block once
-  EXPECT_EQ(log->UeberholtHolen(), 0);  // the online display was shown
-  log->SetLogAnzeige(true);
+  EXPECT_EQ(log->TakeOvertaken(), 0);  // the online display was shown
+  log->SetViewReader(&rd());
   Fuellen(111, 270);
-  EXPECT_EQ(log->UeberholtHolen(), 1);
-  EXPECT_EQ(log->UeberholtHolen(), 0);
+  EXPECT_EQ(log->TakeOvertaken(), 1);
+  EXPECT_EQ(log->TakeOvertaken(), 0);
 }
 
 // Records read from the file are checked: a corrupt one ends the walk of its
@@ -164,16 +166,16 @@ TEST_F(LogReaderTest, CorruptRecordEndsItsBlock) {
     }
     anzeige.meldungen.clear();
     log->LogOpen(pfad, false);
-    log->LogReaderOpen(false);
+    rd().LogReaderOpen(false);
     std::vector<int32_t> soll = Folge(1, f.letztesGutes);
     const std::vector<int32_t> rest = Folge(112, 250);
     soll.insert(soll.end(), rest.begin(), rest.end());
     EXPECT_EQ(Vorwaerts(), soll);
     // Back from the second block onto the last good record of the first.
-    log->LogGeheZu(111);
-    ASSERT_EQ(log->LogSatz().nr, 112);
-    ASSERT_TRUE(log->LogStepBack());
-    EXPECT_EQ(log->LogSatz().nr, f.letztesGutes);
+    rd().JumpTo(111);
+    ASSERT_EQ(rd().Current().nr, 112);
+    ASSERT_TRUE(rd().LogStepBack());
+    EXPECT_EQ(rd().Current().nr, f.letztesGutes);
     EXPECT_EQ(anzeige.meldungen, QStringList{QStringLiteral("Lesefehler ") + pfad});
     log->LogClose();
   }
@@ -196,18 +198,18 @@ TEST_F(LogReaderTest, CorruptRecordInBlockBeingWrittenIsCutOff) {
   // Numbering goes on from the last record kept, so the block stays one run
   // of numbers and what is appended now survives the next open.
   Fuellen(2, 270);
-  log->LogReaderOpen(true);
-  EXPECT_EQ(log->LogSatz().nr, 227);
-  ASSERT_TRUE(log->LogStepBack());
-  ASSERT_TRUE(log->LogStepBack());
-  EXPECT_EQ(log->LogSatz().nr, 225);
-  EXPECT_EQ(log->LogSatz().lga, 294);
+  rd().LogReaderOpen(true);
+  EXPECT_EQ(rd().Current().nr, 227);
+  ASSERT_TRUE(rd().LogStepBack());
+  ASSERT_TRUE(rd().LogStepBack());
+  EXPECT_EQ(rd().Current().nr, 225);
+  EXPECT_EQ(rd().Current().lga, 294);
   log->LogClose();
   anzeige.meldungen.clear();
   log->LogOpen(pfad, false);
   EXPECT_TRUE(anzeige.meldungen.isEmpty());
   EXPECT_EQ(log->ring().nrneu, 227);
-  log->LogReaderOpen(false);
+  rd().LogReaderOpen(false);
   EXPECT_EQ(Vorwaerts(), Folge(1, 227));
 }
 
@@ -220,8 +222,44 @@ TEST_F(LogReaderTest, UnreadableBlockBeingWrittenStartsEmpty) {
   log->LogOpen(pfad, false);
   EXPECT_EQ(anzeige.meldungen, QStringList{QStringLiteral("Lesefehler ") + pfad});
   Fuellen(1, 270);
-  log->LogReaderOpen(false);
+  rd().LogReaderOpen(false);
   std::vector<int32_t> soll = Folge(1, 222);
   soll.push_back(251);
   EXPECT_EQ(Vorwaerts(), soll);
 }
+
+// Every user owns its reader: cursors do not move each other, the replay of
+// the views leaves the view's place alone, and a log opened anew closes
+// every reader on the old one.
+TEST_F(LogReaderTest, ReadersAreIndependentAndCloseWithTheirLog) {
+  TestAbnehmer ab;
+  log->SetConsumer(&ab);
+  log->LogOpen(Pfad("eigen.lg4"), false);
+  Fuellen(300, 200);
+  ASSERT_GE(log->ring().akt, 1);
+  const std::unique_ptr<LogReader> view = log->NewReader();
+  const std::unique_ptr<LogReader> other = log->NewReader();
+  view->LogReaderOpen(false);
+  other->LogReaderOpen(true);
+  view->LogMoveBy(10);
+  EXPECT_EQ(view->Current().nr, 11);
+  EXPECT_EQ(other->Current().nr, 300);
+  other->JumpTo(150);
+  EXPECT_EQ(view->Current().nr, 11);
+  log->LogRebuildViews();
+  EXPECT_EQ(ab.abbild, 600);  // 300 appended, 300 replayed
+  EXPECT_EQ(view->Current().nr, 11);
+  EXPECT_EQ(view->Position(), 10);
+
+  log->LogOpen(Pfad("anderes.lg4"), false);
+  EXPECT_FALSE(view->LogAusg());
+  EXPECT_EQ(view->Current().lga, 0);
+  EXPECT_FALSE(view->LogStepForward());
+  Fuellen(2);
+  view->LogReaderOpen(false);
+  EXPECT_EQ(view->Current().nr, 1);
+  EXPECT_TRUE(view->LogStepForward());
+  EXPECT_EQ(view->Current().nr, 2);
+}
+
+}  // namespace telebench

@@ -4,6 +4,8 @@
 
 #include <cmath>
 
+namespace telebench {
+
 class LogStoreTest : public LogTest {
  protected:
   // A second station opening a file the first one left behind.
@@ -14,12 +16,17 @@ class LogStoreTest : public LogTest {
     std::unique_ptr<LogStore> log;
     explicit Zweite(const LogTest& t, const T_AllgVar& av, int64_t u) : uhr(u) {
       (void)t;
-      st.av.TxtList = av.TxtList;
-      st.av.DataDir = av.DataDir;
+      st.av.texts.TxtList = av.texts.TxtList;
+      st.av.files.DataDir = av.files.DataDir;
       st.av.ap.MaxLog = av.ap.MaxLog;
-      st.meldung = &anzeige;
+      st.display = &anzeige;
       log = std::make_unique<LogStore>(st, [this] { return uhr; });
       st.log = log.get();
+    }
+    std::unique_ptr<LogReader> reader;
+    LogReader& rd() {
+      if (!reader) reader = log->NewReader();
+      return *reader;
     }
   };
 };
@@ -34,14 +41,14 @@ TEST_F(LogStoreTest, ReopenContinuesNumbering) {
   NeuerStore();
   log->LogOpen(pfad, false);
   EXPECT_TRUE(anzeige.meldungen.isEmpty());
-  EXPECT_FALSE(st.av.logsave);
+  EXPECT_FALSE(st.av.log.logsave);
   EXPECT_EQ(log->ring().nrneu, 200);
   T_Telegramm te = IRahmen(20);
   log->LogAppend(te);
   EXPECT_EQ(te.nr, 201);
-  log->LogReaderOpen(false);
+  rd().LogReaderOpen(false);
   int32_t n = 1;
-  while (log->LogStepForward()) ASSERT_EQ(log->LogSatz().nr, ++n);
+  while (rd().LogStepForward()) ASSERT_EQ(rd().Current().nr, ++n);
   EXPECT_EQ(n, 201);
 }
 
@@ -53,10 +60,10 @@ TEST_F(LogStoreTest, PendingBlockIsSavedWithinInterval) {
   Fuellen(3);
   uhr += 999;
   Fuellen(1);
-  log->LogTakt(uhr);
+  log->LogTick(uhr);
   EXPECT_EQ(DateiInhalt(pfad).size(), 2128);  // nothing yet
   uhr += 1;
-  log->LogTakt(uhr);
+  log->LogTick(uhr);
   QByteArray d = DateiInhalt(pfad);
   ASSERT_EQ(d.size(), 2128 + 32768);
   EXPECT_EQ(LiesBei<int32_t>(d, 2000 + 24), 4);       // ring header: newest number
@@ -77,7 +84,7 @@ TEST_F(LogStoreTest, PendingBlockIsSavedWithinInterval) {
   Fuellen(1);  // the first new record marks the file as being written
   EXPECT_EQ(LiesBei<uint32_t>(DateiInhalt(pfad), 8), 2128u);
   uhr += 1000;
-  log->LogTakt(uhr);
+  log->LogTick(uhr);
   EXPECT_EQ(LiesBei<int32_t>(DateiInhalt(pfad), 2000 + 24), 7);
 }
 
@@ -123,7 +130,7 @@ TEST_F(LogStoreTest, UnfinalisedLogIsRecovered) {
     log->LogOpen(pfad, false);
     Fuellen(f.gesichert, 270);
     uhr += 1000;
-    log->LogTakt(uhr);
+    log->LogTick(uhr);
     Fuellen(f.ungesichert, 270);
     ASSERT_TRUE(QFile::copy(pfad, absturz));
     ASSERT_EQ(LiesBei<uint32_t>(DateiInhalt(absturz), 8), 2128u);
@@ -131,7 +138,7 @@ TEST_F(LogStoreTest, UnfinalisedLogIsRecovered) {
     Zweite z(*this, st.av, uhr);
     z.log->LogOpen(absturz, false);
     EXPECT_TRUE(z.anzeige.meldungen.isEmpty()) << z.anzeige.meldungen.join(u'|').toStdString();
-    EXPECT_EQ(z.st.av.dtlog, absturz);
+    EXPECT_EQ(z.st.av.log.dtlog, absturz);
     const T_LogRing& r = z.log->ring();
     EXPECT_EQ(r.nrneu, f.nrneu);
     EXPECT_EQ(r.akt, f.akt);
@@ -141,16 +148,16 @@ TEST_F(LogStoreTest, UnfinalisedLogIsRecovered) {
     T_Telegramm te = IRahmen(270);
     z.log->LogAppend(te);
     EXPECT_EQ(te.nr, f.nrneu + 1);
-    z.log->LogReaderOpen(false);
-    int32_t nr = z.log->LogSatz().nr;
+    z.rd().LogReaderOpen(false);
+    int32_t nr = z.rd().Current().nr;
     int64_t n = 1;
-    while (z.log->LogStepForward()) {
-      ASSERT_EQ(z.log->LogSatz().nr, nr + 1);
-      nr = z.log->LogSatz().nr;
+    while (z.rd().LogStepForward()) {
+      ASSERT_EQ(z.rd().Current().nr, nr + 1);
+      nr = z.rd().Current().nr;
       ++n;
     }
     EXPECT_EQ(nr, f.nrneu + 1);
-    EXPECT_EQ(n, z.log->LogGesamt());
+    EXPECT_EQ(n, z.rd().Total());
     z.log->LogClose();
     EXPECT_EQ(LiesBei<uint32_t>(DateiInhalt(absturz), 8), 2000u);
     log->LogClose();
@@ -197,17 +204,17 @@ TEST_F(LogStoreTest, BlocksBeyondAnOutdatedRingHeaderAreFound) {
     T_Telegramm te = IRahmen(270);
     log->LogAppend(te);
     EXPECT_EQ(te.nr, f.nrneu + 1);
-    log->LogReaderOpen(false);
-    int32_t nr = log->LogSatz().nr;
+    rd().LogReaderOpen(false);
+    int32_t nr = rd().Current().nr;
     EXPECT_EQ(nr, r.nralt);
     int64_t n = 1;
-    while (log->LogStepForward()) {
-      ASSERT_EQ(log->LogSatz().nr, nr + 1);
-      nr = log->LogSatz().nr;
+    while (rd().LogStepForward()) {
+      ASSERT_EQ(rd().Current().nr, nr + 1);
+      nr = rd().Current().nr;
       ++n;
     }
     EXPECT_EQ(nr, f.nrneu + 1);
-    EXPECT_EQ(n, log->LogGesamt());
+    EXPECT_EQ(n, rd().Total());
     log->LogClose();
   }
 }
@@ -239,11 +246,11 @@ TEST_F(LogStoreTest, ForeignFileIsNeverTruncated) {
     anzeige.meldungen.clear();
     log->LogOpen(pfad, false);
     EXPECT_EQ(anzeige.meldungen, QStringList{QStringLiteral("Keine Logdatei: ") + pfad});
-    EXPECT_EQ(st.av.dtlog, Pfad(f.ersatz));
+    EXPECT_EQ(st.av.log.dtlog, Pfad(f.ersatz));
     Fuellen(3);
     log->LogClose();
     EXPECT_EQ(DateiInhalt(pfad), f.inhalt);
-    EXPECT_EQ(LogSpeicher::Pruefen(st.av.dtlog), LogSpeicher::Befund::Log);
+    EXPECT_EQ(LogFile::Probe(st.av.log.dtlog), LogFile::Found::Log);
     QFile::remove(Pfad(QStringLiteral("QorxLog.lg4")));
     QFile::remove(Pfad(QStringLiteral("QorxLog_1.lg4")));
   }
@@ -255,7 +262,7 @@ TEST_F(LogStoreTest, ExistingLogUnderUsualNameIsContinuedNotTruncated) {
   log->LogClose();
   DateiSchreibenTest(Pfad("fremd.lg4"), "fremd");
   log->LogOpen(Pfad("fremd.lg4"), false);
-  EXPECT_EQ(st.av.dtlog, Pfad("QorxLog.lg4"));
+  EXPECT_EQ(st.av.log.dtlog, Pfad("QorxLog.lg4"));
   EXPECT_EQ(log->ring().nrneu, 10);
 }
 
@@ -263,7 +270,7 @@ TEST_F(LogStoreTest, CountersAndLogFilter) {
   TestFilter filter;
   log->SetFilter(&filter);
   log->LogOpen(Pfad("zaehler.lg4"), false);
-  st.av.lfi.ein = true;
+  st.av.log.lfi.ein = true;
   Anhaengen(IRahmen(20, ekE1, stOk));
   Anhaengen(IRahmen(20, ekE1, stNs));
   T_Telegramm s = IRahmen(6, ekS1, 46);
@@ -278,10 +285,10 @@ TEST_F(LogStoreTest, CountersAndLogFilter) {
   Anhaengen(m);
   filter.logDurch = false;
   T_Telegramm weg = IRahmen(20, ekS2, stOk);
-  EXPECT_FALSE(log->Anhaengen(weg));
+  EXPECT_FALSE(log->Append(weg));
   filter.logDurch = true;
   T_Telegramm naechstes = IRahmen(20, ekS2, stOk);
-  EXPECT_TRUE(log->Anhaengen(naechstes));
+  EXPECT_TRUE(log->Append(naechstes));
 
   EXPECT_EQ(weg.nr, 6);
   EXPECT_EQ(naechstes.nr, 6);  // the dropped telegram used no number
@@ -290,11 +297,11 @@ TEST_F(LogStoreTest, CountersAndLogFilter) {
     int32_t alle, fehler;
   } erwartet[] = {{1, 2, 1}, {2, 1, 1}, {3, 1, 1}, {4, 2, 0}};
   for (const auto& z : erwartet) {
-    EXPECT_EQ(log->Anzahl(z.ek, false), z.alle) << int(z.ek);
-    EXPECT_EQ(log->Anzahl(z.ek, true), z.fehler) << int(z.ek);
+    EXPECT_EQ(log->Count(z.ek, false), z.alle) << int(z.ek);
+    EXPECT_EQ(log->Count(z.ek, true), z.fehler) << int(z.ek);
   }
-  log->ZaehlerLoeschen();
-  EXPECT_EQ(log->Anzahl(1, false), 0);
+  log->ClearCounters();
+  EXPECT_EQ(log->Count(1, false), 0);
 }
 
 TEST_F(LogStoreTest, ImpossibleLengthIsStoredWithinBounds) {
@@ -320,7 +327,7 @@ TEST_F(LogStoreTest, ImpossibleLengthIsStoredWithinBounds) {
 TEST_F(LogStoreTest, MonitorModeTakesCallersTime) {
   log->LogOpen(Pfad("monitor.lg4"), false);
   st.es1.bp.fkt = fktMonitor;
-  st.av.dt = 45000.25;
+  st.av.log.dt = 45000.25;
   T_Telegramm i = IRahmen(20);
   log->LogAppend(i);
   T_Telegramm m = Leer();
@@ -328,7 +335,7 @@ TEST_F(LogStoreTest, MonitorModeTakesCallersTime) {
   m.lg = 8;
   log->LogAppend(m);
   EXPECT_EQ(i.dt, 45000.25);
-  EXPECT_EQ(m.dt, MsZuDt(uhr));
+  EXPECT_EQ(m.dt, MsToDt(uhr));
 }
 
 TEST_F(LogStoreTest, RecentRingDropsOldestSixteenWhenFull) {
@@ -340,18 +347,18 @@ TEST_F(LogStoreTest, RecentRingDropsOldestSixteenWhenFull) {
   s.ta = taS;
   Anhaengen(s);  // hidden by the output filter: not handed to the live view
   for (int i = 0; i < 50; ++i) Anhaengen(IRahmen(10 + i % 7));
-  LetzteTelegramme& r = log->letzte();
+  RecentRing& r = log->recent();
   T_Telegramm te;
   std::vector<int32_t> nrs;
-  while (r.Holen(te)) nrs.push_back(te.nr);
+  while (r.Get(te)) nrs.push_back(te.nr);
   ASSERT_EQ(nrs.size(), 34u);
   EXPECT_EQ(nrs.front(), 2 + 16);
   EXPECT_EQ(nrs.back(), 51);
-  EXPECT_EQ(te.lga, SatzLaenge(te.lg));
+  EXPECT_EQ(te.lga, RecordLength(te.lg));
 
   Fuellen(3);
-  r.Loeschen();
-  EXPECT_FALSE(r.Holen(te));
+  r.Clear();
+  EXPECT_FALSE(r.Get(te));
 }
 
 TEST_F(LogStoreTest, DateCheckReplacesStaleLog) {
@@ -370,14 +377,14 @@ TEST_F(LogStoreTest, DateCheckReplacesStaleLog) {
     uhr = kT0 + f.tage * 86400000LL;
     log->LogOpen(pfad, f.pruefen);
     EXPECT_EQ(log->ring().nrneu, f.neu ? 0 : 3);
-    EXPECT_EQ(st.av.dtlog, pfad);
+    EXPECT_EQ(st.av.log.dtlog, pfad);
     log->LogClose();
   }
 }
 
 TEST_F(LogStoreTest, ExportRenumbersAndFinalises) {
   const QString ziel = Pfad("export.lg4");
-  LogSpeicher ex;
+  LogFile ex;
   ASSERT_TRUE(LogNew(st, ex, ziel));
   for (int32_t nr : {17, 18, 40}) {
     T_Telegramm te = IRahmen(20);
@@ -388,10 +395,10 @@ TEST_F(LogStoreTest, ExportRenumbersAndFinalises) {
   ASSERT_TRUE(LogFinalize(st, ex));
 
   Zweite z(*this, st.av, uhr);
-  ASSERT_TRUE(z.log->LogOpenNurLesen(ziel));
-  z.log->LogReaderOpen(false);
-  std::vector<int32_t> nrs{z.log->LogSatz().nr};
-  while (z.log->LogStepForward()) nrs.push_back(z.log->LogSatz().nr);
+  ASSERT_TRUE(z.log->LogOpenReadOnly(ziel));
+  z.rd().LogReaderOpen(false);
+  std::vector<int32_t> nrs{z.rd().Current().nr};
+  while (z.rd().LogStepForward()) nrs.push_back(z.rd().Current().nr);
   EXPECT_EQ(nrs, (std::vector<int32_t>{1, 2, 3}));
   EXPECT_EQ(z.log->ring().dtneu, 45040.0);
 
@@ -399,11 +406,11 @@ TEST_F(LogStoreTest, ExportRenumbersAndFinalises) {
   const QString leer = Pfad("leer.lg4");
   ASSERT_TRUE(LogNew(st, ex, leer));
   ASSERT_TRUE(LogFinalize(st, ex));
-  ASSERT_TRUE(z.log->LogOpenNurLesen(leer));
+  ASSERT_TRUE(z.log->LogOpenReadOnly(leer));
   EXPECT_EQ(LiesBei<uint32_t>(DateiInhalt(leer), 8), 2000u);
-  z.log->LogReaderOpen(true);
-  EXPECT_EQ(z.log->LogSatz().lga, 0);
-  EXPECT_FALSE(z.log->LogStepForward());
+  z.rd().LogReaderOpen(true);
+  EXPECT_EQ(z.rd().Current().lga, 0);
+  EXPECT_FALSE(z.rd().LogStepForward());
 }
 
 TEST_F(LogStoreTest, ReadOnlyOpenNeverWrites) {
@@ -412,12 +419,12 @@ TEST_F(LogStoreTest, ReadOnlyOpenNeverWrites) {
   Fuellen(5);
   log->LogClose();
   const QByteArray vorher = DateiInhalt(pfad);
-  ASSERT_TRUE(log->LogOpenNurLesen(pfad));
+  ASSERT_TRUE(log->LogOpenReadOnly(pfad));
   T_Telegramm te = IRahmen(20);
-  EXPECT_FALSE(log->Anhaengen(te));
+  EXPECT_FALSE(log->Append(te));
   log->LogClose();
   EXPECT_EQ(DateiInhalt(pfad), vorher);
-  EXPECT_FALSE(log->LogOpenNurLesen(Pfad("gibtsnicht.lg4")));
+  EXPECT_FALSE(log->LogOpenReadOnly(Pfad("gibtsnicht.lg4")));
   EXPECT_FALSE(QFile::exists(Pfad("gibtsnicht.lg4")));
 }
 
@@ -432,37 +439,37 @@ TEST_F(LogStoreTest, TelegramsTheLogCannotStoreStillReachTheViews) {
   for (bool lesbar : {true, false}) {
     SCOPED_TRACE(lesbar);
     TestAbnehmer ab;
-    log->SetAbnehmer(&ab);
-    log->letzte().Loeschen();
+    log->SetConsumer(&ab);
+    log->recent().Clear();
     if (lesbar) {
-      ASSERT_TRUE(log->LogOpenNurLesen(pfad));
+      ASSERT_TRUE(log->LogOpenReadOnly(pfad));
     } else {
       log->LogOpen(Pfad("fehlt/neu.lg4"), false);
-      EXPECT_TRUE(st.av.logerr);  // the file could not be created
-      st.av.logerr = false;
+      EXPECT_TRUE(st.av.log.logerr);  // the file could not be created
+      st.av.log.logerr = false;
     }
     for (int i = 0; i < 3; ++i) {
       T_Telegramm te = IRahmen(20);
-      EXPECT_FALSE(log->Anhaengen(te));
-      EXPECT_EQ(st.av.logerr, lesbar && i == 0);
-      st.av.logerr = false;
+      EXPECT_FALSE(log->Append(te));
+      EXPECT_EQ(st.av.log.logerr, lesbar && i == 0);
+      st.av.log.logerr = false;
     }
     EXPECT_EQ(ab.statistik, 3);
     EXPECT_EQ(ab.abbild, 3);
     T_Telegramm te;
     int n = 0;
-    while (log->letzte().Holen(te)) ++n;
+    while (log->recent().Get(te)) ++n;
     EXPECT_EQ(n, 3);
-    EXPECT_EQ(te.lga, SatzLaenge(20));
+    EXPECT_EQ(te.lga, RecordLength(20));
     log->LogClose();
-    log->SetAbnehmer(nullptr);
+    log->SetConsumer(nullptr);
   }
   EXPECT_EQ(LiesBei<int32_t>(DateiInhalt(pfad), 2000 + 24), 5);
 }
 
 TEST_F(LogStoreTest, AppendFeedsViewsAndRebuildReplaysThem) {
   TestAbnehmer ab;
-  log->SetAbnehmer(&ab);
+  log->SetConsumer(&ab);
   log->LogOpen(Pfad("ansicht.lg4"), false);
   for (uint8_t ta : {taI, taS, taU, taMeldung, taI}) {
     T_Telegramm te = IRahmen(10);
@@ -475,7 +482,7 @@ TEST_F(LogStoreTest, AppendFeedsViewsAndRebuildReplaysThem) {
   log->LogRebuildViews();
   EXPECT_EQ(ab.abbild, 2);
   EXPECT_EQ(ab.statistik, 4);
-  EXPECT_FALSE(st.av.LogAusg);
+  EXPECT_FALSE(rd().LogAusg());
 
   st.av.online = true;
   log->LogRebuildViews();
@@ -484,9 +491,11 @@ TEST_F(LogStoreTest, AppendFeedsViewsAndRebuildReplaysThem) {
 
 TEST_F(LogStoreTest, WriteFailureIsReportedOnce) {
   log->LogOpen(Pfad("fehl.lg4"), false);
-  EXPECT_FALSE(log->LogFehlerMelden());
-  st.av.logerr = true;
-  EXPECT_TRUE(log->LogFehlerMelden());
+  EXPECT_FALSE(log->ReportWriteError());
+  st.av.log.logerr = true;
+  EXPECT_TRUE(log->ReportWriteError());
   EXPECT_EQ(anzeige.meldungen, QStringList{QStringLiteral("Schreibfehler ") + Pfad("fehl.lg4")});
-  EXPECT_FALSE(log->LogFehlerMelden());
+  EXPECT_FALSE(log->ReportWriteError());
 }
+
+}  // namespace telebench

@@ -7,7 +7,9 @@
 
 #include "core/Interfaces.h"
 
-class AufzeichnungsLog : public TelegrammLog {
+namespace telebench {
+
+class AufzeichnungsLog : public TelegramLog {
  public:
   std::vector<T_Telegramm> records;
   std::array<std::array<int32_t, 2>, 5> zaehler{};
@@ -19,18 +21,20 @@ class AufzeichnungsLog : public TelegrammLog {
       if (te.ta != taMeldung && StatFehler(te.stat)) ++zaehler[te.ek][1];
     }
   }
-  int32_t Anzahl(uint8_t ek, bool fehlerhaft) const override {
+  int32_t Count(uint8_t ek, bool fehlerhaft) const override {
     return ek >= 1 && ek <= 4 ? zaehler[ek][fehlerhaft ? 1 : 0] : 0;
   }
 };
 
-class AufzeichnungsAnzeige : public Meldungsanzeige {
+class AufzeichnungsAnzeige : public MessageDisplay {
  public:
   QStringList meldungen;
   bool antwort = false;
-  void ShowMsg(const QString& text, MsgArt) override { meldungen.append(text); }
-  bool AskYes(const QString& text) override {
+  void ShowMsg(const QString& text, MsgKind) override { meldungen.append(text); }
+  bool AskYesNo(const QString& text) override {
     meldungen.append(text);
     return antwort;
   }
 };
+
+}  // namespace telebench

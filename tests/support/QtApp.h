@@ -5,6 +5,8 @@
 #include <QCoreApplication>
 #include <QStandardPaths>
 
+namespace telebench {
+
 namespace testapp {
 inline int argc = 1;
 inline char name[] = "telebench-test";
@@ -17,3 +19,5 @@ inline QCoreApplication& CoreApp() {
   QStandardPaths::setTestModeEnabled(true);
   return *new QCoreApplication(testapp::argc, testapp::argv);
 }
+
+}  // namespace telebench

@@ -17,6 +17,7 @@
 #include <QTimer>
 #include <gtest/gtest.h>
 
+#include "core/TextIds.h"
 #include "support/WidgetApp.h"
 
 #include <algorithm>
@@ -28,11 +29,11 @@
 #include "config/Farbpalette.h"
 #include "config/TextTable.h"
 #include "core/Station.h"
-#include "decode/Adresse.h"
-#include "decode/Katalog.h"
-#include "decode/ObjText.h"
-#include "log/FilterDatei.h"
-#include "log/FilterTest.h"
+#include "decode/Addresses.h"
+#include "decode/Catalogue.h"
+#include "decode/ObjectTexts.h"
+#include "log/FilterFile.h"
+#include "log/FilterDecision.h"
 #include "log/LogStore.h"
 #include "log/LogTestHilfe.h"
 #include "support/Aufzeichner.h"
@@ -40,6 +41,8 @@
 #include "ui/TfmFlt.h"
 #include "ui/TfmFrbSel.h"
 #include "ui/TfmTyp.h"
+
+namespace telebench {
 
 namespace {
 
@@ -59,11 +62,11 @@ struct Umgebung {
 
   explicit Umgebung(int sprache = 0) {
     App();
-    st.meldung = &anzeige;
-    st.av.ProgDir = QStringLiteral(TELEBENCH_RESOURCES) + u'/';
+    st.display = &anzeige;
+    st.av.files.ProgDir = QStringLiteral(TELEBENCH_RESOURCES) + u'/';
     geladen = LoadTextTable(st.av, sprache, &anzeige);
-    st.av.Sprache = sprache;
-    st.av.DataDir = tmp.path() + u'/';
+    st.av.texts.Sprache = sprache;
+    st.av.files.DataDir = tmp.path() + u'/';
     RebuildAddressFormats(st.av);
   }
   T_AllgVar& av() { return st.av; }
@@ -157,7 +160,7 @@ TEST(FilterDialog, OkWritesTheRecordEachCriterionRowDescribes) {
     for (bool logFilter : {false, true}) {
       Umgebung u;
       ASSERT_TRUE(u.geladen);
-      const QByteArray andererVorher = Bytes(logFilter ? u.av().afi : u.av().lfi);
+      const QByteArray andererVorher = Bytes(logFilter ? u.av().log.afi : u.av().log.lfi);
       const T_FilterEx soll = Erwartet(u.av(), [&](T_FilterEx& e) {
         T_VonBisVar& v = e.vg[ZeileVon(e, f.id) - 1];
         v.ae = f.ae;
@@ -169,9 +172,9 @@ TEST(FilterDialog, OkWritesTheRecordEachCriterionRowDescribes) {
       ZeileSetzen(d, ZeileVon(soll, f.id), f.ae, f.w1, f.bis, f.w2);
       d.accept();
       EXPECT_EQ(d.result(), QDialog::Accepted);
-      EXPECT_EQ(Bytes(logFilter ? u.av().lfi : u.av().afi), Bytes(soll)) << "criterion " << f.id;
-      EXPECT_EQ(Bytes(logFilter ? u.av().afi : u.av().lfi), andererVorher) << "the other filter stays";
-      EXPECT_TRUE((logFilter ? u.av().lfi : u.av().afi).ein);
+      EXPECT_EQ(Bytes(logFilter ? u.av().log.lfi : u.av().log.afi), Bytes(soll)) << "criterion " << f.id;
+      EXPECT_EQ(Bytes(logFilter ? u.av().log.afi : u.av().log.lfi), andererVorher) << "the other filter stays";
+      EXPECT_TRUE((logFilter ? u.av().log.lfi : u.av().log.afi).ein);
     }
   }
 }
@@ -179,19 +182,19 @@ TEST(FilterDialog, OkWritesTheRecordEachCriterionRowDescribes) {
 TEST(FilterDialog, OkWritesSourcesKindsStatusQualityTimeIpAndPort) {
   Umgebung u;
   ASSERT_TRUE(u.geladen);
-  u.av().ipTexts.a.push_back(T_Element{0, 0, 0x0403A8C0u, QStringLiteral("rtu7")});  // 192.168.3.4
-  u.av().ipTexts.anz = 1;
+  u.av().addresses.ipTexts.a.push_back(T_Element{0, 0, 0x0403A8C0u, QStringLiteral("rtu7")});  // 192.168.3.4
+  u.av().addresses.ipTexts.anz = 1;
   const QDateTime von(QDate(2024, 3, 1), QTime(12, 0, 0, 250), Qt::UTC);
 
   TfmFlt d(u.st, false);
-  auto* ken = Kind<PruefListe>(d, "chlbKen");
-  ken->setAn(1, false);  // S1
-  ken->setAn(3, false);  // S2
-  auto* ta = Kind<PruefListe>(d, "chlbTa");
-  for (int k = 0; k < 6; ++k) ta->setAn(k, k == 2);  // I format only
-  Kind<PruefListe>(d, "chlbStat")->setAn(1, false);  // without fault only
-  Kind<PruefListe>(d, "chlbQua1")->setAn(0, true);   // IV
-  Kind<PruefListe>(d, "chlbQua0")->setAn(5, true);   // OV
+  auto* ken = Kind<CheckList>(d, "chlbKen");
+  ken->setOn(1, false);  // S1
+  ken->setOn(3, false);  // S2
+  auto* ta = Kind<CheckList>(d, "chlbTa");
+  for (int k = 0; k < 6; ++k) ta->setOn(k, k == 2);  // I format only
+  Kind<CheckList>(d, "chlbStat")->setOn(1, false);  // without fault only
+  Kind<CheckList>(d, "chlbQua1")->setOn(0, true);   // IV
+  Kind<CheckList>(d, "chlbQua0")->setOn(5, true);   // OV
   Kind<QCheckBox>(d, "cbVon")->setChecked(true);
   Kind<QDateTimeEdit>(d, "edVon")->setDateTime(von);
   Kind<QComboBox>(d, "cbAeIp")->setCurrentIndex(1);
@@ -214,14 +217,14 @@ TEST(FilterDialog, OkWritesSourcesKindsStatusQualityTimeIpAndPort) {
     e.ip = T_VonBisVar{0, 1, 0x0302010A, 1, 0x0403A8C0};
     e.prt = T_VonBisVar{0, 2, 2404, 0, 0};
   });
-  const QByteArray ist = Bytes(u.av().afi);
+  const QByteArray ist = Bytes(u.av().log.afi);
   EXPECT_EQ(ist, Bytes(soll));
   // The file layout of the parts written here.
   EXPECT_EQ(ist.mid(8, 4).toHex(), "05000400");
   EXPECT_EQ(ist.mid(316, 20).toHex(), "00000000" "01000000" "0a010203" "01000000" "c0a80304");
   EXPECT_EQ(ist.mid(341, 7).toHex(), "01000100" "00" "80" "01");  // von bis ok err vgdata qua1 qua0
   EXPECT_EQ(ist.mid(348, 12).toHex(), "00000000" "02000000" "64090000");
-  EXPECT_EQ(DatumZeitAusDt(u.av().afi.dtvon), von);
+  EXPECT_EQ(DtToDateTime(u.av().log.afi.dtvon), von);
 }
 
 TEST(FilterDialog, AddressComponentRowsFollowTheStructuresAndTheirRanges) {
@@ -240,7 +243,7 @@ TEST(FilterDialog, AddressComponentRowsFollowTheStructuresAndTheirRanges) {
   ZeileSetzen(d, ca2, 1, 300, 0, 0);      // above the 8-bit field: the field holds 255
   ZeileSetzen(d, ioa3, 2, 70000, 2, 17);
   d.accept();
-  const T_FilterEx& lfi = u.av().lfi;
+  const T_FilterEx& lfi = u.av().log.lfi;
   EXPECT_EQ(lfi.vg[ca2 - 1].w1, 255);
   EXPECT_EQ(lfi.vg[ioa3 - 1].ae, 2);
   EXPECT_EQ(lfi.vg[ioa3 - 1].w1, 255);
@@ -248,17 +251,17 @@ TEST(FilterDialog, AddressComponentRowsFollowTheStructuresAndTheirRanges) {
   EXPECT_EQ(lfi.ioavb, ioa3);
   EXPECT_TRUE(lfi.vgdata);
   EXPECT_TRUE(lfi.ein);
-  EXPECT_FALSE(u.av().afi.ein);
+  EXPECT_FALSE(u.av().log.afi.ein);
 }
 
 TEST(FilterDialog, InvalidIpEntryKeepsTheDialogOpenAndTheFilter) {
   Umgebung u;
   ASSERT_TRUE(u.geladen);
-  u.av().ipTexts.a.push_back(T_Element{0, 0, 0x0100007Fu, QStringLiteral("lokal")});
-  u.av().ipTexts.anz = 1;
-  u.av().afi.ip = T_VonBisVar{0, 1, 0x0100007F, 0, 0x0A0B0C0D};
-  FilterPrepare(u.av().afi, u.av());
-  const QByteArray vorher = Bytes(u.av().afi);
+  u.av().addresses.ipTexts.a.push_back(T_Element{0, 0, 0x0100007Fu, QStringLiteral("lokal")});
+  u.av().addresses.ipTexts.anz = 1;
+  u.av().log.afi.ip = T_VonBisVar{0, 1, 0x0100007F, 0, 0x0A0B0C0D};
+  FilterPrepare(u.av().log.afi, u.av());
+  const QByteArray vorher = Bytes(u.av().log.afi);
 
   TfmFlt d(u.st, false);
   auto* ip1 = Kind<QLineEdit>(d, "edIp1");
@@ -268,19 +271,19 @@ TEST(FilterDialog, InvalidIpEntryKeepsTheDialogOpenAndTheFilter) {
   d.accept();
   EXPECT_NE(d.result(), QDialog::Accepted);
   EXPECT_TRUE(ip1->property("fehler").toBool());
-  EXPECT_EQ(Bytes(u.av().afi), vorher);
+  EXPECT_EQ(Bytes(u.av().log.afi), vorher);
   for (const char* falsch : {"1.2.3", "256.1.1.1", "1.2.3.4.5"}) {
     int32_t w;
-    EXPECT_FALSE(IpFeldLesen(u.av(), QString::fromLatin1(falsch), w)) << falsch;
+    EXPECT_FALSE(IpFieldRead(u.av(), QString::fromLatin1(falsch), w)) << falsch;
   }
 }
 
 TEST(FilterDialog, CancelLeavesEverythingUnchanged) {
   Umgebung u;
   ASSERT_TRUE(u.geladen);
-  const QByteArray afi = Bytes(u.av().afi), lfi = Bytes(u.av().lfi);
-  const QByteArray block = Bytes(u.av().paramRec.colours), pft = Bytes(u.av().pft), pfu = Bytes(u.av().pfu);
-  const uint16_t maske = u.av().FltQuaFrb;
+  const QByteArray afi = Bytes(u.av().log.afi), lfi = Bytes(u.av().log.lfi);
+  const QByteArray block = Bytes(u.av().files.paramRec.colours), pft = Bytes(u.av().view.pft), pfu = Bytes(u.av().view.pfu);
+  const uint16_t maske = u.av().view.FltQuaFrb;
   {
     TfmFlt d(u.st, false);
     ZeileSetzen(d, 3, 1, 45, 0, 0);
@@ -289,7 +292,7 @@ TEST(FilterDialog, CancelLeavesEverythingUnchanged) {
   }
   {
     TfmFarb d(u.st);
-    Kind<PruefListe>(d, "chlbQual")->setAn(0, false);
+    Kind<CheckList>(d, "chlbQual")->setOn(0, false);
     Kind<QComboBox>(d, "cbVg1")->setCurrentIndex(5);
     Kind<QSpinBox>(d, "sfAbstand")->setValue(10);
     d.reject();
@@ -300,12 +303,12 @@ TEST(FilterDialog, CancelLeavesEverythingUnchanged) {
     Kind<QComboBox>(d, "cbVg")->setCurrentIndex(3);
     d.reject();
   }
-  EXPECT_EQ(Bytes(u.av().afi), afi);
-  EXPECT_EQ(Bytes(u.av().lfi), lfi);
-  EXPECT_EQ(Bytes(u.av().paramRec.colours), block);
-  EXPECT_EQ(Bytes(u.av().pft), pft);
-  EXPECT_EQ(Bytes(u.av().pfu), pfu);
-  EXPECT_EQ(u.av().FltQuaFrb, maske);
+  EXPECT_EQ(Bytes(u.av().log.afi), afi);
+  EXPECT_EQ(Bytes(u.av().log.lfi), lfi);
+  EXPECT_EQ(Bytes(u.av().files.paramRec.colours), block);
+  EXPECT_EQ(Bytes(u.av().view.pft), pft);
+  EXPECT_EQ(Bytes(u.av().view.pfu), pfu);
+  EXPECT_EQ(u.av().view.FltQuaFrb, maske);
   EXPECT_FALSE(QFile::exists(u.Datei("nie.flt")));
 }
 
@@ -319,7 +322,7 @@ TEST(FilterDialog, NamedSetIsSavedOnOkAndAStaleIndexNeverOverwritesAnotherSet) {
     d.accept();
     ASSERT_EQ(d.result(), QDialog::Accepted);
   }
-  const T_FilterEx afi = u.av().afi;
+  const T_FilterEx afi = u.av().log.afi;
   EXPECT_EQ(afi.fltInd, 1);
   T_FilterEx datei = DateiSatz(u.Datei("nord.flt"));
   EXPECT_EQ(datei.id, kFilterLaenge);
@@ -338,7 +341,7 @@ TEST(FilterDialog, NamedSetIsSavedOnOkAndAStaleIndexNeverOverwritesAnotherSet) {
     Kind<QComboBox>(d, "cbName")->setEditText(QStringLiteral("anfang"));
     d.accept();
   }
-  EXPECT_EQ(u.av().lfi.fltInd, 1);
+  EXPECT_EQ(u.av().log.lfi.fltInd, 1);
   const QByteArray anfang = Bytes(DateiSatz(u.Datei("anfang.flt")));
   {
     TfmFlt d(u.st, false);
@@ -346,7 +349,7 @@ TEST(FilterDialog, NamedSetIsSavedOnOkAndAStaleIndexNeverOverwritesAnotherSet) {
     d.accept();
   }
   EXPECT_EQ(Bytes(DateiSatz(u.Datei("anfang.flt"))), anfang);
-  EXPECT_EQ(u.av().afi.fltInd, -1);
+  EXPECT_EQ(u.av().log.afi.fltInd, -1);
 }
 
 TEST(FilterDialog, LoadingTakesValidFilesAndRefusesOthersWithAMessage) {
@@ -397,7 +400,7 @@ TEST(FilterDialog, LoadingTakesValidFilesAndRefusesOthersWithAMessage) {
     EXPECT_FALSE(d.DateiLaden(pfad)) << k.name;
     EXPECT_EQ(Bytes(d.kopie()), vorher) << k.name;
     ASSERT_EQ(u.anzeige.meldungen.size(), 1) << k.name;
-    EXPECT_EQ(u.anzeige.meldungen[0], FormatText(u.av().GetText(kTxtFltKeineDatei), {pfad}));
+    EXPECT_EQ(u.anzeige.meldungen[0], FormatText(u.av().GetText(kTxtFilterNotAFile), {pfad}));
   }
   EXPECT_FALSE(d.DateiLaden(u.Datei("fehlt.flt")));
 
@@ -441,7 +444,7 @@ TEST(FilterDialog, DeleteAsksAndResetsTheLiveFilterWhenTheSetWasSelected) {
     Kind<QComboBox>(d, "cbName")->setEditText(QStringLiteral("weg"));
     d.accept();
   }
-  ASSERT_TRUE(u.av().afi.ein);
+  ASSERT_TRUE(u.av().log.afi.ein);
   ASSERT_TRUE(QFile::exists(u.Datei("weg.flt")));
 
   u.anzeige.antwort = false;  // No: nothing happens
@@ -452,15 +455,15 @@ TEST(FilterDialog, DeleteAsksAndResetsTheLiveFilterWhenTheSetWasSelected) {
   }
   EXPECT_TRUE(QFile::exists(u.Datei("weg.flt")));
   ASSERT_FALSE(u.anzeige.meldungen.isEmpty());
-  EXPECT_EQ(u.anzeige.meldungen.last(), FormatText(u.av().GetText(kTxtFltLoeschFrage), {QStringLiteral("weg")}));
+  EXPECT_EQ(u.anzeige.meldungen.last(), FormatText(u.av().GetText(kTxtFilterDeleteQuestion), {QStringLiteral("weg")}));
 
   u.anzeige.antwort = true;
   TfmFlt d(u.st, false);
   d.Loeschen();
   EXPECT_FALSE(QFile::exists(u.Datei("weg.flt")));
   EXPECT_TRUE(d.liveZurueckgesetzt());
-  EXPECT_EQ(Bytes(u.av().afi), Bytes(FilterReset(u.av())));
-  EXPECT_FALSE(u.av().afi.ein);
+  EXPECT_EQ(Bytes(u.av().log.afi), Bytes(FilterReset(u.av())));
+  EXPECT_FALSE(u.av().log.afi.ein);
   EXPECT_EQ(Bytes(d.kopie()), Bytes(FilterReset(u.av())));
   EXPECT_EQ(Kind<QComboBox>(d, "cbName")->findText(QStringLiteral("weg")), -1);
 }
@@ -474,34 +477,34 @@ TEST(FilterDialog, UnusedNumberRowAndTimeBoundsShowTheWholeLog) {
   log.LogOpen(u.Datei("dialog.log"), false);
   for (int i = 0; i < 3; ++i) {
     T_Telegramm te = IRahmen(16);
-    log.Anhaengen(te);
+    log.Append(te);
     jetzt += 1500;
   }
   {
     TfmFlt d(u.st, false);
     EXPECT_EQ(Kind<QSpinBox>(d, "sfW1_1")->value(), 1);
     EXPECT_EQ(Kind<QSpinBox>(d, "sfW2_1")->value(), 3);
-    EXPECT_EQ(Kind<QDateTimeEdit>(d, "edVon")->dateTime(), DatumZeitAusDt(MsZuDt(kT0)));
-    EXPECT_EQ(Kind<QDateTimeEdit>(d, "edBis")->dateTime(), DatumZeitAusDt(MsZuDt(kT0 + 3000)));
+    EXPECT_EQ(Kind<QDateTimeEdit>(d, "edVon")->dateTime(), DtToDateTime(MsToDt(kT0)));
+    EXPECT_EQ(Kind<QDateTimeEdit>(d, "edBis")->dateTime(), DtToDateTime(MsToDt(kT0 + 3000)));
   }
   // Rows and bounds in use show their own values.
-  u.av().afi.vg[0] = T_VonBisVar{fcNumber, 1, 2, 0, 0};
-  u.av().afi.bis = true;
-  u.av().afi.dtbis = MsZuDt(kT0 + 1000);
+  u.av().log.afi.vg[0] = T_VonBisVar{fcNumber, 1, 2, 0, 0};
+  u.av().log.afi.bis = true;
+  u.av().log.afi.dtbis = MsToDt(kT0 + 1000);
   TfmFlt d(u.st, false);
   EXPECT_EQ(Kind<QSpinBox>(d, "sfW1_1")->value(), 2);
   EXPECT_EQ(Kind<QSpinBox>(d, "sfW2_1")->value(), 0);
-  EXPECT_EQ(Kind<QDateTimeEdit>(d, "edBis")->dateTime(), DatumZeitAusDt(MsZuDt(kT0 + 1000)));
+  EXPECT_EQ(Kind<QDateTimeEdit>(d, "edBis")->dateTime(), DtToDateTime(MsToDt(kT0 + 1000)));
   u.st.log = nullptr;
 }
 
 TEST(FilterDialog, ResetZeroesTheCopy) {
   Umgebung u;
   ASSERT_TRUE(u.geladen);
-  u.av().afi.ken = 3;
-  u.av().afi.vg[2] = T_VonBisVar{8, 1, 1, 0, 0};
-  u.av().afi.ilo = 4;
-  FilterPrepare(u.av().afi, u.av());
+  u.av().log.afi.ken = 3;
+  u.av().log.afi.vg[2] = T_VonBisVar{8, 1, 1, 0, 0};
+  u.av().log.afi.ilo = 4;
+  FilterPrepare(u.av().log.afi, u.av());
   TfmFlt d(u.st, false);
   d.Zuruecksetzen();
   EXPECT_EQ(Bytes(d.kopie()), Bytes(FilterReset(u.av())));
@@ -513,8 +516,8 @@ TEST(FilterDialog, PickListsFillTheFieldTheyWereOpenedFrom) {
   ASSERT_TRUE(u.geladen);
   u.av().ap.adrca = T_AdrStruktur{2, {8, 8, 0, 0, 0}};
   RebuildAddressFormats(u.av());
-  u.av().stationTexts.a.push_back(T_Element{0, 0, 0x0A0B, QStringLiteral("Nordfeld")});
-  u.av().stationTexts.anz = 1;
+  u.av().addresses.stationTexts.a.push_back(T_Element{0, 0, 0x0A0B, QStringLiteral("Nordfeld")});
+  u.av().addresses.stationTexts.anz = 1;
   TfmFlt d(u.st, false);
   const T_FilterEx& k = d.kopie();
   const int typ = ZeileVon(k, fcType), urs = ZeileVon(k, fcCause), ca2 = ZeileVon(k, fcCa1 + 1);
@@ -559,10 +562,10 @@ TEST(PickList, ItemsCaptionsAndPicking) {
   const int standard[] = {1, 3, 5, 7, 9, 11, 13, 20, 30, 31, 32, 33, 34, 35, 36};
   ASSERT_EQ(standardListe.zeilen(), 15);
   for (int i = 0; i < 15; ++i)
-    EXPECT_EQ(standardListe.zeile(i), QStringLiteral(" %1=").arg(standard[i]) + TypText(av, standard[i], 3));
+    EXPECT_EQ(standardListe.zeile(i), QStringLiteral(" %1=").arg(standard[i]) + TypText(av.texts, standard[i], 3));
   EXPECT_EQ(standardListe.windowTitle(), av.GetText(1166));
   TfmTyp alle(u.st, TfmTyp::Art::Typ);
-  EXPECT_EQ(alle.zeilen(), av.maxpicktyp);
+  EXPECT_EQ(alle.zeilen(), av.texts.maxpicktyp);
   EXPECT_FALSE(alle.Nehmen());  // nothing selected: nothing stored
   EXPECT_EQ(alle.gewaehlt(), -1);
 
@@ -571,31 +574,31 @@ TEST(PickList, ItemsCaptionsAndPicking) {
   rec.typ = 45;
   rec.urs = 7;
   TfmTyp urs(u.st, TfmTyp::Art::Ursache, rec);
-  const QString erlaubt = av.GetText(kUrsTexte + PickPos(av, 45));
+  const QString erlaubt = av.GetText(kTxtAdmissibleCauses + PickPos(av.texts, 45));
   ASSERT_EQ(urs.zeilen(), erlaubt.size());
-  EXPECT_EQ(urs.zeile(0), QStringLiteral(" %1=").arg(erlaubt[0].unicode()) + UrsText(av, erlaubt[0].unicode(), 3));
+  EXPECT_EQ(urs.zeile(0), QStringLiteral(" %1=").arg(erlaubt[0].unicode()) + UrsText(av.texts, erlaubt[0].unicode(), 3));
   ASSERT_TRUE(urs.Nehmen());
   EXPECT_EQ(urs.gewaehlt(), 7);
   EXPECT_EQ(urs.record().urs, 7);
   EXPECT_EQ(urs.result(), QDialog::Accepted);
   // A type whose admissible-cause text is empty shows an empty list.
-  av.PutText(kUrsTexte + PickPos(av, 45), QString());
+  av.PutText(kTxtAdmissibleCauses + PickPos(av.texts, 45), QString());
   TfmTyp leer(u.st, TfmTyp::Art::Ursache, rec);
   EXPECT_EQ(leer.zeilen(), 0);
 
   // Objects in station mode for a station without entries: empty, caption names the station.
-  av.stationMode = true;
-  av.stationTexts.a = {T_Element{0, 0, 7, QStringLiteral("Sued")}};
-  av.stationTexts.anz = 1;
-  av.objTexts.a = {T_Element{5, 0, 100, QStringLiteral("Schalter")}};
-  av.objTexts.anz = 1;
+  av.addresses.stationMode = true;
+  av.addresses.stationTexts.a = {T_Element{0, 0, 7, QStringLiteral("Sued")}};
+  av.addresses.stationTexts.anz = 1;
+  av.addresses.objTexts.a = {T_Element{5, 0, 100, QStringLiteral("Schalter")}};
+  av.addresses.objTexts.anz = 1;
   TfmTyp obj(u.st, TfmTyp::Art::Objekt, T_PickRec{}, 7);
   EXPECT_EQ(obj.zeilen(), 0);
   EXPECT_EQ(obj.windowTitle(), QStringLiteral("0") + av.GetText(1168) + av.GetText(519) +
-                                   AdrFormat(av, AdrKind::Common, 7) + StationText(av, 7));
+                                   AdrFormat(av, AdrKind::Common, 7) + StationText(av.addresses, 7));
   TfmTyp obj5(u.st, TfmTyp::Art::Objekt, T_PickRec{}, 5);
   ASSERT_EQ(obj5.zeilen(), 1);
-  EXPECT_EQ(obj5.zeile(0), AdrFormat(av, AdrKind::Object, 100).leftJustified(av.lgoastr) + "Schalter");
+  EXPECT_EQ(obj5.zeile(0), AdrFormat(av, AdrKind::Object, 100).leftJustified(av.addresses.lgoastr) + "Schalter");
   // Without a station: every entry, produced on demand, picked by its address.
   T_PickRec oa;
   oa.oa = 100;
@@ -607,8 +610,8 @@ TEST(PickList, ItemsCaptionsAndPicking) {
   EXPECT_EQ(virt.record().oa, 100u);
 
   // IP texts: the dotted address in 16 characters and the host name.
-  av.ipTexts.a = {T_Element{0, 0, 0x0100A8C0u, QStringLiteral("leitstelle")}};
-  av.ipTexts.anz = 1;
+  av.addresses.ipTexts.a = {T_Element{0, 0, 0x0100A8C0u, QStringLiteral("leitstelle")}};
+  av.addresses.ipTexts.anz = 1;
   TfmTyp ip(u.st, TfmTyp::Art::Ip);
   EXPECT_EQ(ip.zeile(0), QStringLiteral("192.168.0.1     leitstelle"));
   EXPECT_EQ(ip.windowTitle(), QStringLiteral("1") + av.GetText(1164));
@@ -647,8 +650,8 @@ TEST(ColourDialog, OkWritesTheBlockAndDerivesTheQualityMask) {
     EXPECT_EQ(groesse->currentText(), "9");  // the stored size selects its entry
     groesse->setCurrentIndex(groesse->findText(QStringLiteral("12")));
     Kind<QSpinBox>(d, "sfAbstand")->setValue(25);
-    auto* q = Kind<PruefListe>(d, "chlbQual");
-    for (int k = 0; k < 8; ++k) q->setAn(k, std::find(f.angehakt.begin(), f.angehakt.end(), k) != f.angehakt.end());
+    auto* q = Kind<CheckList>(d, "chlbQual");
+    for (int k = 0; k < 8; ++k) q->setOn(k, std::find(f.angehakt.begin(), f.angehakt.end(), k) != f.angehakt.end());
     Kind<QComboBox>(d, "cbVg3")->setCurrentIndex(9 - 1);
     Kind<QComboBox>(d, "cbHg8")->setCurrentIndex(Kind<QComboBox>(d, "cbHg8")->count() - 1);
     d.accept();
@@ -660,8 +663,8 @@ TEST(ColourDialog, OkWritesTheBlockAndDerivesTheQualityMask) {
     for (int k : f.angehakt) soll.QualityColourFlags |= uint8_t(0x80 >> k);
     soll.roles[2].vg = 9;
     soll.roles[7].hg = 19;  // the last background entry is palette index 19
-    EXPECT_EQ(Bytes(u.av().paramRec.colours), Bytes(soll));
-    EXPECT_EQ(u.av().FltQuaFrb, f.maske);
+    EXPECT_EQ(Bytes(u.av().files.paramRec.colours), Bytes(soll));
+    EXPECT_EQ(u.av().view.FltQuaFrb, f.maske);
   }
 }
 
@@ -677,14 +680,14 @@ TEST(ColourDialog, TableLinesAndPicking) {
   T_AllgVar& av = u.av();
   // 0xC6: the test text, the P/N text and the name of cause 6.
   EXPECT_EQ(FarbTabellenZeile(av, true, 0xC6),
-            QStringLiteral(" 198    ") + av.GetText(199) + av.GetText(201) + UrsText(av, 6, 3));
-  EXPECT_EQ(FarbTabellenZeile(av, true, 0x3F), QStringLiteral("  63    ") + (CauseAllowed(av, 0, 63) ? UrsText(av, 63, 3) : QString()));
-  EXPECT_EQ(FarbTabellenZeile(av, false, 30), QStringLiteral("  30    ") + TypText(av, 30, 4));
+            QStringLiteral(" 198    ") + av.GetText(199) + av.GetText(201) + UrsText(av.texts, 6, 3));
+  EXPECT_EQ(FarbTabellenZeile(av, true, 0x3F), QStringLiteral("  63    ") + (CauseAllowed(av.texts, 0, 63) ? UrsText(av.texts, 63, 3) : QString()));
+  EXPECT_EQ(FarbTabellenZeile(av, false, 30), QStringLiteral("  30    ") + TypText(av.texts, 30, 4));
   EXPECT_EQ(FarbTabellenZeile(av, false, 22), QStringLiteral("  22    "));
 
   for (bool urs : {false, true}) {
-    av.pft = TypUrsFarbenDefault();
-    av.pfu = TypUrsFarbenDefault();
+    av.view.pft = TypUrsFarbenDefault();
+    av.view.pfu = TypUrsFarbenDefault();
     TfmFrbSel d(u.st, urs);
     auto* liste = Kind<QListView>(d, "lbListe");
     liste->setCurrentIndex(liste->model()->index(45, 0));
@@ -696,8 +699,8 @@ TEST(ColourDialog, TableLinesAndPicking) {
     T_TypUrsFarben soll = TypUrsFarbenDefault();
     soll.frb[45] = T_FarbIndex{3, 19};
     soll.itu = 45;
-    EXPECT_EQ(Bytes(urs ? av.pfu : av.pft), Bytes(soll));
-    EXPECT_EQ(Bytes(urs ? av.pft : av.pfu), Bytes(TypUrsFarbenDefault()));
+    EXPECT_EQ(Bytes(urs ? av.view.pfu : av.view.pft), Bytes(soll));
+    EXPECT_EQ(Bytes(urs ? av.view.pft : av.view.pfu), Bytes(TypUrsFarbenDefault()));
   }
   // Reopened, the dialog starts on the line chosen last with its pair.
   TfmFrbSel d(u.st, true);
@@ -721,7 +724,7 @@ TEST(DialogCaptions, RelabelFromTheTextTableInBothLanguages) {
     EXPECT_EQ(Kind<QLabel>(aus, "lblZeile3")->text(), av.GetText(fcType + 703));
     EXPECT_EQ(Kind<QComboBox>(aus, "cbAe3")->itemText(2), av.GetText(698));
     EXPECT_EQ(Kind<QComboBox>(aus, "cbBis3")->itemText(1), av.GetText(702));
-    EXPECT_EQ(Kind<PruefListe>(aus, "chlbTa")->box(2)->text(), av.GetText(880).split(u',')[2].trimmed());
+    EXPECT_EQ(Kind<CheckList>(aus, "chlbTa")->box(2)->text(), av.GetText(880).split(u',')[2].trimmed());
     EXPECT_EQ(Kind<QPushButton>(aus, "btnOk")->text(), av.GetText(676));
     EXPECT_EQ(Kind<QPushButton>(aus, "btnLoe")->text(), av.GetText(793));
     TfmFarb farb(u.st);
@@ -745,9 +748,9 @@ TEST(DialogCaptions, RelabelFromTheTextTableInBothLanguages) {
 TEST(DialogCaptions, HelpWithoutItsFileSaysSo) {
   Umgebung u;
   ASSERT_TRUE(u.geladen);
-  u.av().HelpFile = u.Datei("fehlt.html");
+  u.av().texts.HelpFile = u.Datei("fehlt.html");
   TfmFrbSel d(u.st, false);
-  d.HilfeZeigen();
+  d.ShowHelp();
   ASSERT_EQ(u.anzeige.meldungen.size(), 1);
   EXPECT_EQ(u.anzeige.meldungen[0], FormatText(u.av().GetText(882), {u.Datei("fehlt.html")}));
 }
@@ -764,8 +767,10 @@ TEST(DialogCaptions, FocusShowsTheHintAndIsRememberedInTheRecord) {
   QApplication::processEvents();
   if (QApplication::focusWidget() == nullptr) GTEST_SKIP() << "the platform gives no focus";
   EXPECT_EQ(d.statusText(), u.av().GetText(791));
-  const int pos = d.fokusPosition();
+  const int pos = d.focusPosition();
   EXPECT_GT(pos, 0);
   d.accept();
-  EXPECT_EQ(u.av().afi.ilo, pos);
+  EXPECT_EQ(u.av().log.afi.ilo, pos);
 }
+
+}  // namespace telebench

@@ -17,14 +17,16 @@
 #include <memory>
 #include <vector>
 
-#include "app/Stationslauf.h"
+#include "app/StationRuntime.h"
 #include "config/Farbpalette.h"
 #include "config/Settings.h"
-#include "decode/ObjText.h"
-#include "decode/Zeilen.h"
+#include "decode/ObjectTexts.h"
+#include "decode/LineGenerator.h"
 #include "log/LogStore.h"
 #include "support/Aufzeichner.h"
-#include "ui/LogAnsicht.h"
+#include "ui/LogView.h"
+
+namespace telebench {
 
 namespace {
 
@@ -116,8 +118,8 @@ class Anzeige : public ::testing::Test {
  protected:
   QTemporaryDir basis;
   AufzeichnungsAnzeige meldungen;
-  std::unique_ptr<Stationslauf> lauf;
-  std::unique_ptr<LogAnsicht> ansicht;
+  std::unique_ptr<StationRuntime> lauf;
+  std::unique_ptr<LogView> ansicht;
   std::vector<bool> gewechselt;
 
   void SetUp() override {
@@ -125,18 +127,18 @@ class Anzeige : public ::testing::Test {
     ASSERT_TRUE(basis.isValid());
     qputenv("HOME", (basis.path() + "/home").toUtf8());
     QDir().mkpath(basis.path() + "/data");
-    lauf = std::make_unique<Stationslauf>(meldungen);
+    lauf = std::make_unique<StationRuntime>(meldungen);
     ASSERT_EQ(lauf->UnitStart(QStringLiteral(TELEBENCH_BINARY_DIR "/"), basis.path()), -1);
     const KommandoZeile k =
         Kommandozeile({basis.path() + "/data", "offline"}, lauf->station().av, &DirectoryWritable);
     ASSERT_TRUE(k.fehler.isEmpty());
-    lauf->Starten(k, false);
-    ansicht = std::make_unique<LogAnsicht>(*lauf);
-    ansicht->anzeigeGewechselt = [this](bool online) { gewechselt.push_back(online); };
+    lauf->Start(k, false);
+    ansicht = std::make_unique<LogView>(*lauf);
+    ansicht->onDisplayChanged = [this](bool online) { gewechselt.push_back(online); };
     ansicht->resize(900, 600);
     ansicht->show();  // a hidden widget would get its size only when shown
     ASSERT_TRUE(QTest::qWaitForWindowExposed(ansicht.get()));
-    ASSERT_EQ(ansicht->bild().height(), 600);
+    ASSERT_EQ(ansicht->image().height(), 600);
   }
 
   void TearDown() override {
@@ -150,12 +152,12 @@ class Anzeige : public ::testing::Test {
 
   // Lets the queued redraws run.
   void Warten() {
-    for (int i = 0; i < 500 && ansicht->redrawAnstehend(); ++i) QTest::qWait(2);
-    ASSERT_FALSE(ansicht->redrawAnstehend());
+    for (int i = 0; i < 500 && ansicht->redrawPending(); ++i) QTest::qWait(2);
+    ASSERT_FALSE(ansicht->redrawPending());
   }
   void Groesse(int b, int h) {
     ansicht->resize(b, h);
-    ASSERT_EQ(ansicht->bild().size(), QSize(b, h));
+    ASSERT_EQ(ansicht->image().size(), QSize(b, h));
   }
   void Taste(Qt::Key k, Qt::KeyboardModifiers m = Qt::NoModifier) {
     QTest::keyClick(ansicht.get(), k, m);
@@ -165,7 +167,7 @@ class Anzeige : public ::testing::Test {
 
   // Rows of the back buffer that hold anything but the page background.
   std::vector<bool> Tinte() {
-    const QImage& b = ansicht->bild();
+    const QImage& b = ansicht->image();
     const QRgb grund = b.pixel(b.width() / 2, 1);
     std::vector<bool> r(size_t(b.height()), false);
     const int breite = b.width() - ansicht->findChild<QScrollBar*>()->sizeHint().width();
@@ -193,19 +195,19 @@ TEST_F(Anzeige, PagingKeysMoveByFilteredTelegrams) {
   // Every third record is an S frame, hidden while the link column is off.
   constexpr int kAnzahl = 12000;
   for (int i = 0; i < kAnzahl; ++i) Anhaengen(i % 3 == 2 ? SRahmen() : Messwerte(1));
-  av().paramRec.flag(kFlagLinkColumn) = 0;
+  av().files.paramRec.flag(kFlagLinkColumn) = 0;
   std::vector<int64_t> gezeigt;
   for (int i = 0; i < kAnzahl; ++i)
     if (i % 3 != 2) gezeigt.push_back(i);
 
   ansicht->SetLogDisplay();
   Warten();
-  ASSERT_EQ(log().LogGesamt(), kAnzahl);
-  EXPECT_GT(ansicht->aktuellePosition(), kAnzahl - 100);
+  ASSERT_EQ(ansicht->reader()->Total(), kAnzahl);
+  EXPECT_GT(ansicht->currentPosition(), kAnzahl - 100);
   EXPECT_GT(Scroll(), 990);
 
   Taste(Qt::Key_Home);
-  EXPECT_EQ(ansicht->aktuellePosition(), 0);
+  EXPECT_EQ(ansicht->currentPosition(), 0);
   EXPECT_EQ(Scroll(), 0);
 
   struct Schritt {
@@ -227,7 +229,7 @@ TEST_F(Anzeige, PagingKeysMoveByFilteredTelegrams) {
   };
   for (const Schritt& s : schritte) {
     Taste(s.taste, s.mod);
-    EXPECT_EQ(ansicht->aktuellePosition(), gezeigt[s.ziel]) << "key " << s.taste << " to shown " << s.ziel;
+    EXPECT_EQ(ansicht->currentPosition(), gezeigt[s.ziel]) << "key " << s.taste << " to shown " << s.ziel;
   }
 
   // The wheel moves one telegram.
@@ -235,22 +237,22 @@ TEST_F(Anzeige, PagingKeysMoveByFilteredTelegrams) {
                   Qt::NoScrollPhase, false);
   QApplication::sendEvent(ansicht.get(), &rad);
   Warten();
-  EXPECT_EQ(ansicht->aktuellePosition(), gezeigt[1]);
+  EXPECT_EQ(ansicht->currentPosition(), gezeigt[1]);
 
   // Up from the first telegram stays on it; End shows the last page.
   Taste(Qt::Key_Home);
   Taste(Qt::Key_Up);
-  EXPECT_EQ(ansicht->aktuellePosition(), 0);
+  EXPECT_EQ(ansicht->currentPosition(), 0);
   Taste(Qt::Key_End);
-  EXPECT_GT(ansicht->aktuellePosition(), gezeigt[gezeigt.size() - 20]);
-  EXPECT_LE(ansicht->aktuellePosition(), gezeigt.back());
-  EXPECT_EQ(Scroll(), 1000 * ansicht->aktuellePosition() / (kAnzahl - 1));
+  EXPECT_GT(ansicht->currentPosition(), gezeigt[gezeigt.size() - 20]);
+  EXPECT_LE(ansicht->currentPosition(), gezeigt.back());
+  EXPECT_EQ(Scroll(), 1000 * ansicht->currentPosition() / (kAnzahl - 1));
 
   // Without option 1 the keys do nothing.
-  const int64_t vorher = ansicht->aktuellePosition();
-  av().paramRec.options[1] = 0;
+  const int64_t vorher = ansicht->currentPosition();
+  av().files.paramRec.options[1] = 0;
   Taste(Qt::Key_Home);
-  EXPECT_EQ(ansicht->aktuellePosition(), vorher);
+  EXPECT_EQ(ansicht->currentPosition(), vorher);
 }
 
 TEST_F(Anzeige, EndPageShowsTheLastTelegramAndTheEndLine) {
@@ -261,7 +263,7 @@ TEST_F(Anzeige, EndPageShowsTheLastTelegramAndTheEndLine) {
   // was not full.
   const auto b = Baender();
   ASSERT_GE(b.size(), 3u);
-  EXPECT_LT(b.back().second, ansicht->height() - ansicht->zeilenHoehe() / 3);
+  EXPECT_LT(b.back().second, ansicht->height() - ansicht->lineHeight() / 3);
   // One telegram further back would no longer have fitted.
   Taste(Qt::Key_Up);
   const auto c = Baender();
@@ -297,23 +299,22 @@ TEST_F(Anzeige, ObjectColoursByQualityObjectTextTypeAndCause) {
   };
   ansicht->SetLogDisplay();
   for (const Fall& f : faelle) {
-    log().LogReaderClose();
     log().LogNew();
-    av().paramRec.colours.QualityColourFlags = f.flags;
-    av().FltQuaFrb = QualitaetsMaske(f.flags);
-    av().pft.frb[f.te.typ] = {0, f.typHg};
-    av().pfu.frb[3] = {0, f.ursHg};
+    av().files.paramRec.colours.QualityColourFlags = f.flags;
+    av().view.FltQuaFrb = QualitaetsMaske(f.flags);
+    av().view.pft.frb[f.te.typ] = {0, f.typHg};
+    av().view.pfu.frb[3] = {0, f.ursHg};
     Anhaengen(f.te);
-    ansicht->RequestRedraw(LogAnsicht::kAnfang);
+    ansicht->RequestRedraw(LogView::kHome);
     Warten();
-    ASSERT_EQ(ansicht->telegrammeAufSeite(), 1) << f.name;
-    const QImage& b = ansicht->bild();
+    ASSERT_EQ(ansicht->telegramsOnPage(), 1) << f.name;
+    const QImage& b = ansicht->image();
     std::vector<int> gefunden;
     for (int i = 1; i < 20; ++i) {
-      if (PaletteColour(i) == PaletteColour(av().paramRec.colours.roles[4].hg)) continue;  // the page's
+      if (PaletteColour(i) == PaletteColour(av().files.paramRec.colours.roles[4].hg)) continue;  // the page's
       int zeilen = 0;
       for (int y = 0; y < b.height(); ++y) zeilen += b.pixel(10, y) == PaletteColour(i).rgb();
-      if (zeilen >= ansicht->zeilenHoehe()) gefunden.push_back(i);
+      if (zeilen >= ansicht->lineHeight()) gefunden.push_back(i);
     }
     EXPECT_EQ(gefunden, f.hg) << f.name;
   }
@@ -343,14 +344,14 @@ TEST_F(Anzeige, ModeLineNamesDisplayFilterViewTimeAndLink) {
       {false, true, true, 3, false, true, "Log f+ V3 z- k+"},
   };
   for (const Fall& f : faelle) {
-    if (f.online != ansicht->istOnline()) f.online ? ansicht->SetOnlineDisplay() : ansicht->SetLogDisplay();
-    av().afi.ein = f.afi;
-    av().lfi.ein = f.lfi;
-    av().paramRec.logView = f.view;
-    av().paramRec.flag(kFlagTimeColumn) = f.zeit;
-    av().paramRec.flag(kFlagLinkColumn) = f.link;
+    if (f.online != ansicht->isOnline()) f.online ? ansicht->SetOnlineDisplay() : ansicht->SetLogDisplay();
+    av().log.afi.ein = f.afi;
+    av().log.lfi.ein = f.lfi;
+    av().files.paramRec.logView = f.view;
+    av().files.paramRec.flag(kFlagTimeColumn) = f.zeit;
+    av().files.paramRec.flag(kFlagLinkColumn) = f.link;
     const QString erwartet = QString::fromLatin1(f.zeile).leftJustified(80);
-    EXPECT_EQ(ansicht->ModusZeile(), erwartet) << f.zeile;
+    EXPECT_EQ(ansicht->ModeLine(), erwartet) << f.zeile;
   }
   Warten();
   EXPECT_EQ(gewechselt, (std::vector<bool>{true, false}));
@@ -358,31 +359,29 @@ TEST_F(Anzeige, ModeLineNamesDisplayFilterViewTimeAndLink) {
 
 TEST_F(Anzeige, EmptyLogDrawsModeLineAndEndLineOnly) {
   // Whatever the start logged is gone with a new log.
-  log().LogReaderClose();
   log().LogNew();
   ansicht->SetLogDisplay();
   Warten();
-  EXPECT_EQ(log().LogSatz().lga, 0);
-  EXPECT_EQ(ansicht->telegrammeAufSeite(), 0);
+  EXPECT_EQ(ansicht->reader()->Current().lga, 0);
+  EXPECT_EQ(ansicht->telegramsOnPage(), 0);
   EXPECT_EQ(Scroll(), 0);
   const auto b = Baender();
   ASSERT_EQ(b.size(), 2u);
   EXPECT_LT(b[0].second, b[1].first);
-  EXPECT_LE(b[1].second, b[1].first + ansicht->zeilenHoehe());
+  EXPECT_LE(b[1].second, b[1].first + ansicht->lineHeight());
 
   // Telegrams that are all hidden: still only the end line, position 1000.
-  av().paramRec.flag(kFlagLinkColumn) = 0;
+  av().files.paramRec.flag(kFlagLinkColumn) = 0;
   for (int i = 0; i < 3; ++i) Anhaengen(SRahmen());
-  ansicht->RequestRedraw(LogAnsicht::kAnfang);
+  ansicht->RequestRedraw(LogView::kHome);
   Warten();
-  EXPECT_EQ(ansicht->telegrammeAufSeite(), 0);
+  EXPECT_EQ(ansicht->telegramsOnPage(), 0);
   EXPECT_EQ(Scroll(), 1000);
   EXPECT_EQ(Baender().size(), 2u);
 }
 
 TEST_F(Anzeige, LargeAsduPagesThroughItsObjects) {
   Groesse(900, 320);
-  log().LogReaderClose();
   log().LogNew();
   Anhaengen(Messwerte(1));
   Anhaengen(Messwerte(1));
@@ -393,76 +392,76 @@ TEST_F(Anzeige, LargeAsduPagesThroughItsObjects) {
   Taste(Qt::Key_Home);
   Taste(Qt::Key_Down);
   Taste(Qt::Key_Down);
-  ASSERT_EQ(ansicht->aktuellePosition(), 2);
-  ASSERT_EQ(ansicht->telegrammeAufSeite(), 1);
-  ASSERT_LT(ansicht->letztesObjekt(), 100);
+  ASSERT_EQ(ansicht->currentPosition(), 2);
+  ASSERT_EQ(ansicht->telegramsOnPage(), 1);
+  ASSERT_LT(ansicht->lastObject(), 100);
 
   // Down pages through the objects without skipping one, until the last is shown.
   std::vector<int> ersteObjekte{0};
-  for (int i = 0; i < 50 && ansicht->letztesObjekt() < 100; ++i) {
-    const int bis = ansicht->letztesObjekt();
+  for (int i = 0; i < 50 && ansicht->lastObject() < 100; ++i) {
+    const int bis = ansicht->lastObject();
     Taste(Qt::Key_Down);
-    ASSERT_EQ(ansicht->aktuellePosition(), 2);
-    EXPECT_GT(ansicht->ersterObjekt(), ersteObjekte.back());
-    EXPECT_LE(ansicht->ersterObjekt(), bis);  // 0-based first <= 1-based last shown before
-    ersteObjekte.push_back(ansicht->ersterObjekt());
+    ASSERT_EQ(ansicht->currentPosition(), 2);
+    EXPECT_GT(ansicht->firstObject(), ersteObjekte.back());
+    EXPECT_LE(ansicht->firstObject(), bis);  // 0-based first <= 1-based last shown before
+    ersteObjekte.push_back(ansicht->firstObject());
   }
-  EXPECT_EQ(ansicht->letztesObjekt(), 100);
+  EXPECT_EQ(ansicht->lastObject(), 100);
   EXPECT_GE(ersteObjekte.size(), 3u);
 
   // Up returns towards the first object, and only then leaves the telegram.
-  while (ansicht->ersterObjekt() > 0) {
-    const int vorher = ansicht->ersterObjekt();
+  while (ansicht->firstObject() > 0) {
+    const int vorher = ansicht->firstObject();
     Taste(Qt::Key_Up);
-    ASSERT_EQ(ansicht->aktuellePosition(), 2);
-    ASSERT_LT(ansicht->ersterObjekt(), vorher);
+    ASSERT_EQ(ansicht->currentPosition(), 2);
+    ASSERT_LT(ansicht->firstObject(), vorher);
   }
   Taste(Qt::Key_Up);
-  EXPECT_EQ(ansicht->aktuellePosition(), 1);
+  EXPECT_EQ(ansicht->currentPosition(), 1);
 
   // Down over the whole ASDU and once more leaves it.
   Taste(Qt::Key_Down);
-  for (int i = 0; i < 50 && ansicht->letztesObjekt() < 100; ++i) Taste(Qt::Key_Down);
+  for (int i = 0; i < 50 && ansicht->lastObject() < 100; ++i) Taste(Qt::Key_Down);
   Taste(Qt::Key_Down);
-  EXPECT_EQ(ansicht->aktuellePosition(), 3);
-  EXPECT_EQ(ansicht->ersterObjekt(), 0);
+  EXPECT_EQ(ansicht->currentPosition(), 3);
+  EXPECT_EQ(ansicht->firstObject(), 0);
 }
 
 TEST_F(Anzeige, OnlineDrawsOneTelegramPerTickAndScrolls) {
   ansicht->SetOnlineDisplay();
   ansicht->OnlineTick();  // the pending full redraw
-  LetzteTelegramme& ring = log().letzte();
-  EXPECT_EQ(ring.kopf(), ring.schwanz());
+  RecentRing& ring = log().recent();
+  EXPECT_EQ(ring.head(), ring.tail());
 
   // Enough to fill the page, one per tick.
   for (int i = 0; i < 40; ++i) {
     Anhaengen(Messwerte(1, 100 + i));
     Anhaengen(Messwerte(1, 200 + i));
     ansicht->OnlineTick();
-    EXPECT_EQ((ring.kopf() - ring.schwanz() + 50) % 50, 1);
+    EXPECT_EQ((ring.head() - ring.tail() + 50) % 50, 1);
     ansicht->OnlineTick();
-    EXPECT_EQ(ring.kopf(), ring.schwanz());
+    EXPECT_EQ(ring.head(), ring.tail());
   }
   {
     const auto t = Tinte();
     bool unten = false;
-    for (int y = ansicht->height() - 3 * ansicht->zeilenHoehe(); y < ansicht->height(); ++y) unten = unten || t[size_t(y)];
+    for (int y = ansicht->height() - 3 * ansicht->lineHeight(); y < ansicht->height(); ++y) unten = unten || t[size_t(y)];
     EXPECT_TRUE(unten);
   }
 
   // A further telegram moves the content up by exactly its height.
-  const QImage vorher = ansicht->bild().copy();
+  const QImage vorher = ansicht->image().copy();
   const T_Telegramm neu = Messwerte(3, 400);
   Anhaengen(neu);
   ansicht->OnlineTick();
   T_TeleAusgabe ctx;
-  AusgabeVorbereiten(ctx, lauf->station(), av().paramRec.logView);
+  PrepareOutput(ctx, lauf->station(), av().files.paramRec.logView);
   InitAusgabe(ctx, neu);
   int zeilen = 0;
   while (!NextLine(ctx).isEmpty()) ++zeilen;
-  const int h = ansicht->zeilenHoehe();
-  const int hoehe = zeilen * h + h * av().paramRec.colours.TelegramSpacing / 100;
-  const QImage& nachher = ansicht->bild();
+  const int h = ansicht->lineHeight();
+  const int hoehe = zeilen * h + h * av().files.paramRec.colours.TelegramSpacing / 100;
+  const QImage& nachher = ansicht->image();
   const int oben = 6 + 2 * h + 10;  // below the mode line
   int gleich = 0, verglichen = 0;
   for (int y = oben; y < ansicht->height() - 3 * hoehe; y += 3, ++verglichen)
@@ -476,14 +475,14 @@ TEST_F(Anzeige, OnlineRedrawsWholePageAfterResizeAndOverflow) {
   for (int i = 0; i < 45; ++i) Anhaengen(Messwerte(1, i));
   ansicht->SetOnlineDisplay();
   ansicht->OnlineTick();
-  LetzteTelegramme& ring = log().letzte();
-  EXPECT_EQ(ring.kopf(), ring.schwanz());
+  RecentRing& ring = log().recent();
+  EXPECT_EQ(ring.head(), ring.tail());
 
   // A taller area is filled down to its new bottom at the next tick.
   Groesse(900, 900);
   ansicht->OnlineTick();
   const auto t = Tinte();
-  const int h = ansicht->zeilenHoehe();
+  const int h = ansicht->lineHeight();
   bool unten = false;
   for (int y = 900 - 3 * h; y < 900; ++y) unten = unten || t[size_t(y)];
   EXPECT_TRUE(unten);
@@ -493,15 +492,17 @@ TEST_F(Anzeige, OnlineRedrawsWholePageAfterResizeAndOverflow) {
   // the page and takes everything.
   for (int i = 0; i < 60; ++i) Anhaengen(Messwerte(1, i));
   ansicht->OnlineTick();
-  EXPECT_EQ(ring.kopf(), ring.schwanz());
+  EXPECT_EQ(ring.head(), ring.tail());
 
   // Keys leave the online display.
   QTest::keyClick(ansicht.get(), Qt::Key_Down);
-  EXPECT_FALSE(ansicht->istOnline());
+  EXPECT_FALSE(ansicht->isOnline());
   Warten();
   QTest::keyClick(ansicht.get(), Qt::Key_Escape);
-  EXPECT_TRUE(ansicht->istOnline());
+  EXPECT_TRUE(ansicht->isOnline());
   EXPECT_EQ(gewechselt, (std::vector<bool>{true, false, true}));
 }
 
 }  // namespace
+
+}  // namespace telebench

@@ -15,21 +15,25 @@
 #include <QToolButton>
 #include <gtest/gtest.h>
 
+#include "core/TextIds.h"
 #include "support/WidgetApp.h"
 
 #include <memory>
 
-#include "app/Stationslauf.h"
+#include "app/StationRuntime.h"
 #include "config/Settings.h"
 #include "core/Station.h"
-#include "log/FilterTest.h"
+#include "log/FilterDecision.h"
 #include "log/LogStore.h"
+#include "app/MainCommands.h"
 #include "support/Aufzeichner.h"
-#include "ui/LogAnsicht.h"
+#include "ui/ConnectionOverview.h"
+#include "ui/LogView.h"
 #include "ui/MeldungsBox.h"
 #include "ui/StatusPanels.h"
 #include "ui/TfmMain.h"
-#include "ui/Uebersichtsgitter.h"
+
+namespace telebench {
 
 namespace {
 QApplication& App() { return WidgetApp(); }
@@ -44,7 +48,7 @@ int FreierPort() {
 struct Umgebung {
   QTemporaryDir basis;
   AufzeichnungsAnzeige anzeige;
-  std::unique_ptr<Stationslauf> lauf;
+  std::unique_ptr<StationRuntime> lauf;
   std::unique_ptr<TfmMain> w;
   QString daten;
 
@@ -53,14 +57,14 @@ struct Umgebung {
     qputenv("HOME", (basis.path() + "/home").toUtf8());
     daten = basis.path() + "/data/";
     QDir().mkpath(daten);
-    lauf = std::make_unique<Stationslauf>(anzeige);
+    lauf = std::make_unique<StationRuntime>(anzeige);
     EXPECT_EQ(lauf->UnitStart(QStringLiteral(TELEBENCH_BINARY_DIR "/"), basis.path()), -1);
     // As the program does it: window, then command line and log.
     w = std::make_unique<TfmMain>(*lauf);
     const KommandoZeile k = Kommandozeile(QStringList{daten} + args, av(), &DirectoryWritable);
     EXPECT_TRUE(k.fehler.isEmpty()) << k.fehler.toStdString();
-    lauf->Starten(k, false);
-    w->Gestartet();
+    lauf->Start(k, false);
+    w->Started();
   }
   ~Umgebung() {
     w.reset();
@@ -90,10 +94,10 @@ QStringList Beschriftungen(Umgebung& u) {
     t << u.aktion(a)->text();
   for (const char* m : {"mruFile", "mSeTe", "mSprache"}) t << u.w->findChild<QMenu*>(m)->title();
   t << u.w->findChild<QAction*>("pmaZeit")->text();
-  for (int i = 0; i < 4; ++i) t << u.w->anzeiger(i)->toolTip();
+  for (int i = 0; i < 4; ++i) t << u.w->indicator(i)->toolTip();
   t << u.w->findChild<QToolButton*>("btnOnline")->toolTip() << u.w->findChild<QToolButton*>("btnAusg")->toolTip();
-  for (int s = 0; s < Uebersichtsgitter::kSpalten; ++s) t << u.w->gitter().zelle(0, s);
-  t << u.w->gitter().zelle(1, 0) << u.w->gitter().zelle(1, 8);
+  for (int s = 0; s < ConnectionOverviewModel::kColumns; ++s) t << u.w->overview().cell(0, s);
+  t << u.w->overview().cell(1, 0) << u.w->overview().cell(1, 8);
   for (int i = 0; i < StatusPanels::kAnzahl; ++i) t << u.w->panels().panel(i).text;
   return t;
 }
@@ -102,13 +106,13 @@ QStringList Beschriftungen(Umgebung& u) {
 TEST(TfmMain, LanguageSwitchRelabelsEverythingWithoutRestart) {
   Umgebung u;
   u.Sprache(1);
-  ASSERT_EQ(u.av().Sprache, 1);
+  ASSERT_EQ(u.av().texts.Sprache, 1);
   const QStringList englisch = Beschriftungen(u);
   EXPECT_TRUE(u.aktion("miUsa")->isChecked());
 
   u.Sprache(0);
-  ASSERT_EQ(u.av().Sprache, 0);
-  EXPECT_EQ(u.av().paramRec.language, 0);
+  ASSERT_EQ(u.av().texts.Sprache, 0);
+  EXPECT_EQ(u.av().files.paramRec.language, 0);
   const QStringList deutsch = Beschriftungen(u);
   EXPECT_TRUE(u.aktion("miGer")->isChecked());
   ASSERT_EQ(englisch.size(), deutsch.size());
@@ -124,17 +128,17 @@ TEST(TfmMain, LanguageSwitchRelabelsEverythingWithoutRestart) {
     EXPECT_TRUE(englisch.contains(enSichtbar)) << en.toStdString();
     EXPECT_TRUE(deutsch.contains(deSichtbar)) << de.toStdString();
   }
-  EXPECT_EQ(u.w->gitter().zelle(0, 1), "empfangen");
-  EXPECT_EQ(u.w->gitter().gesamtBreite(), 40 + 90 + 60 + 90 + 60 + 100 + 100 + 90 + 70 + 4);
+  EXPECT_EQ(u.w->overview().cell(0, 1), "empfangen");
+  EXPECT_EQ(u.w->overview().totalWidth(), 40 + 90 + 60 + 90 + 60 + 100 + 100 + 90 + 70 + 4);
 
   // A language whose file cannot be loaded changes nothing, not even the choice.
   QTemporaryDir leer;
-  const QString progDir = u.av().ProgDir;
-  u.av().ProgDir = leer.path() + u'/';
+  const QString progDir = u.av().files.ProgDir;
+  u.av().files.ProgDir = leer.path() + u'/';
   u.Sprache(1);
-  u.av().ProgDir = progDir;
-  EXPECT_EQ(u.av().Sprache, 0);
-  EXPECT_EQ(u.av().paramRec.language, 0);
+  u.av().files.ProgDir = progDir;
+  EXPECT_EQ(u.av().texts.Sprache, 0);
+  EXPECT_EQ(u.av().files.paramRec.language, 0);
   EXPECT_TRUE(u.aktion("miGer")->isChecked());
   EXPECT_EQ(Beschriftungen(u), deutsch);
   EXPECT_FALSE(u.anzeige.meldungen.isEmpty());
@@ -172,53 +176,53 @@ TEST(TfmMain, StatusPanelsFollowOnlineDisplayAndFilters) {
   u.Sprache(1);
   const QColor hell(240, 202, 166);
   StatusPanels& p = u.w->panels();
-  LogAnsicht& ansicht = u.w->ansicht();
+  LogView& ansicht = u.w->logView();
 
   // Offline, log display, no filters.
-  ASSERT_FALSE(ansicht.istOnline());
+  ASSERT_FALSE(ansicht.isOnline());
   EXPECT_EQ(p.panel(0), (StatusPanel{"Offline", hell}));
   EXPECT_EQ(p.panel(1), (StatusPanel{"Log display", std::nullopt}));
   EXPECT_EQ(p.panel(2), (StatusPanel{"Log filter off", std::nullopt}));
   EXPECT_EQ(p.panel(3), (StatusPanel{"Output filter off", std::nullopt}));
   EXPECT_EQ(p.panel(4).text, "Log: Telebench.log");
-  EXPECT_TRUE(u.w->gitter().isHidden());
+  EXPECT_TRUE(u.w->overview().isHidden());
   EXPECT_FALSE(u.w->findChild<QToolButton*>("btnAusg")->isChecked());
 
   // The display button's action switches to the online display: grid shown,
   // panel 1 coloured.
   u.aktion("aAusgLog")->trigger();
-  EXPECT_TRUE(ansicht.istOnline());
+  EXPECT_TRUE(ansicht.isOnline());
   EXPECT_EQ(p.panel(1), (StatusPanel{"Online display", QColor(192, 220, 192)}));
-  EXPECT_FALSE(u.w->gitter().isHidden());
+  EXPECT_FALSE(u.w->overview().isHidden());
   EXPECT_TRUE(u.w->findChild<QToolButton*>("btnAusg")->isChecked());
   u.aktion("aAusgLog")->trigger();
-  EXPECT_FALSE(ansicht.istOnline());
-  EXPECT_TRUE(u.w->gitter().isHidden());
+  EXPECT_FALSE(ansicht.isOnline());
+  EXPECT_TRUE(u.w->overview().isHidden());
 
   // Switching on an output filter that restricts nothing is refused (1215).
   u.aktion("aAFiltAE")->trigger();
-  EXPECT_FALSE(u.av().afi.ein);
+  EXPECT_FALSE(u.av().log.afi.ein);
   EXPECT_FALSE(u.aktion("aAFiltAE")->isChecked());
   ASSERT_FALSE(u.anzeige.meldungen.isEmpty());
   EXPECT_EQ(u.anzeige.meldungen.last(), u.av().GetText(1215));
 
   // Filters on (as their dialogs leave them): the next tick shows them.
-  u.av().lfi.ein = true;
-  u.av().afi.akt = 1;
+  u.av().log.lfi.ein = true;
+  u.av().log.afi.akt = 1;
   u.aktion("aAFiltAE")->trigger();
-  EXPECT_TRUE(u.av().afi.ein);
+  EXPECT_TRUE(u.av().log.afi.ein);
   EXPECT_TRUE(u.aktion("aAFiltAE")->isChecked());
   u.Takte(1);
   EXPECT_EQ(p.panel(2), (StatusPanel{"Log filter on", hell}));
   EXPECT_EQ(p.panel(3), (StatusPanel{"Output filter on", hell}));
 
   // The hint: object-text path over the right 30 %, else the log path.
-  u.av().dtOaTxt = u.daten + "Objekttexte.otx";
+  u.av().addresses.dtOaTxt = u.daten + "Objekttexte.otx";
   p.resize(1000, p.height());
-  EXPECT_EQ(p.HinweisBei(999), u.av().dtOaTxt);
-  EXPECT_EQ(p.HinweisBei(700), u.av().dtOaTxt);
-  EXPECT_EQ(p.HinweisBei(699), u.av().dtlog);
-  EXPECT_EQ(p.HinweisBei(0), u.av().dtlog);
+  EXPECT_EQ(p.HinweisBei(999), u.av().addresses.dtOaTxt);
+  EXPECT_EQ(p.HinweisBei(700), u.av().addresses.dtOaTxt);
+  EXPECT_EQ(p.HinweisBei(699), u.av().log.dtlog);
+  EXPECT_EQ(p.HinweisBei(0), u.av().log.dtlog);
   // Forgetting the object texts empties the panel's file name.
   u.aktion("miTxtClr")->trigger();
   EXPECT_EQ(p.panel(5).text, "Texts: ");
@@ -227,26 +231,26 @@ TEST(TfmMain, StatusPanelsFollowOnlineDisplayAndFilters) {
 TEST(TfmMain, CaptionNamesDefinitionFileAndDataDirectory) {
   Umgebung u;
   T_AllgVar& av = u.av();
-  const QString rest = QStringLiteral("    ") + av.DataDir;
-  EXPECT_EQ(u.w->windowTitle(), FensterTitel(u.lauf->station()));
+  const QString rest = QStringLiteral("    ") + av.files.DataDir;
+  EXPECT_EQ(u.w->windowTitle(), MainWindowCaption(u.lauf->station()));
   EXPECT_TRUE(u.w->windowTitle().endsWith(rest));
   // Without a definition file of its own: the default name.
-  av.dtSeTeLi.clear();
-  EXPECT_EQ(FensterTitel(u.lauf->station()),
+  av.files.dtSeTeLi.clear();
+  EXPECT_EQ(MainWindowCaption(u.lauf->station()),
             "Telebench  " + QFileInfo(BuildFileName(av, kTxtSendDefFile)).fileName() + rest);
   // In the data directory by name only, elsewhere with its path.
-  av.dtSeTeLi = av.DataDir + "Andere.sdf";
-  EXPECT_EQ(FensterTitel(u.lauf->station()), "Telebench  Andere.sdf" + rest);
-  av.dtSeTeLi = "/somewhere/else/Andere.sdf";
-  EXPECT_EQ(FensterTitel(u.lauf->station()), "Telebench  /somewhere/else/Andere.sdf" + rest);
-  av.instanz = 2;
-  EXPECT_TRUE(FensterTitel(u.lauf->station()).startsWith("2Telebench  "));
+  av.files.dtSeTeLi = av.files.DataDir + "Andere.sdf";
+  EXPECT_EQ(MainWindowCaption(u.lauf->station()), "Telebench  Andere.sdf" + rest);
+  av.files.dtSeTeLi = "/somewhere/else/Andere.sdf";
+  EXPECT_EQ(MainWindowCaption(u.lauf->station()), "Telebench  /somewhere/else/Andere.sdf" + rest);
+  av.files.instanz = 2;
+  EXPECT_TRUE(MainWindowCaption(u.lauf->station()).startsWith("2Telebench  "));
 
-  EXPECT_EQ(HilfeUrl("/opt/tb/telebench.html", 140).toString(), "file:///opt/tb/telebench.html#ctx140");
+  EXPECT_EQ(HelpUrl("/opt/tb/telebench.html", 140).toString(), "file:///opt/tb/telebench.html#ctx140");
   // A missing help file is reported, not opened.
   bool geoeffnet = false;
-  u.w->urlOeffnen = [&](const QUrl&) { return geoeffnet = true; };
-  av.HelpFile = u.daten + "nicht-da.html";
+  u.w->openUrl = [&](const QUrl&) { return geoeffnet = true; };
+  av.texts.HelpFile = u.daten + "nicht-da.html";
   u.aktion("aHelpF1")->trigger();
   EXPECT_FALSE(geoeffnet);
   ASSERT_FALSE(u.anzeige.meldungen.isEmpty());
@@ -255,8 +259,8 @@ TEST(TfmMain, CaptionNamesDefinitionFileAndDataDirectory) {
 
 TEST(TfmMain, ViewCommandsSetViewAndColumnsAndThePopupMirrorsThem) {
   Umgebung u;
-  T_ParamRec& p = u.av().paramRec;
-  QMenu* pm = u.w->ansichtPopup();
+  T_ParamRec& p = u.av().files.paramRec;
+  QMenu* pm = u.w->viewPopup();
   QMenu* mAnsicht = u.w->findChild<QMenu*>("mAnsicht");
   // Same commands and captions, no shortcuts.
   QStringList menue, popup;
@@ -293,27 +297,27 @@ TEST(TfmMain, DigitKeysSelectTheViews) {
   u.w->show();
   ASSERT_TRUE(QTest::qWaitForWindowActive(u.w.get()));
   QTest::keyClick(u.w.get(), Qt::Key_5);
-  EXPECT_EQ(u.av().paramRec.logView, 5);
-  QTest::keyClick(&u.w->ansicht(), Qt::Key_3);
-  EXPECT_EQ(u.av().paramRec.logView, 3);
+  EXPECT_EQ(u.av().files.paramRec.logView, 5);
+  QTest::keyClick(&u.w->logView(), Qt::Key_3);
+  EXPECT_EQ(u.av().files.paramRec.logView, 3);
 }
 
 TEST(TfmMain, GridShowsCountersOfTwoEndsOverLoopbackOnlyInTheOnlineDisplay) {
   const int port = FreierPort();
   Umgebung u({"--es1", QStringLiteral("server:%1").arg(port), "--es2",
               QStringLiteral("client:127.0.0.1:%1").arg(port), "online"});
-  Uebersichtsgitter& g = u.w->gitter();
+  ConnectionOverview& g = u.w->overview();
   EXPECT_TRUE(g.isHidden());  // offline until the deferred start step
 
   QStringList empfangen;  // ES1's received counter as shown, tick by tick
   bool geleuchtet = false;
   for (int i = 0; i < 300 && !(u.lauf->station().es2.se.startdt && empfangen.size() > 20); ++i) {
     u.Takte(1);
-    if (u.w->ansicht().istOnline()) empfangen << g.zelle(1, 1);
-    for (int k = 0; k < 4; ++k) geleuchtet = geleuchtet || u.w->leuchtet(k);
+    if (u.w->logView().isOnline()) empfangen << g.cell(1, 1);
+    for (int k = 0; k < 4; ++k) geleuchtet = geleuchtet || u.w->lit(k);
   }
   ASSERT_TRUE(u.av().online);
-  EXPECT_TRUE(u.w->ansicht().istOnline());
+  EXPECT_TRUE(u.w->logView().isOnline());
   EXPECT_FALSE(g.isHidden());
   EXPECT_TRUE(u.w->findChild<QAction*>("aGoOnl")->isChecked());
   EXPECT_EQ(u.w->panels().panel(0).farbe, QColor(0, 255, 0));
@@ -323,20 +327,20 @@ TEST(TfmMain, GridShowsCountersOfTwoEndsOverLoopbackOnlyInTheOnlineDisplay) {
   EXPECT_TRUE(geleuchtet);
   // Every counter of both rows is what the log counted.
   const Station& st = u.lauf->station();
-  EXPECT_EQ(g.zelle(1, 1), QLocale::system().toString(st.log->Anzahl(ekE1, false)));
-  EXPECT_EQ(g.zelle(1, 3), QLocale::system().toString(st.log->Anzahl(ekS1, false)));
-  EXPECT_EQ(g.zelle(2, 1), QLocale::system().toString(st.log->Anzahl(ekE2, false)));
-  EXPECT_EQ(g.zelle(2, 3), QLocale::system().toString(st.log->Anzahl(ekS2, false)));
-  EXPECT_NE(g.zelle(2, 3), "0");
-  EXPECT_EQ(g.zelle(1, 5), u.av().GetText(1184));  // connected
-  EXPECT_EQ(g.zelle(2, 7).section(u',', 1), QString::number(port));
+  EXPECT_EQ(g.cell(1, 1), QLocale::system().toString(st.log->Count(ekE1, false)));
+  EXPECT_EQ(g.cell(1, 3), QLocale::system().toString(st.log->Count(ekS1, false)));
+  EXPECT_EQ(g.cell(2, 1), QLocale::system().toString(st.log->Count(ekE2, false)));
+  EXPECT_EQ(g.cell(2, 3), QLocale::system().toString(st.log->Count(ekS2, false)));
+  EXPECT_NE(g.cell(2, 3), "0");
+  EXPECT_EQ(g.cell(1, 5), u.av().GetText(1184));  // connected
+  EXPECT_EQ(g.cell(2, 7).section(u',', 1), QString::number(port));
   // Cells are written again only when their counter changed.
-  EXPECT_EQ(g.ZaehlerAktualisieren(), 0);
+  EXPECT_EQ(g.overviewModel().RefreshCounters(), 0);
 
   // Offline: log display, grid hidden.
   u.aktion("aGoOffl")->trigger();
   EXPECT_FALSE(u.av().online);
-  EXPECT_FALSE(u.w->ansicht().istOnline());
+  EXPECT_FALSE(u.w->logView().isOnline());
   EXPECT_TRUE(g.isHidden());
   EXPECT_FALSE(u.w->findChild<QAction*>("aGoOnl")->isChecked());
 }
@@ -344,7 +348,7 @@ TEST(TfmMain, GridShowsCountersOfTwoEndsOverLoopbackOnlyInTheOnlineDisplay) {
 TEST(TfmMain, MessageBoxesAreTranslatedForGermanOnlyAndPlacedBelowTheGrid) {
   Umgebung u;
   MeldungsBox box(&u.av());
-  box.SetFenster(u.w.get(), &u.w->gitter());
+  box.SetFenster(u.w.get(), &u.w->overview());
   u.w->move(100, 80);
   u.w->show();
   ASSERT_TRUE(QTest::qWaitForWindowExposed(u.w.get()));
@@ -356,25 +360,25 @@ TEST(TfmMain, MessageBoxesAreTranslatedForGermanOnlyAndPlacedBelowTheGrid) {
     return t;
   };
   u.Sprache(0);
-  auto frage = box.Erstellen("Frage?", MsgArt::Info, true);
+  auto frage = box.Erstellen("Frage?", MsgKind::Info, true);
   EXPECT_EQ(tasten(*frage), (QStringList{"&Ja", "&Nein"}));
   EXPECT_EQ(frage->windowTitle(), u.w->windowTitle());
   EXPECT_EQ(frage->icon(), QMessageBox::Question);
   // OK alone keeps the standard box.
-  auto info = box.Erstellen("Info", MsgArt::Fehler, false);
+  auto info = box.Erstellen("Info", MsgKind::Error, false);
   EXPECT_EQ(info->buttons().size(), 1);
   EXPECT_EQ(info->icon(), QMessageBox::Critical);
 
   u.Sprache(1);
-  frage = box.Erstellen("Question?", MsgArt::Info, true);
+  frage = box.Erstellen("Question?", MsgKind::Info, true);
   EXPECT_EQ(tasten(*frage), (QStringList{"&No", "&Yes"}));
 
   // Left: a fifth of the window's width in; top: 30 pixels below the grid.
   u.aktion("aAusgOnl")->trigger();
   QCoreApplication::processEvents();
-  Uebersichtsgitter& g = u.w->gitter();
+  ConnectionOverview& g = u.w->overview();
   ASSERT_TRUE(g.isVisible());
-  frage = box.Erstellen("Question?", MsgArt::Info, true);
+  frage = box.Erstellen("Question?", MsgKind::Info, true);
   EXPECT_EQ(frage->pos().x(), u.w->frameGeometry().left() + u.w->width() / 5);
   EXPECT_EQ(frage->pos().y(), g.mapToGlobal(QPoint(0, g.height())).y() + 30);
 }
@@ -385,8 +389,8 @@ TEST(TfmMain, ClosingTheWindowShutsTheStationDownAndStoresThePlacement) {
   u.w->show();
   ASSERT_TRUE(QTest::qWaitForWindowExposed(u.w.get()));
   EXPECT_TRUE(u.w->close());
-  EXPECT_TRUE(u.lauf->beendet());
-  const T_Placement& p = u.av().paramRec.mainPlacement;
+  EXPECT_TRUE(u.lauf->ended());
+  const T_Placement& p = u.av().files.paramRec.mainPlacement;
   EXPECT_EQ(p.state, 1);
   EXPECT_EQ(p.width, 900);
   EXPECT_EQ(p.height, 600);
@@ -395,3 +399,5 @@ TEST(TfmMain, ClosingTheWindowShutsTheStationDownAndStoresThePlacement) {
   ASSERT_TRUE(LoadParamFile(BuildFileName(u.av(), kTxtParamFile), gelesen));
   EXPECT_EQ(gelesen.mainPlacement.width, 900);
 }
+
+}  // namespace telebench

@@ -1,0 +1,220 @@
+#include "app/StationRuntime.h"
+
+#include <QDateTime>
+#include <QFileInfo>
+
+#include "config/Settings.h"
+#include "config/TextTable.h"
+#include "core/TextIds.h"
+#include "decode/Addresses.h"
+#include "decode/ShortTypeNames.h"
+#include "decode/ObjectTexts.h"
+#include "link/Apci.h"
+#include "link/QtSockets.h"
+#include "link/Verbindung.h"
+#include "log/FilterDecision.h"
+#include "log/LogCommands.h"
+#include "log/LogStore.h"
+
+namespace telebench {
+
+StationRuntime::StationRuntime(MessageDisplay& anzeige, MsUhr uhr)
+    : anzeige_(anzeige),
+      uhr_(std::move(uhr)),
+      fileTransfer_(st_),
+      sources_(fileTransfer_),
+      filter_(std::make_unique<StationFilters>(st_.av)) {
+  st_.display = &anzeige_;
+  st_.receive = &linkReceive_;
+  st_.sources = &sources_;
+  st_.connection = this;
+  timer_.setTimerType(Qt::PreciseTimer);
+  timer_.setInterval(kTickMs);
+  connect(&timer_, &QTimer::timeout, this, [this] { Takt(); });
+}
+
+StationRuntime::~StationRuntime() {
+  Beenden();
+  // The sockets go before the station they are wired to.
+  netz_.reset();
+  log_.reset();
+}
+
+int StationRuntime::LoadTexts(const QString& programmVerzeichnis) {
+  T_AllgVar& av = st_.av;
+  av.files.ProgDir = programmVerzeichnis;
+  av.msjetick = 60;
+  if (!LoadTextTable(av, 0, &anzeige_)) return kExitTexte;
+  av.texts.Sprache = 0;
+  LoadShortTypNames(av);
+  return -1;
+}
+
+int StationRuntime::UnitStart(const QString& programmVerzeichnis, const QString& instanzOrt) {
+  T_AllgVar& av = st_.av;
+  if (const int ende = LoadTexts(programmVerzeichnis); ende >= 0) return ende;
+
+  if (instanz_.Pruefen(instanzOrt) == 0) return 0;  // two copies run already
+  av.files.instanz = instanz_.nummer();
+
+  SettingsAtStart(av);
+  if (av.files.paramRec.language != av.texts.Sprache && !SpracheLaden(av.files.paramRec.language)) av.files.paramRec.language = 0;
+
+  // Both ends with their defaults (the log header brings the stored ones).
+  ComVarInitEs1(st_.es1);
+  ComVarInitEs2(st_.es2, st_.es1);
+  return -1;
+}
+
+bool StationRuntime::SpracheLaden(int sprache) {
+  if (!LoadTextTable(st_.av, sprache, &anzeige_)) return false;
+  st_.av.texts.Sprache = sprache;
+  LoadShortTypNames(st_.av);
+  return true;
+}
+
+void StationRuntime::Start(const KommandoZeile& k, bool timer) {
+  T_AllgVar& av = st_.av;
+  uhr_.Ausrichten();
+
+  log_ = std::make_unique<LogStore>(st_, [this] { return uhr_.Jetzt(); });
+  log_->SetFilter(filter_.get());
+  filter_->SetLog(log_.get());
+  // Every open brings the settings of the log's header: filters and address
+  // structures are prepared from them.
+  log_->SetAfterOpen([this] {
+    T_AllgVar& a = st_.av;
+    FilterPrepare(a.log.afi, a);
+    FilterPrepare(a.log.lfi, a);
+    RebuildAddressFormats(a);
+  });
+  st_.log = log_.get();
+
+  // The sockets are wired after the ends have their defaults.
+  netz_ = std::make_unique<QtNetz>(st_);
+
+  KommandozeileAnwenden(k);
+  LogStart(*log_);
+
+  // Endpoints of this run override what the log header brought.
+  if (k.es1) EndpunktAnwenden(*k.es1, st_.es1.bp);
+  if (k.es2) EndpunktAnwenden(*k.es2, st_.es2.bp, false);
+  RebuildAddressFormats(av);
+  LokaleAdressen(av);
+
+  startTick_ = av.Tick + 6;
+  startErledigt_ = false;
+  gestartet_ = true;
+  if (timer) timer_.start();
+}
+
+void StationRuntime::KommandozeileAnwenden(const KommandoZeile& k) {
+  T_AllgVar& av = st_.av;
+  for (const KommandoMeldung& m : k.meldungen) anzeige_.ShowMsg(m.text, m.art);
+
+  if (!k.datenVerzeichnis.isEmpty()) {
+    // The live log moves with the data directory: to the one its memory file
+    // names, else to the default name there.
+    const QString bisher = av.log.dtlog;
+    av.log.dtlog.clear();
+    if (ChangeDataDir(st_, k.datenVerzeichnis)) {
+      av.files.paramRec.options[10] = 0;  // never survives a start, whichever file it came from
+      if (av.files.paramRec.language != av.texts.Sprache && !SpracheLaden(av.files.paramRec.language))
+        av.files.paramRec.language = av.texts.Sprache;  // the table in force is the language kept
+    } else {
+      av.log.dtlog = bisher;
+    }
+  }
+  if (av.log.dtlog.isEmpty()) av.log.dtlog = LogFileName(av, uhr_.Jetzt());
+  if (!k.logDatei.isEmpty()) {
+    av.log.dtlog = k.logDatei;
+    if (k.logFest) av.log.dtStartLog = k.logDatei;
+  }
+  // The send definitions load the file named here (or the remembered one).
+  if (!k.defDatei.isEmpty()) av.files.dtSeTeLi = k.defDatei;
+  if (k.online >= 0) av.files.paramRec.flag(kFlagOnline) = uint8_t(k.online);
+  av.t1 = av.t1 || k.t1;
+  av.t2 = av.t2 || k.t2;
+  av.test = av.test || k.test;
+
+  // Object texts: the file given, else the default name in the data
+  // directory, else beside the program.
+  if (!k.objDatei.isEmpty()) {
+    av.addresses.dtOaTxt = k.objDatei;
+  } else {
+    const QString name = av.GetText(kTxtObjectTextFile);
+    av.addresses.dtOaTxt = QFileInfo::exists(av.files.DataDir + name) ? av.files.DataDir + name : av.files.ProgDir + name;
+  }
+}
+
+void StationRuntime::StartSchritt() {
+  T_AllgVar& av = st_.av;
+  OnlineSetzen(st_, av.files.paramRec.flag(kFlagOnline) != 0);
+  if (QFileInfo::exists(av.addresses.dtOaTxt)) LoadObjectTexts(st_, av.addresses.dtOaTxt);
+  if (onRedraw) onRedraw();
+}
+
+void StationRuntime::Takt() {
+  if (!gestartet_ || beendet_) return;
+  T_AllgVar& av = st_.av;
+  const uint32_t T = av.Tick;
+
+  // 1. Hourly change of the log file (the minute triggers of the send
+  //    definitions join here when they exist).
+  if (T % 2 == 0 && av.online && LogHourly(av) && LogHourCheck(*log_) && onOnlineDisplay)
+    onOnlineDisplay();
+
+  // 4. Clock re-anchoring and tick measurement.
+  if (T % 256 == 0) {
+    if (av.online) uhr_.Nachfuehren();
+    av.msjetick = messung_.Messen(T, uhr_.TagesMs(), av.msjetick);
+  }
+
+  // 5. Both ends: indicators, incomplete frames, timers and the send pump.
+  MainTickEnd(st_.es1);
+  MainTickEnd(st_.es2);
+
+  // 6. Pending log records reach the disk; the window shows counters and
+  //    the live telegrams.
+  log_->LogTick(uhr_.Jetzt());
+  if (T % 32 == 0 && av.online) log_->ReportWriteError();
+  if (onTick) onTick();
+
+  // 7. The deferred start-up step.
+  if (!startErledigt_ && T == startTick_) {
+    startErledigt_ = true;
+    StartSchritt();
+  }
+  av.Tick = T + 1;
+}
+
+void StationRuntime::Beenden() {
+  if (!gestartet_ || beendet_) return;
+  beendet_ = true;
+  T_AllgVar& av = st_.av;
+  // The stored online state is the one the operator left the station in.
+  const uint8_t online = av.files.paramRec.flag(kFlagOnline);
+  OnlineSetzen(st_, false);
+  av.files.paramRec.flag(kFlagOnline) = online;
+  timer_.stop();
+  log_->LogClose();
+  SettingsAtShutdown(st_);
+}
+
+void StationRuntime::UhrAusrichten() { uhr_.Ausrichten(); }
+
+void StationRuntime::RenewLogName() {
+  if (LogOnlineStart(*log_) && onOnlineDisplay) onOnlineDisplay();
+}
+
+void StationRuntime::ZeroCounters() { log_->ClearCounters(); }
+
+void StationRuntime::ShowOnline(bool online) {
+  if (onShowOnline) onShowOnline(online);
+}
+
+void StationRuntime::EndChanged(T_ComVar& end) {
+  if (onEndChanged) onEndChanged(end);
+}
+
+}  // namespace telebench

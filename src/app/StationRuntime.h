@@ -1,0 +1,96 @@
+#pragma once
+// The life of the station process: initialisation before any window, the
+// command line, the 54 ms main tick and the orderly shut-down. The desktop
+// window and the headless run both drive the station through this object.
+#include <QObject>
+#include <QTimer>
+#include <functional>
+#include <memory>
+
+#include "app/Instanz.h"
+#include "app/Kommandozeile.h"
+#include "app/StationSources.h"
+#include "app/Uhr.h"
+#include "core/Station.h"
+#include "core/LinkServices.h"
+#include "link/LinkReceiveServices.h"
+#include "send/FileTransfer.h"
+
+namespace telebench {
+
+class LogStore;
+class QtNetz;
+class StationFilters;
+
+class StationRuntime : public QObject, private ConnectionServices {
+ public:
+  static constexpr int kTickMs = 54;
+  static constexpr int kExitTexte = 99;
+
+  explicit StationRuntime(MessageDisplay& anzeige, MsUhr uhr = MsUhr());
+  ~StationRuntime() override;
+
+  // Before any window: program directory, German text table (exit code 99 on
+  // failure), instance, data directory and settings, stored language.
+  // Returns an exit code to end with at once, or -1 to go on.
+  int UnitStart(const QString& programmVerzeichnis, const QString& instanzOrt = QString());
+  // The first steps of UnitStart alone (program directory, German table, the
+  // locale's language), for work that runs beside other instances (--dump).
+  int LoadTexts(const QString& programmVerzeichnis);
+  // Wires the ends, reads the command line, opens the log, starts the tick
+  // (with `timer` false the caller ticks by hand, as tests do).
+  void Start(const KommandoZeile& k, bool timer = true);
+  // One main tick.
+  void Takt();
+  // Orderly shut-down: offline, tick stopped, log finalised, settings saved.
+  // Safe to call more than once.
+  void Beenden();
+
+  Station& station() { return st_; }
+  LogStore& log() { return *log_; }
+  // The filters of the station: the log's filters and the views' object test.
+  const StationFilters& filters() const { return *filter_; }
+  QtNetz* network() { return netz_.get(); }
+  const Instanz& instanz() const { return instanz_; }
+  bool ended() const { return beendet_; }
+  uint32_t startStepTick() const { return startTick_; }
+
+  // What the window reacts to; empty in a headless run.
+  std::function<void(bool)> onShowOnline;        // status "Online"/"Offline"
+  std::function<void(T_ComVar&)> onEndChanged;    // overview row of an end
+  std::function<void()> onOnlineDisplay;         // switch to the online display
+  std::function<void()> onRedraw;               // redraw the log view
+  std::function<void()> onTick;               // per tick: counters and live view
+
+ private:
+  // ConnectionServices
+  void UhrAusrichten() override;
+  void RenewLogName() override;
+  void ZeroCounters() override;
+  void ShowOnline(bool online) override;
+  void EndChanged(T_ComVar& end) override;
+
+  bool SpracheLaden(int sprache);
+  void KommandozeileAnwenden(const KommandoZeile& k);
+  void StartSchritt();
+
+  Station st_;
+  MessageDisplay& anzeige_;
+  MsUhr uhr_;
+  TickMessung messung_;
+  Instanz instanz_;
+  LinkReceiveServices linkReceive_;
+  FileTransferService fileTransfer_;
+  StationSources sources_;
+  std::unique_ptr<StationFilters> filter_;
+  std::unique_ptr<LogStore> log_;
+  std::unique_ptr<QtNetz> netz_;
+  QTimer timer_;
+  uint32_t startTick_ = 0;
+  bool startErledigt_ = false;
+  bool gestartet_ = false;
+  bool beendet_ = false;
+  int letzteMinute_ = -1;
+};
+
+}  // namespace telebench

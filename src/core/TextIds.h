@@ -1,0 +1,309 @@
+#pragma once
+// The numbers of the language texts the code looks up: one name per number,
+// ascending. A name that ends in "First" (or says "+ x") is the first of a
+// range: the text of item x is that number plus x. Text n of an entry field
+// carries its hint n + 1, and a selection box captioned by text n takes its
+// item count from n + 1 and its items from n + 2 on (config/Beschriftung.h),
+// so those numbers are not listed separately.
+//
+// A unit test (tests/core/textids_test.cpp) checks that no number is named twice.
+
+namespace telebench {
+
+// ---- characters and switches of the language file (config/TextTable.h)
+inline constexpr int kTxtOwnEndTriggers = 20;     // "0": link-event triggers react only to their own end
+inline constexpr int kTxtHexMarker = 25;          // character before hexadecimal numbers
+inline constexpr int kTxtAddressSeparator = 26;   // between the fields of a structured address
+inline constexpr int kTxtBitChars = 27;           // the characters of a 0 and a 1 bit
+
+// ---- line generator: kinds, APCI
+inline constexpr int kTxtKindName = 30;           // + kind `ta` 0..7 (LogNeu link part)
+inline constexpr int kTxtApciI = 38;              // "N(S)=%s N(R)=%s"
+inline constexpr int kTxtApciS = 39;              // "N(R)=%s"
+inline constexpr int kTxtUFormatNone = 40;        // U format without a function bit
+inline constexpr int kTxtUFunctionFirst = 41;     // + bit 0..5: STARTDT act .. TESTFR con
+
+// ---- ASDU catalogue
+inline constexpr int kTxtTypeName = 70;           // + type 1..127; alone: "Type " before a number
+inline constexpr int kTxtTestBit = 199;           // before a cause with the T bit
+inline constexpr int kTxtPnBit = 201;             // before a cause with the P/N bit
+inline constexpr int kTxtCauseName = 202;         // + cause 0..63
+inline constexpr int kTxtOriginator = 267;        // before the originator address
+
+// ---- information elements
+inline constexpr int kTxtSummerTime = 269;        // SU of a CP56Time2a
+inline constexpr int kTxtIvLong = 270;            // IV; + 1 NT, + 2 SB, + 3 BL (Logisch, few flags)
+inline constexpr int kTxtReservedLong = 274;      // reserved bits (Logisch, few flags); SCO bit 1
+inline constexpr int kTxtIvShort = 275;           // IV; + 1 NT, + 2 SB, + 3 BL; IV of a time tag
+inline constexpr int kTxtSbShort = 277;           // SB of a time tag
+inline constexpr int kTxtReservedShort = 279;     // reserved bits; SPE/OCI flags value
+inline constexpr int kTxtOverflowLong = 280;      // OV in Logisch
+inline constexpr int kTxtOverflowShort = 281;     // OV in the other views
+inline constexpr int kTxtElapsedInvalid = 282;    // CP16Time2a with EI set
+inline constexpr int kTxtElapsed = 283;           // CP16Time2a
+inline constexpr int kTxtSinglePointFirst = 284;  // + SPI 0..1
+inline constexpr int kTxtDoublePointFirst = 286;  // + DPI 0..3
+inline constexpr int kTxtTransientLong = 290;     // VTI transient bit, Logisch
+inline constexpr int kTxtTransientShort = 291;
+inline constexpr int kTxtDayOfWeek = 292;
+inline constexpr int kTxtShortTypeFile = 298;     // file name of the short type names
+inline constexpr int kTxtSpeFirst = 300;          // + (5 - bit): SRD, SIE, SL3, SL2, SL1, GS
+inline constexpr int kTxtOciFirst = 306;          // + (3 - bit): CL3, CL2, CL1, GC
+inline constexpr int kTxtSelectExecuteLong = 310; // + S/E bit, Logisch
+inline constexpr int kTxtQualifierLong = 312;     // "qualifier=" before a value without a name
+inline constexpr int kTxtQu = 313;                // "QU=" before a qualifier without a name
+inline constexpr int kTxtQuFirst = 314;           // + QU - 1: short pulse, long pulse, persistent
+inline constexpr int kTxtRegulatingStepFirst = 317;  // + RCS 0..3
+inline constexpr int kTxtCoiAfterChange = 321;    // BS1 of a cause of initialisation
+inline constexpr int kTxtCoiFirst = 323;          // + COI 0..2
+inline constexpr int kTxtStationInterrogation = 326;
+inline constexpr int kTxtGroupInterrogation = 327;
+inline constexpr int kTxtKpaLong = 328;
+inline constexpr int kTxtKpa = 329;
+inline constexpr int kTxtPop = 330;
+inline constexpr int kTxtLpc = 331;
+inline constexpr int kTxtQl = 334;
+inline constexpr int kTxtKpaFirst = 335;          // + KPA - 1: threshold, smoothing, low, high limit
+inline constexpr int kTxtResetEventBuffer = 339;  // QRP 2
+inline constexpr int kTxtQpaFirst = 340;          // + QPA - 1
+inline constexpr int kTxtCounterFlagsLong = 343;  // + 0 IV, + 1 CA, + 2 CY (Logisch, few flags)
+inline constexpr int kTxtSequenceLong = 346;
+inline constexpr int kTxtFreezeFirst = 347;       // + FRZ 0..3
+inline constexpr int kTxtGeneralCounterRequest = 351;
+inline constexpr int kTxtCounterGroup = 352;
+inline constexpr int kTxtResetProcess = 353;      // QRP 1
+inline constexpr int kTxtCounterFlagsShort = 354; // + 0 IV, + 1 CA, + 2 CY
+inline constexpr int kTxtSequenceShort = 357;
+inline constexpr int kTxtSelectExecuteShort = 358;  // + S/E bit
+inline constexpr int kTxtFrom = 360;              // before the start time of F_SC_NB_1
+inline constexpr int kTxtTo = 361;                // before its stop time
+inline constexpr int kTxtNof = 366;
+inline constexpr int kTxtNos = 367;
+inline constexpr int kTxtLof = 368;
+inline constexpr int kTxtFrq = 369;
+inline constexpr int kTxtSrq = 370;
+inline constexpr int kTxtScq = 371;
+inline constexpr int kTxtLsq = 372;
+inline constexpr int kTxtChs = 373;
+inline constexpr int kTxtAfq = 374;
+inline constexpr int kTxtSof = 375;
+inline constexpr int kTxtFrameTypeName = 383;     // + frame type 0..2 of the monitor function
+inline constexpr int kTxtAfterSource = 390;
+inline constexpr int kTxtNoCounter = 391;         // QCC RQT 0
+
+// ---- line generator and log view
+inline constexpr int kTxtLabelCause = 402;
+inline constexpr int kTxtLabelType = 403;
+inline constexpr int kTxtLabelStation = 404;
+inline constexpr int kTxtLabelObject = 405;
+inline constexpr int kTxtLabelLink = 406;
+inline constexpr int kTxtWithoutTime = 407;
+inline constexpr int kTxtWithTime = 408;
+inline constexpr int kTxtViewNameFirst = 409;     // + view - 3 (views 3..7)
+inline constexpr int kTxtEndParameters = 420;     // "t1=%s t2=%s t3=%s k=%s w=%s"
+inline constexpr int kTxtLogDisplay = 421;
+inline constexpr int kTxtOnlineDisplay = 422;
+inline constexpr int kTxtWithoutLink = 423;
+inline constexpr int kTxtWithLink = 424;
+inline constexpr int kTxtDateHeaderTelegram = 425;  // date header: before the number of the first telegram
+inline constexpr int kTxtDateHeaderOf = 427;      // date header: before the number of telegrams in the log
+inline constexpr int kTxtPageDate = 428;          // page header of an output
+inline constexpr int kTxtPage = 429;
+inline constexpr int kTxtSq1 = 430;
+inline constexpr int kTxtSq0 = 431;
+inline constexpr int kTxtStatus = 432;            // + status 0..60
+
+// ---- main window
+inline constexpr int kTxtTitle = 499;             // caption of the main window and the message boxes
+inline constexpr int kTxtMenuButtonFirst = 504;   // + 0..6: File, Mode, Send, View, Parameters, Filter, Help
+inline constexpr int kTxtPickStation = 519;       // pick list caption part: the station of a station-mode list
+inline constexpr int kTxtPickNibble = 520;        // pick list caption part: the nibble of a nibble-mode list
+inline constexpr int kTxtCounters = 521;          // "%s: %s telegrams, %s faulty"
+inline constexpr int kTxtMenuMode = 523;          // + item of the Mode menu
+inline constexpr int kTxtMenuSend = 528;          // + item of the Send menu
+inline constexpr int kTxtMenuView = 532;          // + item of the View menu
+inline constexpr int kTxtFunctionName = 562;      // + function of an end 0..3
+
+// ---- connection ends
+inline constexpr int kTxtConnected = 607;         // a client connected
+inline constexpr int kTxtConnectionAccepted = 608;  // a server accepted
+inline constexpr int kTxtColumnMonitored = 625;   // overview column 6 while ES1 monitors
+inline constexpr int kTxtColumnPeer = 626;        // overview column 6 otherwise
+inline constexpr int kTxtWordOn = 672;            // command-line word for online
+inline constexpr int kTxtOffline = 673;
+inline constexpr int kTxtOnline = 674;
+
+// ---- dialogs
+inline constexpr int kTxtButtonOk = 676;
+inline constexpr int kTxtButtonCancel = 677;
+inline constexpr int kTxtButtonHelp = 678;
+inline constexpr int kTxtMenuFilter = 683;        // + item of the Filter menu
+inline constexpr int kTxtMenuHelp = 689;          // + item of the Help menu
+
+// ---- filter dialog and filter files
+inline constexpr int kTxtFilterTitleOutput = 692;
+inline constexpr int kTxtFilterTitleLog = 693;
+inline constexpr int kTxtFilterCondition = 694;   // selector of `ae` (count and items follow)
+inline constexpr int kTxtFilterCompare = 699;     // selector of `bis` (count and items follow)
+inline constexpr int kTxtFilterCriterion = 703;   // + criterion id 6..19: row label
+inline constexpr int kTxtFilterSources = 704;     // check list E1, S1, E2, S2
+inline constexpr int kTxtFilterStatus = 705;      // check list without fault, faulty
+inline constexpr int kTxtFilterQualities = 706;   // check list IV, NT, SB, BL, EI, OV
+inline constexpr int kTxtFilterQua1 = 707;
+inline constexpr int kTxtFilterQua0 = 708;
+inline constexpr int kTxtFilterIp = 723;
+inline constexpr int kTxtFilterPort = 724;
+inline constexpr int kTxtFilterFrom = 725;
+inline constexpr int kTxtFilterTo = 726;
+inline constexpr int kTxtFilterSetName = 790;
+inline constexpr int kTxtFilterReset = 792;
+inline constexpr int kTxtFilterDelete = 793;
+inline constexpr int kTxtFilterLoadSave = 794;
+inline constexpr int kTxtFilterNotAFile = 795;    // "%s" is not a filter file
+inline constexpr int kTxtFilterLoad = 796;
+inline constexpr int kTxtFilterSave = 797;
+inline constexpr int kTxtFilterFileDialog = 798;  // file dialog filter
+inline constexpr int kTxtFilterExtension = 799;   // extension of named filter files
+inline constexpr int kTxtFilterKinds = 880;       // check list of the telegram kinds
+
+// ---- files and object texts
+inline constexpr int kTxtFileMissing = 882;       // "%s" does not exist
+inline constexpr int kTxtStationKeyword = 883;    // object-text keyword: objects keyed by the whole common address
+inline constexpr int kTxtSocketErrorFirst = 885;  // + socket error - 10035 (errors 10035..10071)
+inline constexpr int kTxtLanguageName = 927;      // + language 0..1
+inline constexpr int kTxtPickTypeName = 950;      // + type 128..133: names of the pick-list-only entries
+inline constexpr int kTxtAdmissibleCauses = 1009; // + pick position: the causes admissible with that type
+inline constexpr int kTxtParamFile = 1131;        // parameter file base name; its extension follows
+inline constexpr int kTxtNoEndCanOpen = 1137;
+
+// ---- status panels and hints
+inline constexpr int kTxtOff = 1139;
+inline constexpr int kTxtOn = 1140;
+inline constexpr int kTxtPanelLogDisplay = 1142;
+inline constexpr int kTxtPanelOnlineDisplay = 1143;
+inline constexpr int kTxtPanelOutputFilter = 1145;
+inline constexpr int kTxtPanelLogFilter = 1146;
+inline constexpr int kTxtHintOffline = 1148;      // + 1: online
+inline constexpr int kTxtHintLogDisplay = 1151;   // + 1: online display
+inline constexpr int kTxtHintIndicatorFirst = 1154;  // + 0..3: R1, T1, R2, T2
+inline constexpr int kTxtHelpFile = 1163;
+
+// ---- pick list, outputs, log
+inline constexpr int kTxtPickIp = 1164;           // after the count of IP texts
+inline constexpr int kTxtPickCaption = 1165;      // + mode (1 types, 2 causes)
+inline constexpr int kTxtPickObjects = 1168;      // after the count of object texts
+inline constexpr int kTxtPickStations = 1169;     // after the count of station texts
+inline constexpr int kTxtEndOfOutput = 1170;
+inline constexpr int kTxtSeparator = 1172;        // field separator of the station's text files
+inline constexpr int kTxtCsvHeader = 1173;
+inline constexpr int kTxtSource = 1175;           // + source code 1..6; alone: internal message
+inline constexpr int kTxtLinkState = 1182;        // + link state `lnk`
+inline constexpr int kTxtEndOfLog = 1191;
+inline constexpr int kTxtPanelTexts = 1192;
+inline constexpr int kTxtPanelLog = 1194;
+inline constexpr int kTxtOpenLogTitle = 1195;
+inline constexpr int kTxtSaveLogTitle = 1196;
+inline constexpr int kTxtLogSuffix = 1197;        // default suffix of the log file dialogs
+inline constexpr int kTxtLogFileDialog = 1198;
+inline constexpr int kTxtLogBase = 1199;          // log file base name
+inline constexpr int kTxtLogExt = 1200;           // log file extension
+inline constexpr int kTxtNotALog = 1201;          // "%s" is not a log file
+inline constexpr int kTxtLogWriteError = 1202;    // followed by the log path
+inline constexpr int kTxtLogReadError = 1203;     // followed by the log path
+inline constexpr int kTxtOpenLogWhileOnline = 1204;
+inline constexpr int kTxtDeleteLogQuestion = 1205;  // "%s": the log
+inline constexpr int kTxtFilterOff = 1212;
+inline constexpr int kTxtFilterOn = 1213;
+inline constexpr int kTxtNoOutputFilter = 1215;   // the output filter restricts nothing
+inline constexpr int kTxtSendDefFile = 1222;      // send-definition file base name
+inline constexpr int kTxtSendDefExt = 1223;       // its extension
+
+// ---- connection overview
+inline constexpr int kTxtRowEs1 = 1280;
+inline constexpr int kTxtRowEs2 = 1281;
+inline constexpr int kTxtOverviewColumnFirst = 1282;  // + column 0..8: "width,caption"
+
+// ---- captured frames
+inline constexpr int kTxtMacLine = 1333;          // "%s -> %s  type %s"
+inline constexpr int kTxtIpPair = 1334;           // "%s -> %s"
+inline constexpr int kTxtConnection = 1335;
+inline constexpr int kTxtDirection = 1336;        // "%s -> %s"
+inline constexpr int kTxtDirectionServer = 1337;  // "%s <- %s"
+inline constexpr int kTxtMacAddress = 1338;       // six octets
+inline constexpr int kTxtIpLine = 1339;           // IPv4 header fields
+inline constexpr int kTxtTcpLine = 1350;          // "%s %s window=%s"
+inline constexpr int kTxtTcpAck = 1351;
+inline constexpr int kTxtTcpFlagFirst = 1352;     // + 2 flag + set: FIN .. URG, clear and set
+inline constexpr int kTxtTcpSeq = 1364;
+inline constexpr int kTxtArpHardware = 1393;
+inline constexpr int kTxtArpProtocol = 1394;
+inline constexpr int kTxtArpHlen = 1395;
+inline constexpr int kTxtArpPlen = 1396;
+inline constexpr int kTxtArpOperation = 1397;
+inline constexpr int kTxtArpSender = 1398;
+inline constexpr int kTxtArpSenderIp = 1399;
+inline constexpr int kTxtArpTarget = 1400;
+inline constexpr int kTxtArpTargetIp = 1401;
+
+// ---- --dump
+inline constexpr int kTxtDumpCorruptRecord = 1402;   // the rest of block "%s" is skipped
+inline constexpr int kTxtDumpBlockUnreadable = 1403; // block "%s"
+inline constexpr int kTxtDumpRecordKind = 1404;      // a record of unknown kind or identity length
+inline constexpr int kTxtDumpNotALog = 1405;         // "%s" is not a log file (and stays as it is)
+
+inline constexpr int kTxtMenuFile = 1410;         // + item of the File menu
+
+// ---- object texts
+inline constexpr int kTxtObjectTextExt = 1430;
+inline constexpr int kTxtObjectTextFile = 1431;   // default object-text file name
+inline constexpr int kTxtObjectTextErrors = 1432;
+inline constexpr int kTxtObjectTextErrorLines = 1433;
+
+// ---- LogNeu
+inline constexpr int kTxtLogNeuCauseNumber = 1446;  // before the number of a cause without a name
+inline constexpr int kTxtLogNeuTestBit = 1447;
+inline constexpr int kTxtLogNeuPnBit = 1448;
+inline constexpr int kTxtLogNeuOriginator = 1449;
+
+// ---- colours
+inline constexpr int kTxtColoursTitle = 1450;
+inline constexpr int kTxtColoursSize = 1451;      // size label
+inline constexpr int kTxtColoursSizes = 1452;     // the sizes, a comma list of 6-character entries
+inline constexpr int kTxtColoursSample = 1453;    // sample column
+inline constexpr int kTxtColoursText = 1454;      // text colour column
+inline constexpr int kTxtColoursBackground = 1455;
+inline constexpr int kTxtColoursGap = 1456;       // gap label (its hint follows)
+inline constexpr int kTxtRoleNameFirst = 1458;    // + role 0..7
+inline constexpr int kTxtColoursQualities = 1466; // the eight quality flags, a comma list
+inline constexpr int kTxtPaletteName = 1467;      // + palette index 0..19
+inline constexpr int kTxtColoursQualityLabel = 1487;
+inline constexpr int kTxtMenuParameters = 1490;   // + item of the Parameters menu
+inline constexpr int kTxtCauseColoursTitle = 1507;
+inline constexpr int kTxtTypeColoursTitle = 1508;
+inline constexpr int kTxtCauseColoursList = 1509;
+inline constexpr int kTxtTypeColoursList = 1510;
+inline constexpr int kTxtTableColoursText = 1511;
+inline constexpr int kTxtTableColoursBackground = 1512;
+
+inline constexpr int kTxtObjectTextUnreadable = 1519;  // "%s"
+inline constexpr int kTxtBindFailed = 1579;       // binding a client to its local address failed
+inline constexpr int kTxtFilterDeleteQuestion = 1633;  // "%s": the filter set
+inline constexpr int kTxtGermanButtons = 1692;    // German button captions, ten characters each
+inline constexpr int kTxtButtonCaptions = 1693;   // the standard captions they replace, same columns
+
+// ---- file-transfer qualifier explanations
+inline constexpr int kTxtFrqPositive = 1700;      // FRQ bit 7 clear; + 1 set
+inline constexpr int kTxtSrqReady = 1702;         // SRQ bit 7 clear; + 1 set
+inline constexpr int kTxtScqFirst = 1704;         // + SCQ - 1 (1..7)
+inline constexpr int kTxtLsqFirst = 1711;         // + LSQ - 1 (1..4)
+inline constexpr int kTxtAfqFirst = 1715;         // + AFQ - 1 (1..4)
+
+// ---- data directory and saving
+inline constexpr int kTxtDataDirMissing = 1725;
+inline constexpr int kTxtDataDirNotFirst = 1726;
+inline constexpr int kTxtDirNotWritable1 = 1727;  // 1727 dir 1728 line break 1729
+inline constexpr int kTxtDirNotWritable2 = 1728;
+inline constexpr int kTxtDirNotWritable3 = 1729;
+inline constexpr int kTxtCannotSave = 1960;       // lead of a save error message
+
+}  // namespace telebench

@@ -1,0 +1,107 @@
+#include "decode/LocaleTexts.h"
+
+#include <QDate>
+#include <QTime>
+#include <cmath>
+
+#include "core/Time.h"
+
+namespace telebench {
+
+namespace {
+constexpr double kDtLimit = 1e7;  // time stamps beyond this many days are not dates
+
+// The locale's long time format without the time zone.
+QString TimeFormatWithoutZone(const QLocale& l) {
+  const QString f = l.timeFormat(QLocale::LongFormat);
+  QString r;
+  bool quoted = false;
+  for (QChar c : f) {
+    if (c == u'\'') quoted = !quoted;
+    if (!quoted && c == u't') continue;
+    r += c;
+  }
+  return r.simplified();
+}
+
+void Digits(QString& s, unsigned x, int n) {
+  QChar d[10];
+  for (int i = n - 1; i >= 0; --i, x /= 10) d[i] = QChar(u'0' + x % 10);
+  s.append(d, n);
+}
+}  // namespace
+
+TimeParts SplitTime(double dt) {
+  if (!std::isfinite(dt) || std::fabs(dt) > kDtLimit) dt = 0;
+  const double day = std::floor(dt);
+  TimeParts t;
+  t.day = int64_t(day);
+  int64_t ms = std::llround((dt - day) * double(kMsPerDay));
+  if (ms >= kMsPerDay) {
+    ms -= kMsPerDay;
+    ++t.day;
+  }
+  t.ms = int(ms < 0 ? 0 : ms);
+  return t;
+}
+
+void LocaleTexts::Follow() {
+  const QLocale now;
+  if (ready_ && locale_ == now) return;
+  *this = LocaleTexts();
+  ready_ = true;
+  locale_ = now;
+  timeFormat_ = TimeFormatWithoutZone(now);
+  const QString dp = now.decimalPoint();
+  decimal_ = dp.isEmpty() ? QChar(u'.') : dp[0];
+}
+
+QString LocaleTexts::Date(int64_t day) {
+  Follow();
+  if (day_ != day) {
+    day_ = day;
+    date_ = locale_.toString(QDate(1899, 12, 30).addDays(day), QLocale::ShortFormat);
+  }
+  return date_;
+}
+
+QString LocaleTexts::Time(const TimeParts& t) {
+  Follow();
+  const int sec = t.ms / 1000;
+  const int64_t key = t.day * 86400 + sec;
+  if (second_ != key) {
+    second_ = key;
+    time_ = locale_.toString(QTime(sec / 3600, sec / 60 % 60, sec % 60), timeFormat_);
+  }
+  return time_;
+}
+
+QString LocaleTexts::TimeMs(double dt) {
+  const TimeParts t = SplitTime(dt);
+  QString s = Time(t);
+  s += u',';
+  Digits(s, unsigned(t.ms % 1000), 3);
+  return s;
+}
+
+QString LocaleTexts::Thousands(int64_t x, int width) {
+  Follow();
+  return locale_.toString(qlonglong(x)).rightJustified(width);
+}
+
+QString LocaleTexts::ShortDate(int year, int month, int day) {
+  Follow();
+  const int key = (year * 16 + month) * 32 + day;
+  if (shortKey_ != key) {
+    shortKey_ = key;
+    short_ = locale_.toString(QDate(year, month, day), QLocale::ShortFormat);
+  }
+  return short_;
+}
+
+QChar LocaleTexts::DecimalPoint() {
+  Follow();
+  return decimal_;
+}
+
+}  // namespace telebench

@@ -1,0 +1,44 @@
+#pragma once
+// Dates, times and numbers in the form of the current locale, with the
+// texts that change seldom from one telegram to the next kept: formatting a
+// date is the dearest step of a telegram line. An output context owns one.
+#include <QChar>
+#include <QLocale>
+#include <QString>
+#include <cstdint>
+
+namespace telebench {
+
+// A time stamp (days since 1899-12-30) split into whole days and the
+// milliseconds of the day.
+struct TimeParts {
+  int64_t day = 0;
+  int ms = 0;
+};
+TimeParts SplitTime(double dt);
+
+class LocaleTexts {
+ public:
+  QString Date(int64_t day);                 // the locale's short date
+  QString Time(const TimeParts& t);          // the locale's long time without zone, to the second
+  QString TimeMs(double dt);                 // long time, "," and milliseconds
+  QString Thousands(int64_t x, int width);   // thousands separators, right-aligned
+  QString ShortDate(int year, int month, int day);  // a valid date in the short format
+  QChar DecimalPoint();
+
+ private:
+  void Follow();  // starts afresh when the default locale changed
+
+  QLocale locale_;
+  bool ready_ = false;
+  QString timeFormat_;
+  QChar decimal_ = u'.';
+  int64_t day_ = INT64_MIN;
+  QString date_;
+  int64_t second_ = INT64_MIN;
+  QString time_;
+  int shortKey_ = -1;  // year, month and day of the last short date, packed
+  QString short_;
+};
+
+}  // namespace telebench
