@@ -22,7 +22,7 @@ void Texts(T_AllgVar& av) {
           QStringLiteral("QorxText.usa"));
   QStringList t;
   if (f.open(QIODevice::ReadOnly) && LeseTextTabelle(f.readAll(), true, f.fileName(), t).fehler == 0) {
-    av.TxtList = t;
+    av.texts.TxtList = t;
     ApplyTextSettings(av);
   }
 }

@@ -7,11 +7,13 @@
 #include "config/TextTable.h"
 #include "core/AllgVar.h"
 
+namespace telebench {
+
 inline void FuzzTexts(T_AllgVar& av) {
   QFile f(QStringLiteral(TELEBENCH_RESOURCES "/QorxText.usa"));
   QStringList t;
   if (!f.open(QIODevice::ReadOnly) || LeseTextTabelle(f.readAll(), true, f.fileName(), t).fehler != 0) std::abort();
-  av.TxtList = t;
+  av.texts.TxtList = t;
   ApplyTextSettings(av);
 }
 
@@ -24,3 +26,5 @@ inline const T_AllgVar& FuzzTextTable() {
   }();
   return av;
 }
+
+}  // namespace telebench

@@ -8,12 +8,12 @@
 
 #include "FuzzTexts.h"
 #include "core/Text.h"
-#include "decode/Katalog.h"
+#include "decode/Catalogue.h"
 #include "send/Build.h"
 #include "send/ListFile.h"
 #include "send/ListRows.h"
 
-using namespace telebench;
+namespace telebench {
 
 namespace {
 void Check(bool ok) {
@@ -45,9 +45,9 @@ void Pack(const T_AllgVar& av, T_SendList l, const RowSides& sides, int maxL, bo
     Check(te.lg >= kHeadOctets && te.lg <= 255 && te.b[1] == te.lg - 2);
     Check((te.struk & 0x7F) == n);
     if (n > 1) Check(te.b[1] <= maxL);
-    // Every type the packer encodes fully is a well-formed ASDU (file
-    // transfer has its own builders).
-    if (TypValid(te.typ) && te.typ < 120 && ObjectOctets(te.typ) == ElemLen(te.typ)) {
+    // Objects of every known type lie where the catalogue expects them
+    // (file transfer's segments carry their own length).
+    if (TypValid(te.typ) && te.typ < 120) {
       CheckAsdu(te, av);
       Check(te.stat != stAsduLaenge && te.stat != stStruktur);
     }
@@ -56,7 +56,10 @@ void Pack(const T_AllgVar& av, T_SendList l, const RowSides& sides, int maxL, bo
 }
 }  // namespace
 
+}  // namespace telebench
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  using namespace telebench;
   const T_AllgVar& av = FuzzTextTable();
   static std::unique_ptr<SendDefinitions> d = DefaultDefinitions(av);
   const QString text = DecodeTextBytes(QByteArray(reinterpret_cast<const char*>(data), qsizetype(size)));

@@ -9,11 +9,11 @@
 
 #include "FuzzTexts.h"
 #include "core/Text.h"
-#include "decode/Katalog.h"
+#include "decode/Catalogue.h"
 #include "send/ListRows.h"
 #include "send/SendValue.h"
 
-using namespace telebench;
+namespace telebench {
 
 namespace {
 void Check(bool ok) {
@@ -21,7 +21,10 @@ void Check(bool ok) {
 }
 }  // namespace
 
+}  // namespace telebench
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  using namespace telebench;
   const T_AllgVar& av = FuzzTextTable();
   const QString text = DecodeTextBytes(QByteArray(reinterpret_cast<const char*>(data), qsizetype(size)));
 

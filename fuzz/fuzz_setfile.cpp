@@ -12,7 +12,7 @@
 #include "send/SetFile.h"
 #include "send/Sender.h"
 
-using namespace telebench;
+namespace telebench {
 
 namespace {
 void Check(bool ok) {
@@ -25,13 +25,16 @@ struct World {
   std::unique_ptr<Sender> sender;
   World() {
     FuzzTexts(st.av);
-    st.av.DataDir = QStringLiteral("/nonexistent-telebench-fuzz/");
+    st.av.files.DataDir = QStringLiteral("/nonexistent-telebench-fuzz/");
     sender = std::make_unique<Sender>(st, [] { return int64_t(1710498030456); });
   }
 };
 }  // namespace
 
+}  // namespace telebench
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  using namespace telebench;
   static World w;
   const T_AllgVar& av = w.st.av;
   const QString text = DecodeTextBytes(QByteArray(reinterpret_cast<const char*>(data), qsizetype(size)));

@@ -6,15 +6,16 @@
 #include <iterator>
 #include <cstring>
 
-#include "decode/Katalog.h"
+#include "core/Time.h"
+#include "decode/Catalogue.h"
+#include "decode/ObjectLocator.h"
 #include "decode/TypeIds.h"
 
 namespace telebench {
 
 namespace {
 
-constexpr int64_t kMsPerDay = 86400000;
-constexpr int64_t kUnixEpochDay = 25569;  // 1970-01-01 as days since 1899-12-30
+constexpr int64_t kUnixEpochDay = int64_t(kDt1970);
 
 uint8_t V(int32_t v, int i) { return uint8_t(uint32_t(v) >> (8 * i)); }
 
@@ -139,10 +140,9 @@ int BildeZeit(uint8_t* p, bool cp56, double dt, uint16_t ms, uint8_t flags, int6
 }
 
 int ObjectOctets(int typ) {
-  uint8_t scratch[16];
-  int n = BildeElement(scratch, typ, ElementInput{});
-  if (TypHasTime(typ)) n += TypHasCP56(typ) ? 7 : 3;
-  return n;
+  // The element's size as the object locator reads it, so that what is
+  // packed is found where a receiver looks for it.
+  return ObjectOffsetsOf(typ, false, 2).element - ObjectOffsetsOf(typ, false, 1).element - 3;
 }
 
 void BildeKopf(T_Telegramm& te, const T_SendHeader& h) {
@@ -244,17 +244,20 @@ int PackList(T_SendList& l, const RowSides& sides, int maxObjects, const PackInp
       x.value = int32_t(uint32_t(x.value) + 15u);
       x.qual = uint8_t((x.qual & 0xE0) | ((x.qual + 1) & 0x1F));
     }
-    if (k == 0 || !sq) {
-      PutAddress(te.b + o, x.oa);
-      o += 3;
-    }
+    const ObjectOffsets at = ObjectOffsetsOf(typ, sq, k + 1);
+    if (k == 0 || !sq) PutAddress(te.b + at.address, x.oa);
     ElementInput e;
     e.value = x.value;
     e.q = x.qual;
     e.n = x.qual;
     e.qualIndex = uint8_t((uint32_t(x.value) >> 6) & 3);
-    o += BildeElement(te.b + o, typ, e);
-    if (TypHasTime(typ)) o += BildeZeit(te.b + o, TypHasCP56(typ), 0, 0, in.timeFlags, in.nowMs);
+    // The element is built aside and fills its place; a type whose element
+    // the builder does not know keeps its place zeroed.
+    uint8_t element[32] = {};
+    int m = BildeElement(element, typ, e);
+    if (TypHasTime(typ)) m += BildeZeit(element + m, TypHasCP56(typ), 0, 0, in.timeFlags, in.nowMs);
+    std::memcpy(te.b + at.element, element, size_t(std::min(m, octets)));
+    o = at.element + octets;
   }
   SetLength(te, o);
   l.curRow = rows[n - 1] + 1;

@@ -8,7 +8,7 @@
 #include "core/DateiSichern.h"
 #include "core/Text.h"
 #include "send/ListRows.h"
-#include "send/SendTexts.h"
+#include "core/TextIds.h"
 #include "send/SetFile.h"
 
 namespace telebench {
@@ -42,7 +42,7 @@ ListLoadOutcome ReadListText(const T_AllgVar& av, const QString& text, const QSt
   qsizetype at = 0;
   int n = 0;
   if (!lines.isEmpty()) {
-    LineFields(lines[0], av.tz, n);
+    LineFields(lines[0], av.texts.tz, n);
     if (n == 16) {
       ReadHeaderLine(av, lines[0], filled.back().list->h);
       at = 1;

@@ -4,8 +4,8 @@
 #include <cmath>
 #include <cstring>
 
-#include "decode/Adresse.h"
-#include "decode/Katalog.h"
+#include "decode/Addresses.h"
+#include "decode/Catalogue.h"
 
 namespace telebench {
 
@@ -94,7 +94,7 @@ QStringList LineFields(const QString& line, QChar tz, int& n) {
 
 LineKind ReadListRow(const T_AllgVar& av, const QString& line, T_ListRow& row, T_RowSide& side) {
   int n = 0;
-  const QStringList f = LineFields(line, av.tz, n);
+  const QStringList f = LineFields(line, av.texts.tz, n);
   if (n == 16) return LineKind::Header;
   if (n > 16) return ReadExport(av, f, row, side);
   if (n > 8) return LineKind::Rejected;
@@ -147,7 +147,7 @@ LineKind ReadListRow(const T_AllgVar& av, const QString& line, T_ListRow& row, T
 }
 
 QString WriteListRow(const T_AllgVar& av, const T_ListRow& row, const T_RowSide& side) {
-  const QChar tz = av.tz;
+  const QChar tz = av.texts.tz;
   QString s;
   for (const qint64 v : {qint64(row.active), qint64(side.ca), qint64(row.oa), qint64(row.typ), qint64(row.cot),
                          qint64(side.ori), qint64(row.value), qint64(row.qual)}) {

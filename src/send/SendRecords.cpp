@@ -2,10 +2,10 @@
 
 #include <cstring>
 
-#include "decode/Katalog.h"
+#include "decode/Catalogue.h"
 #include "decode/TypeIds.h"
 #include "send/ListRows.h"
-#include "send/SendTexts.h"
+#include "core/TextIds.h"
 
 namespace telebench {
 
@@ -16,7 +16,7 @@ void Zero(T& r) {
 }
 }  // namespace
 
-QString TypeShortName(const T_AllgVar& av, int typ) { return TypText(av, typ, 4); }
+QString TypeShortName(const T_AllgVar& av, int typ) { return TypText(av.texts, typ, 4); }
 
 T_SendHeader DefaultHeader() {
   T_SendHeader h;

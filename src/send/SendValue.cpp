@@ -5,10 +5,10 @@
 #include <limits>
 
 #include "config/TextTable.h"
-#include "decode/Katalog.h"
+#include "decode/Catalogue.h"
 #include "decode/TypeIds.h"
 #include "send/SendRecords.h"
-#include "send/SendTexts.h"
+#include "core/TextIds.h"
 
 namespace telebench {
 
@@ -66,7 +66,7 @@ bool ParseInteger(QStringView s, int32_t& out) {
 
 // A bit string: characters 1..3 of text 28 are 0 bits, the later ones 1 bits.
 bool ParseBits(const T_AllgVar& av, QStringView s, int maxBits, uint32_t& out) {
-  const QString chars = av.GetText(kTxtBitChars);
+  const QString chars = av.GetText(kTxtBitStringChars);
   if (s.isEmpty() || s.size() > maxBits) return false;
   uint32_t v = 0;
   for (QChar c : s) {
@@ -92,20 +92,20 @@ bool ParseFloat(QString s, int32_t& out) {
 
 int PointNameText(int typ) {
   switch (typ) {
-    case M_SP_NA_1: case M_SP_TB_1: case C_SC_NA_1: case C_SC_TA_1: return kTxtSinglePoint;
-    case M_DP_NA_1: case M_DP_TB_1: case M_EP_TD_1: case C_DC_NA_1: case C_DC_TA_1: return kTxtDoublePoint;
-    case C_RC_NA_1: case C_RC_TA_1: return kTxtRegulatingStep;
+    case M_SP_NA_1: case M_SP_TB_1: case C_SC_NA_1: case C_SC_TA_1: return kTxtSinglePointValueFirst;
+    case M_DP_NA_1: case M_DP_TB_1: case M_EP_TD_1: case C_DC_NA_1: case C_DC_TA_1: return kTxtDoublePointValueFirst;
+    case C_RC_NA_1: case C_RC_TA_1: return kTxtRegulatingStepValueFirst;
     default: return 0;
   }
 }
 
-int PointMax(int text) { return text == kTxtSinglePoint ? 1 : 3; }
+int PointMax(int text) { return text == kTxtSinglePointValueFirst ? 1 : 3; }
 
 }  // namespace
 
 ValueKind ValueKindOf(const T_AllgVar& av, int typ) {
   ValueKind k;
-  const QString t = av.GetText(kTxtValueKind + PickPos(av, typ));
+  const QString t = av.GetText(kTxtValueKindFirst + PickPos(av.texts, typ));
   if (t.isEmpty() || !t[0].isDigit()) return k;
   k.kind = t[0].digitValue();
   if (k.kind < vkDecimal || k.kind > vkBits) return k;
@@ -127,12 +127,12 @@ QString ValueText(const T_AllgVar& av, int typ, int32_t value) {
   }
   switch (ValueKindOf(av, typ).kind) {
     case vkHex:
-      return av.khex + QString::number(uint32_t(value), 16).toUpper();
+      return av.texts.khex + QString::number(uint32_t(value), 16).toUpper();
     case vkBits: {
       const uint32_t v = uint32_t(value);
-      if (v == 0) return QString(av.bitz.left(1));
+      if (v == 0) return QString(av.texts.bitz.left(1));
       QString s;
-      for (int b = 31 - std::countl_zero(v); b >= 0; --b) s += av.bitz[(v >> b) & 1];
+      for (int b = 31 - std::countl_zero(v); b >= 0; --b) s += av.texts.bitz[(v >> b) & 1];
       return s;
     }
     case vkFloat:
@@ -206,12 +206,12 @@ bool ParseQualifier(const T_AllgVar& av, const QString& text, uint8_t& q) {
   return true;
 }
 
-bool CauseFits(const T_AllgVar& av, int typ, int cause) { return CauseAllowed(av, PickPos(av, typ), cause & 0x3F); }
+bool CauseFits(const T_AllgVar& av, int typ, int cause) { return CauseAllowed(av.texts, PickPos(av.texts, typ), cause & 0x3F); }
 
 int CauseForType(const T_AllgVar& av, int typ, int cause) {
   if (CauseFits(av, typ, cause)) return cause;
   if (CauseFits(av, typ, 3)) return 3;
-  const QString allowed = av.GetText(kUrsTexte + PickPos(av, typ));
+  const QString allowed = av.GetText(kTxtAdmissibleCauses + PickPos(av.texts, typ));
   for (QChar c : allowed)
     if (c.unicode() >= 1 && c.unicode() <= 63 && CauseFits(av, typ, c.unicode())) return c.unicode();
   return cause;

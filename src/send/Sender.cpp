@@ -8,14 +8,16 @@
 
 #include "core/Meldung.h"
 #include "core/Text.h"
-#include "decode/Katalog.h"
+#include "decode/Catalogue.h"
+#include "decode/ObjectLocator.h"
 #include "decode/TypeIds.h"
 #include "link/Apci.h"
-#include "link/Zeit.h"
+#include "core/Ticks.h"
 #include "send/Build.h"
 #include "send/DataLines.h"
+#include "send/FileTransfer.h"
 #include "send/ListRows.h"
-#include "send/SendTexts.h"
+#include "core/TextIds.h"
 #include "send/SetLayout.h"
 
 namespace telebench {
@@ -166,7 +168,7 @@ ListLoadOutcome Sender::LoadList(int i, const QString& path, bool ask) {
   if (ask)
     q = [this](int from, int to) {
       const QString text = FormatText(st_.av.GetText(kTxtAskContinueList), {QString::number(from), QString::number(to)});
-      return st_.meldung && st_.meldung->AskYes(text);
+      return st_.display && st_.display->AskYesNo(text);
     };
   const ListLoadOutcome o = LoadSendListFile(st_.av, path, *defs_, i, q);
   if (!o.ok) return o;
@@ -179,7 +181,7 @@ ListLoadOutcome Sender::LoadList(int i, const QString& path, bool ask) {
 bool Sender::SaveList(int i, const QString& path, QString* error) {
   const ListQuestion q = [this](int from, int to) {
     const QString text = FormatText(st_.av.GetText(kTxtAskAppendList), {QString::number(from), QString::number(to)});
-    return st_.meldung && st_.meldung->AskYes(text);
+    return st_.display && st_.display->AskYesNo(text);
   };
   return SaveSendListFile(st_.av, path, *defs_, i, q, error);
 }
@@ -193,8 +195,8 @@ void Sender::ReadDataLines(int i) {
   s.h.linePos = 0;
   const QString name = s.file.str();
   if (PlainFileName(name)) {
-    QFile f(st_.av.DataDir + name);
-    if (f.open(QIODevice::ReadOnly)) lines = ParseDataLines(DecodeTextBytes(f.readAll()), st_.av.tz);
+    QFile f(st_.av.files.DataDir + name);
+    if (f.open(QIODevice::ReadOnly)) lines = ParseDataLines(DecodeTextBytes(f.readAll()), st_.av.texts.tz);
   }
   if (lines.empty()) {
     s.file.set(QString());
@@ -211,15 +213,15 @@ void Sender::ReadDataLines(int i) {
 bool Sender::MayStart(const T_ComVar& end) {
   int text = 0;
   if (!st_.av.online)
-    text = kTxtOffline;
+    text = kTxtRefusedOffline;
   else if (end.bp.fkt == fktAus)
-    text = kTxtEndOff;
+    text = kTxtRefusedEndOff;
   else if (!end.connected)
-    text = kTxtNotConnected;
+    text = kTxtRefusedNotConnected;
   else if (end.se.lt[ltStumm])
-    text = kTxtLinkTest6;
+    text = kTxtRefusedLinkTest6;
   if (text == 0) return true;
-  if (st_.meldung) st_.meldung->ShowMsg(st_.av.GetText(text), MsgArt::Warnung);
+  if (st_.display) st_.display->ShowMsg(st_.av.GetText(text), MsgKind::Warning);
   return false;
 }
 
@@ -236,7 +238,7 @@ StartResult Sender::SetStarten(int i) {
       end.se.sofse = true;
       return StartResult::Queued;
     }
-    if (!st_.meldung || !st_.meldung->AskYes(st_.av.GetText(kTxtAskNoDataTransfer))) return StartResult::Declined;
+    if (!st_.display || !st_.display->AskYesNo(st_.av.GetText(kTxtAskNoDataTransfer))) return StartResult::Declined;
     h.state = rsSendNow;
     end.se.sofse = true;
     return StartResult::Started;
@@ -251,13 +253,13 @@ StartResult Sender::ListeStarten(int i) {
   T_SendList& l = list(i);
   UpdateCounts(l);
   if (l.activeCount == 0) {
-    if (st_.meldung) st_.meldung->ShowMsg(st_.av.GetText(kTxtNoActiveRows), MsgArt::Fehler);
+    if (st_.display) st_.display->ShowMsg(st_.av.GetText(kTxtNoActiveRows), MsgKind::Error);
     return StartResult::Refused;
   }
   T_ComVar& end = EndOf(l.h);
   if (!MayStart(end)) return StartResult::Refused;
   if (!end.se.startdt) {
-    if (!st_.meldung || !st_.meldung->AskYes(st_.av.GetText(kTxtAskNoDataTransfer))) return StartResult::Declined;
+    if (!st_.display || !st_.display->AskYesNo(st_.av.GetText(kTxtAskNoDataTransfer))) return StartResult::Declined;
     end.se.sofse = true;
   }
   l.h.state = rsSendNow;
@@ -300,7 +302,7 @@ void Sender::MinutenTrigger(int m) {
   UpdateMinuteCheck();
 }
 
-void Sender::EndeZuruecksetzen(T_ComVar&) {
+void Sender::PrepareEnd(T_ComVar&) {
   for (T_SendSet& s : defs_->sets) ResetRun(s.h);
   for (T_SendList& l : defs_->lists) ResetRun(l);
 }
@@ -312,11 +314,11 @@ void Sender::TriggerPruefen(T_ComVar& end) {
   const bool dataTransfer = te.ta == taU && (te.b[2] & 0x0C) != 0;
   const bool iFrame = te.ta == taI && te.lg >= kHeadOctets;
   if (!dataTransfer && !iFrame) return;
-  const int typ = te.b[6];
-  const int cause = te.b[8] & 0x3F;
-  const uint16_t ca = uint16_t(te.b[10] | te.b[11] << 8);
+  const int typ = te.typ;
+  const int cause = te.urs & 0x3F;
+  const uint16_t ca = te.ca;
   const bool causeFits = !(TypAttrWort(typ) & taCmd) || cause == 6 || cause == 8;
-  const auto mine = [&](const T_SendHeader& h) { return !st_.av.EmGleichSe || SendCodeOf(h) == end.se.snr; };
+  const auto mine = [&](const T_SendHeader& h) { return !st_.av.texts.EmGleichSe || SendCodeOf(h) == end.se.snr; };
   const auto caFits = [ca](const T_SendHeader& h) {
     const uint16_t own = uint16_t(h.ca);
     return ca == 0xFFFF || own == 0xFFFF || ca == own;
@@ -330,7 +332,7 @@ void Sender::TriggerPruefen(T_ComVar& end) {
     if (!mine(h)) continue;
     if ((h.trigger == trDataTransfer && dataTransfer) || (typeFits(h) && caFits(h))) h.state = rsSendNow;
   }
-  const bool ownAddress = st_.av.paramRec.options[8] != 0;
+  const bool ownAddress = st_.av.files.paramRec.options[8] != 0;
   for (int i = 1; i <= kLists; ++i) {
     T_SendHeader& h = list(i).h;
     if (!mine(h)) continue;
@@ -428,8 +430,8 @@ bool Sender::ListeSenden(T_ComVar& end, int i) {
 
   PackInput in;
   in.maxLengthOctet = MaxLengthOctet(end.bp);
-  in.ownAddress = st_.av.paramRec.options[8] != 0;
-  in.countUp = st_.av.paramRec.options[9] != 0;
+  in.ownAddress = st_.av.files.paramRec.options[8] != 0;
+  in.countUp = st_.av.files.paramRec.options[9] != 0;
   in.nowMs = clock_();
   in.timeFlags = uint8_t((st_.av.ap.szt ? tfSU : 0) | (st_.av.ap.gen ? tfSB : 0));
   const int n = PackList(l, sides(i), std::min(kMaxObjects, perPass - l.sentInPass), in, end.se.te);
@@ -458,7 +460,7 @@ bool Sender::SetsUndListen(T_ComVar& end) {
   return false;
 }
 
-bool Sender::SendeSatzBauen(T_ComVar& end, int nr) {
+bool Sender::BuildSendSet(T_ComVar& end, int nr) {
   if (nr < 1 || nr > kSets) return false;
   if (const uint8_t failed = BuildSet(end, nr, end.se.te)) {
     MeldeEreignis(end, failed, 0);
@@ -562,7 +564,7 @@ uint8_t Sender::Build(T_ComVar& end, T_SendSet& s, std::vector<QByteArray>& line
       o += BildeZeit(te.b + o, true, h.time2, h.ms2, h.flags2, now);
       break;
     default:
-      if ((typ == M_IT_NA_1 || typ == M_IT_TB_1) && st_.av.paramRec.options[9]) {
+      if ((typ == M_IT_NA_1 || typ == M_IT_TB_1) && st_.av.files.paramRec.options[9]) {
         h.value = int32_t(uint32_t(h.value) + 15u);
         h.numQual = (h.numQual + 1) & 0x1F;
       }
@@ -593,14 +595,16 @@ void Sender::BuildDataLine(const T_ComVar& end, T_SendSet& s, std::vector<QByteA
   std::memcpy(te.b + 6, asdu.constData(), size_t(n));
   SetLength(te, 6 + n);
   // A time tag left empty in the line gets the current time.
-  const int typ = te.b[6];
+  const int typ = te.b[kOfsTyp];
   if (TypHasTime(typ)) {
-    const int len = TypHasCP56(typ) ? 7 : 3;
-    const int at = 6 + n - len;
-    if (at >= kHeadOctets + 3) {
+    const int objects = ObjectCount(te);
+    for (int j = 1; j <= objects; ++j) {
+      const ObjectPlace p = LocateObject(te, j, te.lg);
+      const int len = TimeTagLength(p.timeTag);
+      if (len == 0 || !p.holds(p.timeOffset, len)) break;
       bool empty = true;
-      for (int k = std::max(0, len - 4); k < len; ++k) empty = empty && te.b[at + k] == 0;
-      if (empty) BildeZeit(te.b + at, len == 7, 0, 0, h.flags1, clock_());
+      for (int k = std::max(0, len - 4); k < len; ++k) empty = empty && te.b[p.timeOffset + k] == 0;
+      if (empty) BildeZeit(te.b + p.timeOffset, p.timeTag == TimeTagKind::CP56, 0, 0, h.flags1, clock_());
     }
   }
   CheckAsdu(te, st_.av);
@@ -612,15 +616,16 @@ uint8_t Sender::BuildFileReady(T_ComVar& end, const T_SendSet& s, T_Telegramm& t
   int o = kHeadOctets + 3;
   uint32_t size = 0;
   if (!preview) {
-    if (end.fts.stat != 0) return kEventFileBusy;
-    end.fts = T_FileTransfer{};
+    if (!fileTransfer) return kEventFileMissing;
+    T_FileTransfer& ft = fileTransfer->of(end).fts;
+    if (ft.stat != 0) return kEventFileBusy;
+    ft = T_FileTransfer{};
     const QString name = s.file.str();
     if (!PlainFileName(name)) return kEventFileMissing;
-    auto f = std::make_shared<QFile>(st_.av.DataDir + name);
+    auto f = std::make_shared<QFile>(st_.av.files.DataDir + name);
     if (!f->open(QIODevice::ReadOnly)) return kEventFileMissing;
     if (f->size() > qint64(kFileMax)) return kEventFileTooLarge;
     size = uint32_t(f->size());
-    T_FileTransfer& ft = end.fts;
     ft.f = f;
     ft.ca = uint16_t(h.ca);
     ft.oa = int32_t(h.oa & 0xFFFFFF);

@@ -11,12 +11,14 @@
 #include <vector>
 
 #include "core/Station.h"
-#include "link/Dienste.h"
+#include "core/LinkServices.h"
 #include "send/ListFile.h"
 #include "send/SendRecords.h"
 #include "send/SetFile.h"
 
 namespace telebench {
+
+class FileTransferService;
 
 // What became of an operator's start.
 enum class StartResult {
@@ -40,7 +42,7 @@ class DirectorySource {
                        uint8_t& cause) = 0;
 };
 
-class Sender : public SendeQuellen {
+class Sender : public SendSources {
  public:
   // Local wall-clock time in milliseconds since 1970-01-01 00:00 local time.
   using Clock = std::function<int64_t()>;
@@ -117,11 +119,11 @@ class Sender : public SendeQuellen {
   // Builds set i into te; 0, or the event code of the failure.
   uint8_t BuildSet(T_ComVar& end, int i, T_Telegramm& te);
 
-  // --- SendeQuellen ---
-  bool SendeSatzBauen(T_ComVar& end, int nr) override;
-  bool FaelligeDefinition(T_ComVar& end) override { return SetsUndListen(end); }
+  // --- SendSources ---
+  bool BuildSendSet(T_ComVar& end, int nr) override;
+  bool DueDefinition(T_ComVar& end) override { return SetsUndListen(end); }
   void TriggerPruefen(T_ComVar& end) override;
-  void EndeZuruecksetzen(T_ComVar& end) override;
+  void PrepareEnd(T_ComVar& end) override;
 
   // An open list editor is told when a pass of list i ended.
   std::function<void(int)> passEnded;
@@ -129,6 +131,9 @@ class Sender : public SendeQuellen {
   std::function<void(int)> operatorStarted;
   // The directory of sets of type 126; none: they cannot be built.
   DirectorySource* directory = nullptr;
+  // The file transfer a set of type 120 hands its file to; none: such a
+  // set cannot be built.
+  FileTransferService* fileTransfer = nullptr;
 
  private:
   T_ComVar& EndOf(const T_SendHeader& h) const { return SendCodeOf(h) == 4 ? st_.es2 : st_.es1; }

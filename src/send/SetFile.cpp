@@ -7,7 +7,7 @@
 
 #include "core/DateiSichern.h"
 #include "core/Text.h"
-#include "decode/Adresse.h"
+#include "decode/Addresses.h"
 
 namespace telebench {
 
@@ -56,7 +56,7 @@ QStringList TextLines(const QString& text) {
 }
 
 QString HeaderLine(const T_AllgVar& av, const T_SendHeader& h) {
-  const QChar tz = av.tz;
+  const QChar tz = av.texts.tz;
   QString name = h.name.str();
   name.replace(tz, u' ');  // a separator inside the name would shift every field
   QString s = name + tz;
@@ -71,8 +71,8 @@ QString HeaderLine(const T_AllgVar& av, const T_SendHeader& h) {
 }
 
 bool ReadHeaderLine(const T_AllgVar& av, const QString& line, T_SendHeader& out) {
-  if (line.count(av.tz) < 12) return false;
-  const QStringList f = Fields(line, av.tz);
+  if (line.count(av.texts.tz) < 12) return false;
+  const QStringList f = Fields(line, av.texts.tz);
   T_SendHeader h = out;
   qint64 v = 0;
   h.name.set(f[0].left(kNameMax));
@@ -111,7 +111,7 @@ bool ReadHeaderLine(const T_AllgVar& av, const QString& line, T_SendHeader& out)
 }
 
 QString SetFileText(const T_AllgVar& av, const T_SendSet& s) {
-  const QChar tz = av.tz;
+  const QChar tz = av.texts.tz;
   const T_SendHeader& h = s.h;
   QString t = HeaderLine(av, h) + QStringLiteral("\r\n");
   for (const int v : {int(h.cotExt), int(h.ms1), int(h.numQual), int(h.flags1), 0, int(h.transient), 0})
@@ -178,8 +178,8 @@ SetLoadResult ReadSetText(const T_AllgVar& av, const QString& text, T_SendSet& o
   if (lines.size() < 2) return SetLoadResult::TooShort;
   T_SendSet s = out;
   if (!ReadHeaderLine(av, lines[0], s.h)) return SetLoadResult::BadHeader;
-  ReadExtension(lines[1], av.tz, s);
-  if (lines.size() > 2) ReadRaw(lines[2], av.tz, s);
+  ReadExtension(lines[1], av.texts.tz, s);
+  if (lines.size() > 2) ReadRaw(lines[2], av.texts.tz, s);
   out = s;
   return SetLoadResult::Ok;
 }

@@ -4,9 +4,10 @@
 #include <cstddef>
 #include <cstring>
 
-#include "decode/Katalog.h"
+#include "decode/Catalogue.h"
 #include "decode/TypeIds.h"
-#include "send/SendTexts.h"
+#include "config/Beschriftung.h"
+#include "core/TextIds.h"
 #include "send/SendValue.h"
 
 namespace telebench {
@@ -39,16 +40,16 @@ int QualifierKindOf(int typ) {
 
 SetFields SetFieldsOf(const T_AllgVar& av, int typ) {
   SetFields f;
-  const int p = PickPos(av, typ) - 1;  // position in the type box
-  if (p >= 0 && !av.GetText(kTxtValueLabel + p).isEmpty()) {
+  const int p = PickPos(av.texts, typ) - 1;  // position in the type box
+  if (p >= 0 && !av.GetText(kTxtValueLabelFirst + p).isEmpty()) {
     f.value = true;
-    f.valueLabel = kTxtValueLabel + p;
+    f.valueLabel = kTxtValueLabelFirst + p;
   }
   f.transient = typ == M_ST_NA_1 || typ == M_ST_TB_1;
   f.qualifier = QualifierKindOf(typ);
   switch (f.qualifier) {
-    case qkQuality4: f.qualifierList = kTxtQualityBits1; f.qualifierColumns = 4; break;
-    case qkQuality5: f.qualifierList = kTxtQualityBits2; f.qualifierColumns = 5; break;
+    case qkQuality4: f.qualifierList = kTxtQualityBits4; f.qualifierColumns = 4; break;
+    case qkQuality5: f.qualifierList = kTxtQualityBits5; f.qualifierColumns = 5; break;
     case qkCounter:
       f.qualifierList = kTxtCounterBits;
       f.qualifierColumns = 3;
@@ -62,7 +63,7 @@ SetFields SetFieldsOf(const T_AllgVar& av, int typ) {
     case qkSetpoint:
       f.qualifierList = kTxtSelectExecute;
       f.qualifierColumns = 1;
-      f.qualifierLabel = kTxtLabelSelectEntry;
+      f.qualifierLabel = kTxtLabelSelectExecute;
       f.qualifierHint = f.qualifier == qkCommand ? kTxtHintQu : kTxtHintQl;
       f.qualifierNumber = f.qualifier == qkCommand ? Range{0, 31} : Range{0, 127};
       f.hasQualifierNumber = true;
@@ -72,7 +73,7 @@ SetFields SetFieldsOf(const T_AllgVar& av, int typ) {
       f.qualifierList = kTxtParamBits;
       f.qualifierColumns = 2;
       f.qualifierLabel = kTxtLabelParamQualifier;
-      f.qualifierHint = kTxtHintKpa;
+      f.qualifierHint = HinweisNr(kTxtLabelParamQualifier);
       f.qualifierNumber = {0, 63};
       f.hasQualifierNumber = true;
       break;

@@ -11,7 +11,7 @@
 #include "core/AllgVar.h"
 #include "core/Telegramm.h"
 
-namespace sendtest {
+namespace telebench::sendtest {
 
 // The shipped English language table with its derived settings.
 inline void LoadTexts(T_AllgVar& av) {
@@ -19,7 +19,7 @@ inline void LoadTexts(T_AllgVar& av) {
   ASSERT_TRUE(f.open(QIODevice::ReadOnly));
   QStringList t;
   ASSERT_EQ(LeseTextTabelle(f.readAll(), true, f.fileName(), t).fehler, 0);
-  av.TxtList = t;
+  av.texts.TxtList = t;
   ApplyTextSettings(av);
 }
 
@@ -47,4 +47,4 @@ inline double DateTimeNumber(QDate d, QTime t) {
   return double(QDate(1899, 12, 30).daysTo(d)) + t.msecsSinceStartOfDay() / 86400000.0;
 }
 
-}  // namespace sendtest
+}  // namespace telebench::sendtest

@@ -10,13 +10,14 @@
 
 #include "SendTestSupport.h"
 #include "core/Station.h"
-#include "decode/Katalog.h"
+#include "decode/Catalogue.h"
 #include "send/Build.h"
+#include "send/FileTransfer.h"
 #include "send/ListRows.h"
 #include "send/SendValue.h"
 #include "send/Sender.h"
 
-using namespace telebench;
+namespace telebench {
 using sendtest::Hex;
 
 namespace {
@@ -25,9 +26,11 @@ class Builder : public ::testing::Test {
  protected:
   Station st;
   std::unique_ptr<Sender> sender;
+  FileTransferService fileTransfer{st};
   void SetUp() override {
     sendtest::LoadTexts(st.av);
     sender = std::make_unique<Sender>(st, [] { return sendtest::NowMs(); });
+    sender->fileTransfer = &fileTransfer;
   }
   // Set 1 with recognisable fields.
   T_SendSet& Set(int typ) {
@@ -136,7 +139,7 @@ TEST_F(Builder, TimeTags) {
 }
 
 TEST_F(Builder, CountersAdvanceWithOptionNine) {
-  st.av.paramRec.options[9] = 1;
+  st.av.files.paramRec.options[9] = 1;
   T_SendSet& s = Set(15);
   s.h.value = 100;
   s.h.numQual = 31;
@@ -193,7 +196,7 @@ class DataFiles : public Builder {
   QTemporaryDir dir;
   void SetUp() override {
     Builder::SetUp();
-    st.av.DataDir = dir.path() + u'/';
+    st.av.files.DataDir = dir.path() + u'/';
   }
   void Write(const QString& name, const QByteArray& text) {
     QFile f(dir.filePath(name));
@@ -274,20 +277,20 @@ TEST_F(DataFiles, FileReadyOffersAFileOfTheDataDirectory) {
   T_Telegramm te;
   ASSERT_EQ(sender->BuildSet(st.es1, 1, te), 0);
   EXPECT_EQ(Hex(te), Head(120, 19, "01 0D 21 02 01") + " 56 34 12 07 00 D2 04 00 00");
-  EXPECT_EQ(st.es1.fts.stat, 1);
-  EXPECT_EQ(st.es1.fts.lgfile, 1234u);
-  EXPECT_EQ(st.es1.fts.nafile, 7);
-  EXPECT_EQ(st.es1.fts.maxsect, 5000u);
-  EXPECT_EQ(st.es1.fts.lgsegm, 233);
-  EXPECT_EQ(st.es1.fts.ca, 0x0102);
-  ASSERT_TRUE(st.es1.fts.f && st.es1.fts.f->isOpen());
+  EXPECT_EQ(fileTransfer.of(st.es1).fts.stat, 1);
+  EXPECT_EQ(fileTransfer.of(st.es1).fts.lgfile, 1234u);
+  EXPECT_EQ(fileTransfer.of(st.es1).fts.nafile, 7);
+  EXPECT_EQ(fileTransfer.of(st.es1).fts.maxsect, 5000u);
+  EXPECT_EQ(fileTransfer.of(st.es1).fts.lgsegm, 233);
+  EXPECT_EQ(fileTransfer.of(st.es1).fts.ca, 0x0102);
+  ASSERT_TRUE(fileTransfer.of(st.es1).fts.f && fileTransfer.of(st.es1).fts.f->isOpen());
   EXPECT_EQ(sender->BuildSet(st.es1, 1, te), 34);  // a transfer runs already
 
-  st.es1.fts = T_FileTransfer{};
+  fileTransfer.of(st.es1).fts = T_FileTransfer{};
   for (const char* name : {"../7", "", "8"}) {
     s.file.set(QString::fromUtf8(name));
     EXPECT_EQ(sender->BuildSet(st.es1, 1, te), 39) << name;
-    EXPECT_EQ(st.es1.fts.stat, 0);
+    EXPECT_EQ(fileTransfer.of(st.es1).fts.stat, 0);
   }
 }
 
@@ -459,3 +462,5 @@ TEST_F(Packing, OptionNineWritesTheAdvancedCountersBack) {
 }
 
 }  // namespace
+
+}  // namespace telebench

@@ -3,11 +3,11 @@
 #include <gtest/gtest.h>
 
 #include "SendTestSupport.h"
-#include "send/SendTexts.h"
+#include "core/TextIds.h"
 #include "send/SendValue.h"
 #include "send/SetLayout.h"
 
-using namespace telebench;
+namespace telebench {
 
 namespace {
 
@@ -20,7 +20,7 @@ class Layout : public ::testing::Test {
 TEST_F(Layout, FieldsByType) {
   const SetFields sp = SetFieldsOf(av, 30);
   EXPECT_TRUE(sp.value);
-  EXPECT_EQ(sp.valueLabel, kTxtValueLabel + 10);  // position 11 in the pick list
+  EXPECT_EQ(sp.valueLabel, kTxtValueLabelFirst + 10);  // position 11 in the pick list
   EXPECT_EQ(sp.qualifier, qkQuality4);
   EXPECT_EQ(sp.qualifierColumns, 4);
   EXPECT_TRUE(sp.timeRow);
@@ -141,3 +141,5 @@ TEST_F(Layout, WhatTheEditorsRefuse) {
 }
 
 }  // namespace
+
+}  // namespace telebench

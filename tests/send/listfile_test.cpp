@@ -12,7 +12,7 @@
 #include "send/SendRecords.h"
 #include "send/SetFile.h"
 
-using namespace telebench;
+namespace telebench {
 
 namespace {
 
@@ -225,3 +225,5 @@ TEST_F(Lists, FileOnDiskAndAFailedLoad) {
 }
 
 }  // namespace
+
+}  // namespace telebench

@@ -3,83 +3,26 @@
 // as defined, with their count and wait kept in ticks.
 #include <gtest/gtest.h>
 
-#include <QDeadlineTimer>
-#include <QEventLoop>
-#include <QTcpServer>
-#include <QTimer>
 #include <cstring>
 
 #include "SendTestSupport.h"
-#include "decode/Katalog.h"
-#include "link/Apci.h"
-#include "link/LinkDienste.h"
-#include "link/QtSockets.h"
-#include "link/Verbindung.h"
+#include "decode/Catalogue.h"
 #include "send/ListRows.h"
 #include "send/Sender.h"
-#include "support/Aufzeichner.h"
-#include "support/QtApp.h"
+#include "support/LoopbackStation.h"
 
-using namespace telebench;
+namespace telebench {
 
 namespace {
 
-// Logs with the tick at which each record arrived.
-class TickLog : public AufzeichnungsLog {
- public:
-  const T_AllgVar* av = nullptr;
-  std::vector<uint32_t> ticks;
-  void LogAppend(T_Telegramm& te) override {
-    AufzeichnungsLog::LogAppend(te);
-    ticks.push_back(av->Tick);
-  }
-};
-
-class SendLoopback : public ::testing::Test {
+class SendLoopback : public LoopbackStation {
  protected:
-  Station st;
-  TickLog log;
-  LinkDienste dienste;
-  AufzeichnungsAnzeige anzeige;
   std::unique_ptr<Sender> sender;
-  std::unique_ptr<QtNetz> netz;
 
   void SetUp() override {
-    CoreApp();
     sendtest::LoadTexts(st.av);
-    log.av = &st.av;
-    st.log = &log;
-    st.meldung = &anzeige;
-    st.dienste = &dienste;
-    st.av.Tick = 1000;
-    st.av.msjetick = 50;
-    st.av.ips = {QStringLiteral("127.0.0.1")};
     sender = std::make_unique<Sender>(st, [] { return sendtest::NowMs(); });
-    st.quellen = sender.get();
-    netz = std::make_unique<QtNetz>(st);
-  }
-  void TearDown() override {
-    if (st.av.online) OnlineSetzen(st, false);
-    QDeadlineTimer frist(20);
-    while (!frist.hasExpired()) QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-    netz.reset();
-  }
-  static bool Warten(const std::function<bool()>& cond, int ms = 3000) {
-    QDeadlineTimer frist(ms);
-    while (!cond()) {
-      if (frist.hasExpired()) return false;
-      QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 5);
-    }
-    return true;
-  }
-  // One tick after a millisecond of socket events.
-  void Takt() {
-    QEventLoop schleife;
-    QTimer::singleShot(1, &schleife, &QEventLoop::quit);
-    schleife.exec();
-    EndeTakt(st.es1);
-    EndeTakt(st.es2);
-    ++st.av.Tick;
+    Wire(sender.get());
   }
   std::vector<size_t> Records(uint8_t ek) const {
     std::vector<size_t> r;
@@ -90,16 +33,9 @@ class SendLoopback : public ::testing::Test {
 };
 
 TEST_F(SendLoopback, SetAndListStartedByDataTransferReachTheOtherEnd) {
-  QTcpServer probe;
-  ASSERT_TRUE(probe.listen(QHostAddress::LocalHost, 0));
-  const quint16 port = probe.serverPort();
-  probe.close();
-  st.es1.bp.fkt = fktServer;
-  st.es1.bp.ipa.port = port;
-  st.es2.bp.fkt = fktClient;
-  st.es2.bp.ipstr.set(QStringLiteral("127.0.0.1"));
-  st.es2.bp.ipa.addr = 0x0100007F;
-  st.es2.bp.ipa.port = port;
+  const quint16 port = FreeLoopbackPort();
+  Server(st.es1, port);
+  Client(st.es2, port);
 
   // Set 1: a float with time tag, three telegrams 500 ms (10 ticks) apart.
   T_SendSet s = sender->set(1);
@@ -128,7 +64,7 @@ TEST_F(SendLoopback, SetAndListStartedByDataTransferReachTheOtherEnd) {
 
   // Each definition reacts to its own end only: the client's receipt of the
   // STARTDT con must not start them a second time.
-  st.av.EmGleichSe = true;
+  st.av.texts.EmGleichSe = true;
   OnlineSetzen(st, true);
   ASSERT_TRUE(Warten([&] { return st.es1.connected && st.es2.connected; }));
   for (int i = 0; i < 200 && Records(ekE2).size() < 5; ++i) Takt();
@@ -169,3 +105,5 @@ TEST_F(SendLoopback, SetAndListStartedByDataTransferReachTheOtherEnd) {
 }
 
 }  // namespace
+
+}  // namespace telebench

@@ -10,7 +10,7 @@
 #include "send/ListRows.h"
 #include "send/SendRecords.h"
 
-using namespace telebench;
+namespace telebench {
 
 namespace {
 
@@ -114,3 +114,5 @@ TEST_F(Records, BlocksCarryTheirLengthAndAreTakenOnlyWhole) {
 }
 
 }  // namespace
+
+}  // namespace telebench

@@ -4,13 +4,13 @@
 #include <gtest/gtest.h>
 
 #include "SendTestSupport.h"
-#include "decode/Katalog.h"
+#include "decode/Catalogue.h"
 #include "link/LinkFixture.h"
 #include "send/ListRows.h"
-#include "send/SendTexts.h"
+#include "core/TextIds.h"
 #include "send/Sender.h"
 
-using namespace telebench;
+namespace telebench {
 
 namespace {
 
@@ -21,7 +21,7 @@ class Sending : public LinkFixture {
     LinkFixture::SetUp();
     sendtest::LoadTexts(st.av);
     sender = std::make_unique<Sender>(st, [] { return sendtest::NowMs(); });
-    st.quellen = sender.get();
+    st.sources = sender.get();
   }
   QString Text(int n) const { return st.av.GetText(n); }
 
@@ -59,27 +59,27 @@ class Sending : public LinkFixture {
 
 TEST_F(Sending, OperatorStartsAreRefusedWithTheirReason) {
   EXPECT_EQ(sender->SetStarten(1), StartResult::Refused);
-  EXPECT_EQ(anzeige.meldungen.back(), Text(kTxtOffline));
+  EXPECT_EQ(anzeige.meldungen.back(), Text(kTxtRefusedOffline));
 
   sender->set(2).h.endCode = 4;  // ES2 is switched off
   st.es1.bp.fkt = fktServer;
   st.es2.bp.fkt = fktAus;
   OnlineSetzen(st, true);
   EXPECT_EQ(sender->SetStarten(2), StartResult::Refused);
-  EXPECT_EQ(anzeige.meldungen.back(), Text(kTxtEndOff));
+  EXPECT_EQ(anzeige.meldungen.back(), Text(kTxtRefusedEndOff));
   EXPECT_EQ(sender->SetStarten(1), StartResult::Refused);
-  EXPECT_EQ(anzeige.meldungen.back(), Text(kTxtNotConnected));
+  EXPECT_EQ(anzeige.meldungen.back(), Text(kTxtRefusedNotConnected));
 
   ASSERT_EQ(ServerAnnehmen(st, Daten()), &st.es1);
   st.es1.se.lt[ltStumm] = true;
   EXPECT_EQ(sender->SetStarten(1), StartResult::Refused);
-  EXPECT_EQ(anzeige.meldungen.back(), Text(kTxtLinkTest6));
+  EXPECT_EQ(anzeige.meldungen.back(), Text(kTxtRefusedLinkTest6));
   st.es1.se.lt[ltStumm] = false;
 
   EXPECT_EQ(sender->ListeStarten(1), StartResult::Refused);
   EXPECT_EQ(anzeige.meldungen.back(), Text(kTxtNoActiveRows));
   EXPECT_EQ(sender->set(1).h.state, rsIdle);
-  for (int i : {kTxtOffline, kTxtEndOff, kTxtNotConnected, kTxtLinkTest6, kTxtNoActiveRows})
+  for (int i : {kTxtRefusedOffline, kTxtRefusedEndOff, kTxtRefusedNotConnected, kTxtRefusedLinkTest6, kTxtNoActiveRows})
     EXPECT_FALSE(Text(i).isEmpty());
 }
 
@@ -170,10 +170,10 @@ TEST_F(Sending, ReceivedTypeStartsASet) {
   t.h = s.h;
   t.h.state = rsIdle;
   t.h.endCode = 4;
-  st.av.EmGleichSe = true;
+  st.av.texts.EmGleichSe = true;
   Befehl(1, 3, 1, 6);
   EXPECT_EQ(t.h.state, rsIdle);
-  st.av.EmGleichSe = false;
+  st.av.texts.EmGleichSe = false;
   Befehl(1, 3, 1, 7);
   EXPECT_EQ(t.h.state, rsSendNow);
 }
@@ -261,7 +261,7 @@ TEST_F(Sending, ListPassesWithTheirWait) {
 }
 
 TEST_F(Sending, OwnAddressesStartTheRowsOfTheReceivedStation) {
-  st.av.paramRec.options[8] = 1;
+  st.av.files.paramRec.options[8] = 1;
   T_SendList& l = sender->list(2);
   RowSides& s = sender->sides(2);
   for (int r = 1; r <= 5; ++r) {
@@ -343,8 +343,10 @@ TEST_F(Sending, LinkTestSixAndPreparingTheEndStopEverything) {
   st.es1.se.lt[ltStumm] = false;
   ASSERT_EQ(sender->SetStarten(1), StartResult::Started);
   sender->list(3).h.state = rsSendNow;
-  sender->EndeZuruecksetzen(st.es1);
+  sender->PrepareEnd(st.es1);
   EXPECT_FALSE(sender->Running());
 }
 
 }  // namespace
+
+}  // namespace telebench

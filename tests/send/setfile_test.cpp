@@ -10,7 +10,7 @@
 #include "send/SendRecords.h"
 #include "send/SetFile.h"
 
-using namespace telebench;
+namespace telebench {
 
 namespace {
 
@@ -168,3 +168,5 @@ TEST_F(SetFile, FilesOnDisk) {
 }
 
 }  // namespace
+
+}  // namespace telebench

@@ -5,7 +5,7 @@
 #include "send/SendRecords.h"
 #include "send/SendValue.h"
 
-using namespace telebench;
+namespace telebench {
 
 namespace {
 
@@ -115,3 +115,5 @@ TEST_F(Values, CauseFollowsTheType) {
 }
 
 }  // namespace
+
+}  // namespace telebench
