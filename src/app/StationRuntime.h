@@ -15,6 +15,7 @@
 #include "core/LinkServices.h"
 #include "link/LinkReceiveServices.h"
 #include "send/FileTransfer.h"
+#include "send/Sender.h"
 
 namespace telebench {
 
@@ -50,6 +51,8 @@ class StationRuntime : public QObject, private ConnectionServices {
   LogStore& log() { return *log_; }
   // The filters of the station: the log's filters and the views' object test.
   const StationFilters& filters() const { return *filter_; }
+  // The send telegram sets and lists and their sender.
+  Sender& sender() { return sender_; }
   QtNetz* network() { return netz_.get(); }
   const Instanz& instanz() const { return instanz_; }
   bool ended() const { return beendet_; }
@@ -72,6 +75,8 @@ class StationRuntime : public QObject, private ConnectionServices {
 
   bool SpracheLaden(int sprache);
   void KommandozeileAnwenden(const KommandoZeile& k);
+  void SendDefinitionsFromCommandLine(const KommandoZeile& k);
+  void MinuteStep();
   void StartSchritt();
 
   Station st_;
@@ -81,6 +86,7 @@ class StationRuntime : public QObject, private ConnectionServices {
   Instanz instanz_;
   LinkReceiveServices linkReceive_;
   FileTransferService fileTransfer_;
+  Sender sender_;
   StationSources sources_;
   std::unique_ptr<StationFilters> filter_;
   std::unique_ptr<LogStore> log_;
