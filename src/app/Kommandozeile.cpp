@@ -6,6 +6,7 @@
 #include "config/Settings.h"
 #include "config/TextTable.h"
 #include "core/TextIds.h"
+#include "log/LogCommands.h"
 
 namespace telebench {
 
@@ -27,11 +28,11 @@ bool GleichOhneFall(const QString& a, const QString& b) {
 
 QString KommandozeilenHilfe() {
   return QStringLiteral(
-      "Usage: telebench [options] [DATADIR] [FILE.log] [FILE.sdf] [FILE.otx] [online|offline] [-t1] [-t2] [-test]\n"
+      "Usage: telebench [options] [DATADIR] [FILE.lg4] [FILE.sdf] [FILE.otx] [online|offline] [-t1] [-t2] [-test]\n"
       "\n"
       "Arguments:\n"
       "  DATADIR               absolute path of a writable data directory; must come first\n"
-      "  FILE with the log extension          live log file (a leading \"-\" fixes its name)\n"
+      "  FILE with the log extension          live log file (a leading \"-\" fixes its name; .log is taken too)\n"
       "  FILE with the send-definition ext.   send-definition file\n"
       "  FILE with the object-text extension  object-text file\n"
       "  online, offline       start the connection ends online or offline\n"
@@ -43,6 +44,9 @@ QString KommandozeilenHilfe() {
       "  --es2 ENDPOINT        the same for ES2\n"
       "  --dump LOGFILE        print a log file decoded to standard output and exit\n"
       "  --view N              view for --dump: 3 Logisch (default), 4 Kompakt, 5 LogNeu, 6 ByteSer, 7 Export\n"
+      "  --image LOGFILE       print the process image of a log file (tab-separated) and exit\n"
+      "  --stats LOGFILE       print the connection statistics of a log file (tab-separated) and exit\n"
+      "  --filter FILE         a filter file applied as the output filter to --dump, --image and --stats\n"
       "  --version             print the version and exit\n"
       "  --help                print this help and exit\n");
 }
@@ -80,6 +84,11 @@ KommandoZeile Kommandozeile(const QStringList& args, const T_AllgVar& av,
       k.dumpDatei = v;
       continue;
     }
+    if (a == QStringLiteral("--image") || a == QStringLiteral("--stats") || a == QStringLiteral("--filter")) {
+      if (!wert(&v)) return k;
+      (a == QStringLiteral("--image") ? k.imageDatei : a == QStringLiteral("--stats") ? k.statsDatei : k.filterDatei) = v;
+      continue;
+    }
     if (a == QStringLiteral("--view")) {
       if (!wert(&v)) return k;
       bool ok = false;
@@ -96,7 +105,7 @@ KommandoZeile Kommandozeile(const QStringList& args, const T_AllgVar& av,
     }
 
     ++position;
-    if (HatEndung(a, av.GetText(kTxtLogExt))) {
+    if (IsLogName(av, a)) {
       QString name = a;
       if (name.startsWith(u'-')) {
         name.remove(0, 1);

@@ -26,6 +26,9 @@ struct KommandoZeile {
   std::optional<Endpunkt> es1, es2;
   QString dumpDatei;
   int dumpView = 3;
+  QString imageDatei;   // --image: print the process image of this log
+  QString statsDatei;   // --stats: print the connection statistics of this log
+  QString filterDatei;  // --filter: the output filter of --dump, --image and --stats
   QString fehler;  // a malformed option: the station does not start (exit code 2)
 
   // Specified arguments

@@ -18,7 +18,10 @@
 
 namespace telebench {
 
+class ConnectionStats;
+class ImageStatsFeed;
 class LogStore;
+class ProcessImage;
 class QtNetz;
 class StationFilters;
 
@@ -51,6 +54,10 @@ class StationRuntime : public QObject, private ConnectionServices {
   // The filters of the station: the log's filters and the views' object test.
   const StationFilters& filters() const { return *filter_; }
   QtNetz* network() { return netz_.get(); }
+  // The process image and the connection statistics, fed by the log.
+  ProcessImage& image() { return *image_; }
+  ConnectionStats& stats() { return *stats_; }
+  ImageStatsFeed& tables() { return *tables_; }
   const Instanz& instanz() const { return instanz_; }
   bool ended() const { return beendet_; }
   uint32_t startStepTick() const { return startTick_; }
@@ -61,6 +68,8 @@ class StationRuntime : public QObject, private ConnectionServices {
   std::function<void()> onOnlineDisplay;         // switch to the online display
   std::function<void()> onRedraw;               // redraw the log view
   std::function<void()> onTick;               // per tick: counters and live view
+  std::function<void()> onTablesTick;         // every 32 ticks: the process image and statistics windows
+  std::function<void()> onOpenTables;         // start-up step: the remembered table windows
 
  private:
   // ConnectionServices
@@ -83,6 +92,9 @@ class StationRuntime : public QObject, private ConnectionServices {
   FileTransferService fileTransfer_;
   StationSources sources_;
   std::unique_ptr<StationFilters> filter_;
+  std::unique_ptr<ProcessImage> image_;
+  std::unique_ptr<ConnectionStats> stats_;
+  std::unique_ptr<ImageStatsFeed> tables_;
   std::unique_ptr<LogStore> log_;
   std::unique_ptr<QtNetz> netz_;
   QTimer timer_;

@@ -466,12 +466,10 @@ void TfmMain::LabelSendItems() {
 
 void TfmMain::BuildRecentFiles() {
   mMru_->clear();
-  const QString logExt = st().av.GetText(kTxtLogExt);
   for (const QString& path : RecentFilesMenu(st().av.files)) {
     QAction* a = mMru_->addAction(path);
     // Send-definition files are opened once the send definitions exist.
-    const bool log = (!logExt.isEmpty() && path.endsWith(logExt, Qt::CaseInsensitive)) ||
-                     path.endsWith(QLatin1String(".pcap"));
+    const bool log = IsLogName(st().av, path) || path.endsWith(QLatin1String(".pcap"));
     a->setEnabled(log);
     connect(a, &QAction::triggered, this, [this, path] { RecentChosen(path); });
   }
