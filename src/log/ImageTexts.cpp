@@ -93,8 +93,11 @@ ImageTexts::ImageTexts(Station& st, const ProcessImage& image) : st_(st), image_
 
 QString ImageTexts::ValueText(const T_Obj& e) {
   const int t = e.typneu;
-  if (t >= 128 || !TypValid(t))
+  // Types the catalogue does not know are shown as the value's octets.
+  if (t >= 128 || TypAttrWort(t) == 0)
     return st_.av.texts.khex + QStringLiteral("%1").arg(uint32_t(e.inf), 8, 16, QLatin1Char('0')).toUpper();
+  // File transfer keeps only the file's name.
+  if (t >= F_FR_NA_1 && t <= F_SC_NB_1) return LabelNum(st_.av, kTxtNof, e.inf);
   T_Telegramm te;
   std::memset(&te, 0, sizeof te);
   te.ta = taI;
@@ -130,6 +133,7 @@ QString ImageTexts::ObjRowText(int column, int row) {
       QString name;
       if (av.files.paramRec.logView != viewLogisch || t > 128) name = av.view.KurzTyp[size_t(t)].trimmed();
       if (name.isEmpty()) name = av.GetText(t > 128 ? kTxtTypeNamePrivate : kTxtTypeName + t).trimmed();
+      if (name.isEmpty()) name = av.GetText(kTxtTypeName).trimmed();  // a type without a name of its own
       return name + u'=' + QString::number(t);
     }
     case 5: return ValueText(e);
