@@ -12,9 +12,12 @@
 #include "link/Apci.h"
 #include "link/QtSockets.h"
 #include "link/Verbindung.h"
+#include "log/ConnectionStats.h"
 #include "log/FilterDecision.h"
+#include "log/ImageStatsFeed.h"
 #include "log/LogCommands.h"
 #include "log/LogStore.h"
+#include "log/ProcessImage.h"
 
 namespace telebench {
 
@@ -24,7 +27,10 @@ StationRuntime::StationRuntime(MessageDisplay& anzeige, MsUhr uhr)
       fileTransfer_(st_),
       sender_(st_, [this] { return uhr_.Jetzt(); }),
       sources_(fileTransfer_, sender_),
-      filter_(std::make_unique<StationFilters>(st_.av)) {
+      filter_(std::make_unique<StationFilters>(st_.av)),
+      image_(std::make_unique<ProcessImage>(st_)),
+      stats_(std::make_unique<ConnectionStats>(st_)),
+      tables_(std::make_unique<ImageStatsFeed>(st_, *image_, *stats_)) {
   st_.display = &anzeige_;
   st_.receive = &linkReceive_;
   st_.sources = &sources_;
@@ -81,6 +87,7 @@ void StationRuntime::Start(const KommandoZeile& k, bool timer) {
 
   log_ = std::make_unique<LogStore>(st_, [this] { return uhr_.Jetzt(); });
   log_->SetFilter(filter_.get());
+  log_->SetConsumer(tables_.get());
   filter_->SetLog(log_.get());
   // Every open brings the settings of the log's header: filters and address
   // structures are prepared from them.
@@ -155,6 +162,7 @@ void StationRuntime::KommandozeileAnwenden(const KommandoZeile& k) {
 
 void StationRuntime::StartSchritt() {
   T_AllgVar& av = st_.av;
+  if (onOpenTables) onOpenTables();
   OnlineSetzen(st_, av.files.paramRec.flag(kFlagOnline) != 0);
   if (QFileInfo::exists(av.addresses.dtOaTxt)) LoadObjectTexts(st_, av.addresses.dtOaTxt);
   if (onRedraw) onRedraw();
@@ -168,6 +176,11 @@ void StationRuntime::Takt() {
   // 1. Minute triggers of the send definitions and the hourly change of the
   //    log file.
   if (T % 2 == 0 && av.online) MinuteStep();
+
+  // 3. The process image and statistics: what they asked to log meanwhile,
+  //    then their windows.
+  tables_->LogPending();
+  if (T % 32 == 0 && onTablesTick) onTablesTick();
 
   // 4. Clock re-anchoring and tick measurement.
   if (T % 256 == 0) {

@@ -19,7 +19,10 @@
 
 namespace telebench {
 
+class ConnectionStats;
+class ImageStatsFeed;
 class LogStore;
+class ProcessImage;
 class QtNetz;
 class StationFilters;
 
@@ -54,6 +57,10 @@ class StationRuntime : public QObject, private ConnectionServices {
   // The send telegram sets and lists and their sender.
   Sender& sender() { return sender_; }
   QtNetz* network() { return netz_.get(); }
+  // The process image and the connection statistics, fed by the log.
+  ProcessImage& image() { return *image_; }
+  ConnectionStats& stats() { return *stats_; }
+  ImageStatsFeed& tables() { return *tables_; }
   const Instanz& instanz() const { return instanz_; }
   bool ended() const { return beendet_; }
   uint32_t startStepTick() const { return startTick_; }
@@ -64,6 +71,8 @@ class StationRuntime : public QObject, private ConnectionServices {
   std::function<void()> onOnlineDisplay;         // switch to the online display
   std::function<void()> onRedraw;               // redraw the log view
   std::function<void()> onTick;               // per tick: counters and live view
+  std::function<void()> onTablesTick;         // every 32 ticks: the process image and statistics windows
+  std::function<void()> onOpenTables;         // start-up step: the remembered table windows
 
  private:
   // ConnectionServices
@@ -89,6 +98,9 @@ class StationRuntime : public QObject, private ConnectionServices {
   Sender sender_;
   StationSources sources_;
   std::unique_ptr<StationFilters> filter_;
+  std::unique_ptr<ProcessImage> image_;
+  std::unique_ptr<ConnectionStats> stats_;
+  std::unique_ptr<ImageStatsFeed> tables_;
   std::unique_ptr<LogStore> log_;
   std::unique_ptr<QtNetz> netz_;
   QTimer timer_;

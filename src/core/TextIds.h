@@ -28,6 +28,7 @@ inline constexpr int kTxtUFunctionFirst = 41;     // + bit 0..5: STARTDT act .. 
 
 // ---- ASDU catalogue
 inline constexpr int kTxtTypeName = 70;           // + type 1..127; alone: "Type " before a number
+inline constexpr int kTxtTypeNamePrivate = 198;  // type name of every type above 128 (process image)
 inline constexpr int kTxtTestBit = 199;           // before a cause with the T bit
 inline constexpr int kTxtPnBit = 201;             // before a cause with the P/N bit
 inline constexpr int kTxtCauseName = 202;         // + cause 0..63
@@ -214,6 +215,7 @@ inline constexpr int kTxtSelectExecute = 1089;      // S/E
 inline constexpr int kTxtParamBits = 1090;          // POP LPC
 inline constexpr int kTxtParamFile = 1131;        // parameter file base name; its extension follows
 inline constexpr int kTxtRefusedEndOff = 1135;      // a start refused: the sending end is off
+inline constexpr int kTxtClipboardFull = 1136;    // output to the clipboard stopped at its limit
 inline constexpr int kTxtNoEndCanOpen = 1137;
 
 // ---- status panels and hints
@@ -234,6 +236,7 @@ inline constexpr int kTxtPickCaption = 1165;      // + mode (1 types, 2 causes)
 inline constexpr int kTxtPickObjects = 1168;      // after the count of object texts
 inline constexpr int kTxtPickStations = 1169;     // after the count of station texts
 inline constexpr int kTxtEndOfOutput = 1170;
+inline constexpr int kTxtOutputCancelled = 1171;
 inline constexpr int kTxtSeparator = 1172;        // field separator of the station's text files
 inline constexpr int kTxtCsvHeader = 1173;
 inline constexpr int kTxtSource = 1175;           // + source code 1..6; alone: internal message
@@ -241,6 +244,7 @@ inline constexpr int kTxtLinkState = 1182;        // + link state `lnk`
 inline constexpr int kTxtListName = 1187;           // default list name and list editor caption, before the list number
 inline constexpr int kTxtSetCaption = 1188;         // set editor caption, before the set number
 inline constexpr int kTxtDefinitionCaption = 1189;  // editor caption, after the number
+inline constexpr int kTxtOutputRunning = 1190;   // hint while an output runs
 inline constexpr int kTxtEndOfLog = 1191;
 inline constexpr int kTxtPanelTexts = 1192;
 inline constexpr int kTxtPanelLog = 1194;
@@ -265,6 +269,16 @@ inline constexpr int kTxtSendDefExt = 1223;       // its extension
 inline constexpr int kTxtRowEs1 = 1280;
 inline constexpr int kTxtRowEs2 = 1281;
 inline constexpr int kTxtOverviewColumnFirst = 1282;  // + column 0..8: "width,caption"
+
+// ---- print and export
+inline constexpr int kTxtPrintTitle = 1312;
+inline constexpr int kTxtOutputKindCaption = 1313;
+inline constexpr int kTxtOutputKinds = 1314;      // the destinations, a comma list
+inline constexpr int kTxtOutputIsLiveLog = 1315;  // the output would overwrite the live log
+inline constexpr int kTxtPrinterLabel = 1316;
+inline constexpr int kTxtOutputNameLabel = 1317;
+inline constexpr int kTxtPdfPrinter = 1318;       // the printer entry that writes a PDF file
+inline constexpr int kTxtOutputHintFirst = 1319;  // + 0..2: lines of the dialog's hint
 
 // ---- captured frames
 inline constexpr int kTxtMacLine = 1333;          // "%s -> %s  type %s"
@@ -338,13 +352,39 @@ inline constexpr int kTxtTableColoursBackground = 1512;
 
 inline constexpr int kTxtObjectTextUnreadable = 1519;  // "%s"
 inline constexpr int kTxtBindFailed = 1579;       // binding a client to its local address failed
+
+// ---- connection statistics
+inline constexpr int kTxtStatsSummary = 1581;     // "%s" connections, pairs, start, end, duration
+inline constexpr int kTxtStatsSaveHeading = 1582;
+inline constexpr int kTxtStatsSaveRow = 1583;     // number, count, client, server, syn, telegrams, first, last, duration
 inline constexpr int kTxtTimeTag1Time = 1594;       // type 127: start time; + 1 start date, + 2 end time, + 3 end date
+inline constexpr int kTxtStatsButtonFirst = 1601; // + 0 Copy, 2 Clear, 4 Exit, 6 Help, 8 Save; each hint follows
+inline constexpr int kTxtStatsGridHint = 1611;
+inline constexpr int kTxtStatsSumsOnly = 1612;    // check box; its hint follows
+inline constexpr int kTxtStatsColumnCount = 1615;
+inline constexpr int kTxtStatsColumnFirst = 1616; // + column 0..10: "width,caption"
+
+// ---- process image
 inline constexpr int kTxtFilterDeleteQuestion = 1633;  // "%s": the filter set
+inline constexpr int kTxtImageCaption = 1642;     // "%s" objects, start, end, duration
+inline constexpr int kTxtImageButtonFirst = 1643; // + 0 Copy, 2 Clear, 4 Exit, 6 Help; each hint follows
+inline constexpr int kTxtImageAuto = 1651;        // automatic widths
+inline constexpr int kTxtImageGridHint = 1652;
+inline constexpr int kTxtImageAutoHint = 1653;
+inline constexpr int kTxtImageColumnCount = 1659;
+inline constexpr int kTxtImageColumnFirst = 1660; // + column 0..16
 inline constexpr int kTxtAskContinueList = 1679;    // load: continue from list %d into list %d?
 inline constexpr int kTxtAskAppendList = 1680;      // save: list %d is full, append list %d?
 inline constexpr int kTxtListLoaded = 1681;         // log: lists %s loaded, objects %s
+inline constexpr int kTxtOutputSaveTitle = 1682;  // save dialog of the output file
+inline constexpr int kTxtOutputFileDialog = 1683;
+inline constexpr int kTxtOutputDirectory = 1684;  // before the output directory
+inline constexpr int kTxtImageFull = 1690;        // "%s": the limit; a new object was refused
 inline constexpr int kTxtGermanButtons = 1692;    // German button captions, ten characters each
 inline constexpr int kTxtButtonCaptions = 1693;   // the standard captions they replace, same columns
+inline constexpr int kTxtStatsLimitQuestion = 1694;  // behind the table size: the limit is reached
+inline constexpr int kTxtStatsLimitSave = 1695;      // save and clear?
+inline constexpr int kTxtPrinterBusy = 1698;
 
 // ---- file-transfer qualifier explanations
 inline constexpr int kTxtFrqPositive = 1700;      // FRQ bit 7 clear; + 1 set

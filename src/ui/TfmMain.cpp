@@ -33,7 +33,10 @@
 #include "ui/StatusPanels.h"
 #include "ui/TfmFarb.h"
 #include "ui/TfmFlt.h"
+#include "ui/TfmDruk.h"
 #include "ui/TfmFrbSel.h"
+#include "ui/TfmObj.h"
+#include "ui/TfmVb.h"
 
 namespace telebench {
 
@@ -114,7 +117,7 @@ const TfmMain::MenuRow TfmMain::kMenu[] = {
     {"mDatei", "aLogDel", kTxtMenuFile, Kind::Action, 0, Qt::CTRL | Qt::Key_D, [](TfmMain& w, int) { w.DeleteLog(); }},
     {"mDatei", "miLogOp", kTxtMenuFile + 1, Kind::Action, 0, {}, [](TfmMain& w, int) { w.OpenLog(); }},
     {"mDatei", "miLogSav", kTxtMenuFile + 2, Kind::Action, 0, {}, [](TfmMain& w, int) { w.SaveLog(); }},
-    {"mDatei", "miLogDrucken", kTxtMenuFile + 3, Kind::Action, 0, {}, nullptr, NotBuilt},
+    {"mDatei", "miLogDrucken", kTxtMenuFile + 3, Kind::Action, 0, {}, [](TfmMain& w, int) { w.PrintLog(); }},
     {"mDatei", "", 0, Kind::Separator},
     {"mDatei", "miSeTeLoad", kTxtMenuFile + 4, Kind::Action, 0, {}, nullptr, NotBuilt},
     {"mDatei", "miSeTeSav", kTxtMenuFile + 5, Kind::Action, 0, {}, nullptr, NotBuilt},
@@ -186,8 +189,10 @@ const TfmMain::MenuRow TfmMain::kMenu[] = {
      },
      ViewCommandsActive},
     {"mAnsicht", "", 0, Kind::Separator},
-    {"mAnsicht", "aAbbild", kTxtMenuView + 9, Kind::Action, 0, {}, nullptr, NotBuilt},
-    {"mAnsicht", "aVerbg", kTxtMenuView + 10, Kind::Action, 0, {}, nullptr, NotBuilt},
+    {"mAnsicht", "aAbbild", kTxtMenuView + 9, Kind::Check, 0, {}, [](TfmMain& w, int) { w.ToggleImage(); }, nullptr,
+     [](const TfmMain& w) { return !w.obj_.isNull(); }},
+    {"mAnsicht", "aVerbg", kTxtMenuView + 10, Kind::Check, 0, {}, [](TfmMain& w, int) { w.ToggleStats(); }, nullptr,
+     [](const TfmMain& w) { return !w.vb_.isNull(); }},
     // Parameters
     {"mParameter", "mPaTe", kTxtMenuParameters, Kind::Submenu},
     {"mParameter", "mPaLi", kTxtMenuParameters + 1, Kind::Submenu},
@@ -255,6 +260,8 @@ TfmMain::TfmMain(StationRuntime& runtime, QWidget* parent) : QMainWindow(parent)
   runtime_.onOnlineDisplay = [this] { logView_->SetOnlineDisplay(); };
   runtime_.onRedraw = [this] { Redraw(1); };
   runtime_.onTick = [this] { TickDisplay(); };
+  runtime_.onTablesTick = [this] { TablesTick(); };
+  runtime_.onOpenTables = [this] { OpenRememberedTables(); };
 
   if (auto* box = dynamic_cast<MeldungsBox*>(s.display)) box->SetFenster(this, overview_);
 
@@ -274,6 +281,8 @@ void TfmMain::Detach() {
   runtime_.onOnlineDisplay = nullptr;
   runtime_.onRedraw = nullptr;
   runtime_.onTick = nullptr;
+  runtime_.onTablesTick = nullptr;
+  runtime_.onOpenTables = nullptr;
   if (logView_) logView_->onDisplayChanged = nullptr;
 }
 
@@ -466,12 +475,10 @@ void TfmMain::LabelSendItems() {
 
 void TfmMain::BuildRecentFiles() {
   mMru_->clear();
-  const QString logExt = st().av.GetText(kTxtLogExt);
   for (const QString& path : RecentFilesMenu(st().av.files)) {
     QAction* a = mMru_->addAction(path);
     // Send-definition files are opened once the send definitions exist.
-    const bool log = (!logExt.isEmpty() && path.endsWith(logExt, Qt::CaseInsensitive)) ||
-                     path.endsWith(QLatin1String(".pcap"));
+    const bool log = IsLogName(st().av, path) || path.endsWith(QLatin1String(".pcap"));
     a->setEnabled(log);
     connect(a, &QAction::triggered, this, [this, path] { RecentChosen(path); });
   }
@@ -667,6 +674,88 @@ void TfmMain::ShowVersion() {
   if (st().display) st().display->ShowMsg(VersionText(st()), MsgKind::Info);
 }
 
+// ---------------------------------------------------------------- tables and output
+
+TfmObj* TfmMain::imageWindow() const { return obj_; }
+TfmVb* TfmMain::statsWindow() const { return vb_; }
+TfmDruk* TfmMain::printDialog() const { return print_; }
+
+void TfmMain::OpenImage() {
+  if (obj_) return;
+  obj_ = new TfmObj(runtime_, this);
+  obj_->setAttribute(Qt::WA_DeleteOnClose);
+  obj_->onFilterChanged = [this] { TableFilterChanged(); };
+  obj_->show();
+  UpdateCommands();
+}
+
+void TfmMain::OpenStats() {
+  if (vb_) return;
+  vb_ = new TfmVb(runtime_, this);
+  vb_->setAttribute(Qt::WA_DeleteOnClose);
+  vb_->onFilterChanged = [this] { TableFilterChanged(); };
+  vb_->show();
+  UpdateCommands();
+}
+
+void TfmMain::ToggleImage() {
+  if (obj_)
+    obj_->close();
+  else
+    OpenImage();
+  UpdateCommands();
+}
+
+void TfmMain::ToggleStats() {
+  if (vb_)
+    vb_->close();
+  else
+    OpenStats();
+  UpdateCommands();
+}
+
+void TfmMain::OpenRememberedTables() {
+  const T_ParamRec& p = st().av.files.paramRec;
+  if (p.flag(kFlagImageOpen)) OpenImage();
+  if (p.flag(kFlagStatsOpen)) OpenStats();
+}
+
+void TfmMain::CloseTables(bool remember) {
+  if (obj_) {
+    obj_->CloseTable(remember);
+    delete obj_;
+  }
+  if (vb_) {
+    vb_->CloseTable(remember);
+    delete vb_;
+  }
+}
+
+void TfmMain::TablesTick() {
+  if (obj_) obj_->TickRefresh();
+  if (vb_) vb_->TickRefresh();
+}
+
+void TfmMain::TableFilterChanged() {
+  DisplayState();
+  Redraw(1);
+  Restore();
+}
+
+void TfmMain::PrintLog() {
+  if (print_) {
+    print_->raise();
+    return;
+  }
+  print_ = new TfmDruk(runtime_, logView_->isOnline(), this);
+  print_->setAttribute(Qt::WA_DeleteOnClose);
+  print_->onFinished = [this] {
+    Redraw(1);
+    DisplayState();
+  };
+  print_->open();
+}
+
 // ---------------------------------------------------------------- language
 
 void TfmMain::LanguageChosen(int language) {
@@ -724,6 +813,8 @@ void TfmMain::closeEvent(QCloseEvent* e) {
                           : isMinimized() ? WindowShow::Minimised
                                           : WindowShow::Normal;
   StorePlacement(st().av.files.paramRec.mainPlacement, show, show == WindowShow::Normal ? geometry() : normalGeometry());
+  // The table windows go with it; the settings remember that they were open.
+  CloseTables(true);
   // Nothing is drawn any more while the station goes offline and saves.
   Detach();
   runtime_.Beenden();

@@ -26,6 +26,9 @@ namespace telebench {
 
 class ConnectionOverview;
 class LogView;
+class TfmDruk;
+class TfmObj;
+class TfmVb;
 class StatusPanels;
 class StationRuntime;
 struct Station;
@@ -53,6 +56,14 @@ class TfmMain : public QMainWindow {
   void TickDisplay();
   // Opens the help file at a context; a missing file is reported (text 882).
   void Help(int context);
+  // The process image and statistics windows (open or close them), and the
+  // print and export dialog.
+  void ToggleImage();
+  void ToggleStats();
+  void PrintLog();
+  TfmObj* imageWindow() const;
+  TfmVb* statsWindow() const;
+  TfmDruk* printDialog() const;
 
   StationRuntime& runtime() { return runtime_; }
   ConnectionOverview& overview() { return *overview_; }
@@ -129,6 +140,12 @@ class TfmMain : public QMainWindow {
   void SwitchOutputFilter();
   void Colours(int which);
   void ShowVersion();
+  void OpenImage();
+  void OpenStats();
+  void OpenRememberedTables();
+  void CloseTables(bool remember);
+  void TablesTick();
+  void TableFilterChanged();
   void Redraw(int cmd);
   QString FileDialog(bool save, const QString& title, const QString& start, const QString& filter,
                      const QString& suffix);
@@ -153,6 +170,9 @@ class TfmMain : public QMainWindow {
   std::vector<Command> commands_;
   std::vector<QAction*> sendItems_;  // aSeTe, aSeLi, aPaTe, aPaLi
   std::vector<Captioned> captioned_;
+  QPointer<TfmObj> obj_;
+  QPointer<TfmVb> vb_;
+  QPointer<TfmDruk> print_;
   bool viewActive_ = true;  // the view commands act while the main window is active
   bool forwarding_ = false;
 };
