@@ -87,11 +87,18 @@ inline constexpr int kTxtLsq = 372;
 inline constexpr int kTxtChs = 373;
 inline constexpr int kTxtAfq = 374;
 inline constexpr int kTxtSof = 375;
+inline constexpr int kTxtFrameTypeList = 378;      // selection box of the monitor frame type (count and items follow)
 inline constexpr int kTxtFrameTypeName = 383;     // + frame type 0..2 of the monitor function
 inline constexpr int kTxtAfterSource = 390;
 inline constexpr int kTxtNoCounter = 391;         // QCC RQT 0
 
 // ---- line generator and log view
+inline constexpr int kTxtControlFileSend = 396;    // control file names in the data directory: single telegram
+inline constexpr int kTxtControlFileCommands = 397; // command file
+inline constexpr int kTxtControlFileResponses = 398; // response-table file
+inline constexpr int kTxtControlKeyword = 399;     // first line of a command file
+inline constexpr int kTxtControlLoaded = 400;      // logged after what a control file loaded
+inline constexpr int kTxtControlRefused = 401;     // logged between the line number and a refused command line
 inline constexpr int kTxtLabelCause = 402;
 inline constexpr int kTxtLabelType = 403;
 inline constexpr int kTxtLabelStation = 404;
@@ -115,6 +122,7 @@ inline constexpr int kTxtStatus = 432;            // + status 0..60
 
 // ---- main window
 inline constexpr int kTxtTitle = 499;             // caption of the main window and the message boxes
+inline constexpr int kTxtLinkTestHint = 502;       // status line of the link test window
 inline constexpr int kTxtMenuButtonFirst = 504;   // + 0..6: File, Mode, Send, View, Parameters, Filter, Help
 inline constexpr int kTxtPickStation = 519;       // pick list caption part: the station of a station-mode list
 inline constexpr int kTxtPickNibble = 520;        // pick list caption part: the nibble of a nibble-mode list
@@ -122,13 +130,46 @@ inline constexpr int kTxtCounters = 521;          // "%s: %s telegrams, %s fault
 inline constexpr int kTxtMenuMode = 523;          // + item of the Mode menu
 inline constexpr int kTxtMenuSend = 528;          // + item of the Send menu
 inline constexpr int kTxtMenuView = 532;          // + item of the View menu
+inline constexpr int kTxtGeneralTitle = 556;       // general parameters dialog
+inline constexpr int kTxtFunctionList = 560;       // selection box of the end function (count, then kTxtFunctionName)
 inline constexpr int kTxtFunctionName = 562;      // + function of an end 0..3
 
 // ---- connection ends
+inline constexpr int kTxtRemoteAddress = 567;      // address field of a client or server
+inline constexpr int kTxtTimerFirst = 570;         // + 3 * timer: t0, t1, t2, t3 fields
+inline constexpr int kTxtWindowK = 582;
+inline constexpr int kTxtWindowW = 585;
+inline constexpr int kTxtAutoConfirm = 588;        // check box bcon
+inline constexpr int kTxtTimeTagTest = 589;        // check box btest
+inline constexpr int kTxtCommandTolerance = 590;
+inline constexpr int kTxtLocalAddress = 593;       // address list of a client or server
+inline constexpr int kTxtRefuseTwoAddresses = 595; // refusals of the connection-parameter fields
+inline constexpr int kTxtRefuseAddress = 596;
+inline constexpr int kTxtRefuseAndZero = 597;
+inline constexpr int kTxtRefuseClientZero = 598;
+inline constexpr int kTxtRefuseRange = 599;        // followed by "min..max"
+inline constexpr int kTxtRefusePortZero = 600;
+inline constexpr int kTxtNormalised100 = 603;      // value shown as 100 % for normalised measurands
 inline constexpr int kTxtConnected = 607;         // a client connected
 inline constexpr int kTxtConnectionAccepted = 608;  // a server accepted
+inline constexpr int kTxtAdapter = 610;            // address list of the monitor: the network adapters
+inline constexpr int kTxtApduLength = 613;
+inline constexpr int kTxtMonitorAddresses = 616;   // address field of the monitor
+inline constexpr int kTxtNoCaptureAdapter = 619;   // the adapter list when there is none
+inline constexpr int kTxtMonitorNeedsAdapter = 621; // followed by kTxtNoCaptureAdapter
 inline constexpr int kTxtColumnMonitored = 625;   // overview column 6 while ES1 monitors
 inline constexpr int kTxtColumnPeer = 626;        // overview column 6 otherwise
+inline constexpr int kTxtCaStructure = 627;        // field widths of the common address
+inline constexpr int kTxtIoaStructure = 629;       // field widths of the object address
+inline constexpr int kTxtSbTimeTags = 631;         // check box chbGen
+inline constexpr int kTxtMaxLog = 633;             // log capacity field
+inline constexpr int kTxtDataAddressList = 635;    // selection box cobxDatAdr
+inline constexpr int kTxtTransferTimeout = 639;
+inline constexpr int kTxtCallList = 641;           // selection box cobxAbruf
+inline constexpr int kTxtIndexFileList = 645;      // selection box cobxIDX
+inline constexpr int kTxtRefuseStructure = 649;
+inline constexpr int kTxtDirCannotCreate = 650;    // followed by the directory
+inline constexpr int kTxtPortTitle = 652;          // + 0 ES1, + 1 ES2: connection-parameter dialog
 inline constexpr int kTxtWordOn = 672;            // command-line word for online
 inline constexpr int kTxtOffline = 673;
 inline constexpr int kTxtOnline = 674;
@@ -164,6 +205,8 @@ inline constexpr int kTxtFilterLoad = 796;
 inline constexpr int kTxtFilterSave = 797;
 inline constexpr int kTxtFilterFileDialog = 798;  // file dialog filter
 inline constexpr int kTxtFilterExtension = 799;   // extension of named filter files
+inline constexpr int kTxtPort = 841;               // port field of a client or server
+inline constexpr int kTxtMonitorPort = 844;        // port field of the monitor
 inline constexpr int kTxtFilterKinds = 880;       // check list of the telegram kinds
 
 // ---- files and object texts
@@ -215,15 +258,33 @@ inline constexpr int kTxtDeleteLogQuestion = 1205;  // "%s": the log
 inline constexpr int kTxtFilterOff = 1212;
 inline constexpr int kTxtFilterOn = 1213;
 inline constexpr int kTxtNoOutputFilter = 1215;   // the output filter restricts nothing
+inline constexpr int kTxtSendDefLoadFailed = 1216; // followed by a line break and the file
+inline constexpr int kTxtSendDefSaveFailed = 1217; // followed by a line break and the file
+inline constexpr int kTxtSendDefLoadTitle = 1218;
+inline constexpr int kTxtSendDefSaveTitle = 1219;
+inline constexpr int kTxtSendDefFileDialog = 1220; // file dialog filter
 inline constexpr int kTxtSendDefFile = 1222;      // send-definition file base name
 inline constexpr int kTxtSendDefExt = 1223;       // its extension
 
 // ---- connection overview
+inline constexpr int kTxtOptionsTitle = 1231;
+inline constexpr int kTxtOptionCount = 1232;       // number of options the dialog shows
+inline constexpr int kTxtOptionFirst = 1233;       // + option k
 inline constexpr int kTxtRowEs1 = 1280;
 inline constexpr int kTxtRowEs2 = 1281;
 inline constexpr int kTxtOverviewColumnFirst = 1282;  // + column 0..8: "width,caption"
 
 // ---- captured frames
+inline constexpr int kTxtLinkTestNote = 1293;
+inline constexpr int kTxtLinkTestClose = 1294;
+inline constexpr int kTxtLinkTestTitle = 1295;     // followed by the end digit
+inline constexpr int kTxtLinkTestCount = 1296;     // number of link-test entries
+inline constexpr int kTxtLinkTestFirst = 1297;     // + switch i
+inline constexpr int kTxtInfoTitle = 1323;
+inline constexpr int kTxtInfoProduct = 1324;
+inline constexpr int kTxtInfoVersion = 1325;       // before the version numbers
+inline constexpr int kTxtInfoLast = 1326;
+inline constexpr int kTxtCapacityQuestion = 1328;  // the log is formatted afresh
 inline constexpr int kTxtMacLine = 1333;          // "%s -> %s  type %s"
 inline constexpr int kTxtIpPair = 1334;           // "%s -> %s"
 inline constexpr int kTxtConnection = 1335;
@@ -235,6 +296,7 @@ inline constexpr int kTxtTcpLine = 1350;          // "%s %s window=%s"
 inline constexpr int kTxtTcpAck = 1351;
 inline constexpr int kTxtTcpFlagFirst = 1352;     // + 2 flag + set: FIN .. URG, clear and set
 inline constexpr int kTxtTcpSeq = 1364;
+inline constexpr int kTxtEs2WhileMonitor = 1367;
 inline constexpr int kTxtArpHardware = 1393;
 inline constexpr int kTxtArpProtocol = 1394;
 inline constexpr int kTxtArpHlen = 1395;
@@ -254,12 +316,16 @@ inline constexpr int kTxtDumpNotALog = 1405;         // "%s" is not a log file (
 inline constexpr int kTxtMenuFile = 1410;         // + item of the File menu
 
 // ---- object texts
+inline constexpr int kTxtControlLine = 1429;       // before the line number of a refused command line
 inline constexpr int kTxtObjectTextExt = 1430;
 inline constexpr int kTxtObjectTextFile = 1431;   // default object-text file name
 inline constexpr int kTxtObjectTextErrors = 1432;
 inline constexpr int kTxtObjectTextErrorLines = 1433;
 
 // ---- LogNeu
+inline constexpr int kTxtResponseTable = 1442;     // logged before kTxtControlLoaded
+inline constexpr int kTxtSuTimeTags = 1444;        // check box chbSZt
+inline constexpr int kTxtDuplex = 1445;            // check box chbDuplex
 inline constexpr int kTxtLogNeuCauseNumber = 1446;  // before the number of a cause without a name
 inline constexpr int kTxtLogNeuTestBit = 1447;
 inline constexpr int kTxtLogNeuPnBit = 1448;
@@ -288,6 +354,9 @@ inline constexpr int kTxtTableColoursBackground = 1512;
 inline constexpr int kTxtObjectTextUnreadable = 1519;  // "%s"
 inline constexpr int kTxtBindFailed = 1579;       // binding a client to its local address failed
 inline constexpr int kTxtFilterDeleteQuestion = 1633;  // "%s": the filter set
+inline constexpr int kTxtNewLogEvery = 1686;       // check box chbLog
+inline constexpr int kTxtLogHours = 1687;          // hours field and its unit
+inline constexpr int kTxtLogNameDate = 1689;       // check box chbMitDatum
 inline constexpr int kTxtGermanButtons = 1692;    // German button captions, ten characters each
 inline constexpr int kTxtButtonCaptions = 1693;   // the standard captions they replace, same columns
 
@@ -299,6 +368,10 @@ inline constexpr int kTxtLsqFirst = 1711;         // + LSQ - 1 (1..4)
 inline constexpr int kTxtAfqFirst = 1715;         // + AFQ - 1 (1..4)
 
 // ---- data directory and saving
+inline constexpr int kTxtDirChooserTitle = 1720;
+inline constexpr int kTxtDirChooserButton = 1721;
+inline constexpr int kTxtCreateDirQuestion = 1722;
+inline constexpr int kTxtDataDirField = 1723;
 inline constexpr int kTxtDataDirMissing = 1725;
 inline constexpr int kTxtDataDirNotFirst = 1726;
 inline constexpr int kTxtDirNotWritable1 = 1727;  // 1727 dir 1728 line break 1729

@@ -11,6 +11,7 @@
 #include <QMainWindow>
 #include <QPointer>
 #include <QString>
+#include <QStringList>
 #include <QUrl>
 #include <array>
 #include <functional>
@@ -28,6 +29,7 @@ class ConnectionOverview;
 class LogView;
 class StatusPanels;
 class StationRuntime;
+class TfmLnk;
 struct Station;
 
 class TfmMain : public QMainWindow {
@@ -68,6 +70,10 @@ class TfmMain : public QMainWindow {
                         const QString& suffix)>
       chooseFile;
   std::function<bool(const QUrl&)> openUrl;
+  // The network adapters a monitor can capture on (none without it).
+  std::function<QStringList()> captureAdapters;
+  // The link test window while it is open.
+  TfmLnk* linkTestWindow() const;
 
  protected:
   void closeEvent(QCloseEvent* e) override;
@@ -129,6 +135,13 @@ class TfmMain : public QMainWindow {
   void SwitchOutputFilter();
   void Colours(int which);
   void ShowVersion();
+  void ShowObjectTexts();
+  void LinkTest(int endNumber);
+  void EndParameters(int endNumber);
+  void GeneralParameters();
+  void Options();
+  void AssignOptionShortcuts();
+  void SettingsReloaded();
   void Redraw(int cmd);
   QString FileDialog(bool save, const QString& title, const QString& start, const QString& filter,
                      const QString& suffix);
@@ -153,6 +166,7 @@ class TfmMain : public QMainWindow {
   std::vector<Command> commands_;
   std::vector<QAction*> sendItems_;  // aSeTe, aSeLi, aPaTe, aPaLi
   std::vector<Captioned> captioned_;
+  QPointer<TfmLnk> linkTest_;
   bool viewActive_ = true;  // the view commands act while the main window is active
   bool forwarding_ = false;
 };
