@@ -15,7 +15,7 @@ int OptionCount(const T_AllgVar& av) {
 std::vector<OptionShortcut> OptionShortcuts(const T_ParamRec& rec) {
   std::vector<OptionShortcut> out;
   auto one = [&](int option, const char* action, QKeyCombination key) {
-    out.push_back({QString::fromLatin1(action), rec.options[option] ? key : QKeyCombination()});
+    out.push_back({QString::fromLatin1(action), rec.options[option] ? key : kNoKey});
   };
   one(optKeyOnline, "aGoOnl", Qt::Key_F8);
   one(optKeyDisplay, "aAusgLog", Qt::Key_F9);
@@ -35,7 +35,7 @@ std::vector<OptionShortcut> OptionShortcuts(const T_ParamRec& rec) {
   for (const Group& g : groups)
     for (int i = 1; i <= 12; ++i)
       out.push_back({QString::fromLatin1(g.prefix) + QString::number(i),
-                     rec.options[g.option] ? QKeyCombination(g.mods, Qt::Key(Qt::Key_F1 + i - 1)) : QKeyCombination()});
+                     rec.options[g.option] ? QKeyCombination(g.mods, Qt::Key(Qt::Key_F1 + i - 1)) : kNoKey});
   return out;
 }
 

@@ -31,9 +31,12 @@ enum Option : int {
 // Options the dialog shows: the number in text 1232, within 0..16.
 int OptionCount(const T_AllgVar& av);
 
+// No key at all (a default QKeyCombination is Key_unknown).
+inline constexpr QKeyCombination kNoKey = QKeyCombination::fromCombined(0);
+
 struct OptionShortcut {
   QString action;       // object name of the main window's action
-  QKeyCombination key;  // empty: no shortcut
+  QKeyCombination key;  // kNoKey: no shortcut
 };
 // Every action an option can give a function key, with its key when the
 // option is on and none when it is off. The twelve of a group follow F1..F12.

@@ -737,7 +737,8 @@ void TfmMain::Options() {
 
 void TfmMain::AssignOptionShortcuts() {
   for (const OptionShortcut& o : OptionShortcuts(st().av.files.paramRec))
-    if (QAction* a = findChild<QAction*>(o.action)) a->setShortcut(QKeySequence(o.key));
+    if (QAction* a = findChild<QAction*>(o.action))
+      a->setShortcut(o.key.toCombined() ? QKeySequence(o.key) : QKeySequence());
 }
 
 void TfmMain::SettingsReloaded() {

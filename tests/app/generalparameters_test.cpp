@@ -258,10 +258,10 @@ TEST(Options, ShortcutsFollowTheirOptions) {
   };
   EXPECT_EQ(key("aGoOnl"), QKeyCombination(Qt::Key_F8));      // option 0, on by default
   EXPECT_EQ(key("aAusgLog"), QKeyCombination(Qt::Key_F9));    // option 1, on by default
-  EXPECT_EQ(key("aAFiltAE"), QKeyCombination());              // option 2, off
-  EXPECT_EQ(key("aSeTe5"), QKeyCombination());
+  EXPECT_EQ(key("aAFiltAE"), kNoKey);              // option 2, off
+  EXPECT_EQ(key("aSeTe5"), kNoKey);
   StoreOptions(rec, {false, true, true, true, true, true, true, true});
-  EXPECT_EQ(key("aGoOnl"), QKeyCombination());
+  EXPECT_EQ(key("aGoOnl"), kNoKey);
   EXPECT_EQ(key("aAFiltAE"), QKeyCombination(Qt::Key_F11));
   EXPECT_EQ(key("aAFilter"), QKeyCombination(Qt::Key_F12));
   EXPECT_EQ(key("aPaTe1"), QKeyCombination(Qt::ShiftModifier, Qt::Key_F1));
