@@ -91,6 +91,7 @@ inline constexpr int kTxtFrameTypeList = 378;      // selection box of the monit
 inline constexpr int kTxtFrameTypeName = 383;     // + frame type 0..2 of the monitor function
 inline constexpr int kTxtAfterSource = 390;
 inline constexpr int kTxtNoCounter = 391;         // QCC RQT 0
+inline constexpr int kTxtMonitorFilter = 395;     // format: monitored port, addresses as entered
 
 // ---- line generator and log view
 inline constexpr int kTxtControlFileSend = 396;    // control file names in the data directory: single telegram
@@ -153,10 +154,15 @@ inline constexpr int kTxtNormalised100 = 603;      // value shown as 100 % for n
 inline constexpr int kTxtConnected = 607;         // a client connected
 inline constexpr int kTxtConnectionAccepted = 608;  // a server accepted
 inline constexpr int kTxtAdapter = 610;            // address list of the monitor: the network adapters
+inline constexpr int kTxtCaptureFailed = 611;     // format: adapter, the capture library's reason
+inline constexpr int kTxtCapturePrivilege = 612;  // how to let a user capture (setcap)
 inline constexpr int kTxtApduLength = 613;
+inline constexpr int kTxtCaptureDrops = 614;      // format: frames the kernel dropped
 inline constexpr int kTxtMonitorAddresses = 616;   // address field of the monitor
-inline constexpr int kTxtNoCaptureAdapter = 619;   // the adapter list when there is none
-inline constexpr int kTxtMonitorNeedsAdapter = 621; // followed by kTxtNoCaptureAdapter
+inline constexpr int kTxtNoAdapter = 619;         // no capture adapter
+inline constexpr int kTxtMonitorNeedsAdapter = 621; // followed by kTxtNoAdapter
+inline constexpr int kTxtCaptureStarted = 622;    // followed by the adapter's name
+inline constexpr int kTxtCaptureStopped = 623;    // followed by the adapter's name
 inline constexpr int kTxtColumnMonitored = 625;   // overview column 6 while ES1 monitors
 inline constexpr int kTxtColumnPeer = 626;        // overview column 6 otherwise
 inline constexpr int kTxtCaStructure = 627;        // field widths of the common address

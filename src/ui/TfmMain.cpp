@@ -26,6 +26,7 @@
 #include "decode/ObjectTexts.h"
 #include "decode/LineGenerator.h"
 #include "link/EndParameters.h"
+#include "link/PcapSource.h"
 #include "link/QtSockets.h"
 #include "link/Verbindung.h"
 #include "log/FilterDecision.h"
@@ -691,6 +692,14 @@ void TfmMain::ShowObjectTexts() {
 
 TfmLnk* TfmMain::linkTestWindow() const { return linkTest_; }
 
+QStringList TfmMain::CaptureAdapterNames() {
+  // Listed afresh each time, as the local addresses are; `anr` indexes the list.
+  QStringList names;
+  for (const CaptureAdapter& a : ListCaptureAdapters())
+    names << (a.description.isEmpty() ? a.name : a.name + QStringLiteral("  (") + a.description + u')');
+  return names;
+}
+
 void TfmMain::LinkTest(int endNumber) {
   // One link test window at a time; it stays with the end it was made for.
   if (!linkTest_) {
@@ -705,7 +714,7 @@ void TfmMain::EndParameters(int endNumber) {
   const bool applied = EditEndParameters(
       st(), runtime_.endParameters(), end, [this] { LokaleAdressen(st().av); },
       [this, endNumber](T_BetriebsPar& bp) {
-        TfmPort d(st(), endNumber, bp, captureAdapters ? captureAdapters() : QStringList(), this);
+        TfmPort d(st(), endNumber, bp, captureAdapters ? captureAdapters() : CaptureAdapterNames(), this);
         if (d.exec() != QDialog::Accepted) return false;
         bp = d.copy();
         return true;

@@ -70,8 +70,10 @@ class TfmMain : public QMainWindow {
                         const QString& suffix)>
       chooseFile;
   std::function<bool(const QUrl&)> openUrl;
-  // The network adapters a monitor can capture on (none without it).
+  // The network adapters a monitor can capture on; by default those the
+  // capture library lists.
   std::function<QStringList()> captureAdapters;
+  static QStringList CaptureAdapterNames();
   // The link test window while it is open.
   TfmLnk* linkTestWindow() const;
 

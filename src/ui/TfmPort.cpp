@@ -208,7 +208,7 @@ void TfmPort::FunctionChanged() {
   const int was = cbEIp_->currentIndex();
   cbEIp_->clear();
   if (monitor)
-    cbEIp_->addItems(adapters_.isEmpty() ? QStringList{av.GetText(kTxtNoCaptureAdapter)} : adapters_);
+    cbEIp_->addItems(adapters_.isEmpty() ? QStringList{av.GetText(kTxtNoAdapter)} : adapters_);
   else
     cbEIp_->addItems(av.ips);
   cbEIp_->setCurrentIndex(was >= 0 && was < cbEIp_->count() ? was : 0);
@@ -250,7 +250,7 @@ void TfmPort::accept() {
   if (function() == fktMonitor && adapters_.isEmpty()) {
     // Nothing to capture on: the function goes back to off and the dialog stays.
     if (st_.display)
-      st_.display->ShowMsg(av.GetText(kTxtMonitorNeedsAdapter) + av.GetText(kTxtNoCaptureAdapter), MsgKind::Warning);
+      st_.display->ShowMsg(av.GetText(kTxtMonitorNeedsAdapter) + av.GetText(kTxtNoAdapter), MsgKind::Warning);
     cbFkt_->setCurrentIndex(fktAus);
     return;
   }

@@ -263,7 +263,7 @@ TEST(PortDialog, FunctionsAddressesAndLabelsFollowTheEnd) {
   // The monitor: adapters (or text 619) and its own captions.
   Child<QComboBox>(es1, "cbFkt")->setCurrentIndex(fktMonitor);
   EXPECT_EQ(addresses->count(), 1);
-  EXPECT_EQ(addresses->itemText(0), s.st.av.GetText(kTxtNoCaptureAdapter));
+  EXPECT_EQ(addresses->itemText(0), s.st.av.GetText(kTxtNoAdapter));
   EXPECT_TRUE(Child<QComboBox>(es1, "cbFrTyp")->isEnabled());
   bool found = false;
   for (QLabel* l : es1.findChildren<QLabel*>())
@@ -330,7 +330,7 @@ TEST(PortDialog, AMonitorWithoutAdapterGoesBackToOffAndWithOneIsTaken) {
     EXPECT_EQ(Child<QComboBox>(d, "cbFkt")->currentIndex(), fktAus);
     ASSERT_EQ(s.display.meldungen.size(), 1);
     EXPECT_EQ(s.display.meldungen[0],
-              s.st.av.GetText(kTxtMonitorNeedsAdapter) + s.st.av.GetText(kTxtNoCaptureAdapter));
+              s.st.av.GetText(kTxtMonitorNeedsAdapter) + s.st.av.GetText(kTxtNoAdapter));
   }
   TfmPort d(s.st, 1, s.st.es1.bp, {QStringLiteral("eth0"), QStringLiteral("lo")});
   Child<QComboBox>(d, "cbFkt")->setCurrentIndex(fktMonitor);
