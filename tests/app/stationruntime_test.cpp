@@ -263,8 +263,9 @@ TEST(StationRuntime, ThirdInstanceEndsAtOnceSecondUsesSuffixedNames) {
   ASSERT_TRUE(WarteBis([&] { return QFile::exists(basis.path() + "/d2/Telebench2.lg4"); }, 8000));
   c.setProcessEnvironment(env);
   c.start(kExe, {"--headless", basis.path() + "/d1", "offline"});
-  ASSERT_TRUE(c.waitForFinished(10000));  // at once
-  EXPECT_EQ(c.exitCode(), 0);
+  ASSERT_TRUE(c.waitForFinished(10000));  // at once, saying why
+  EXPECT_EQ(c.exitCode(), StationRuntime::kExitZweiLaufen);
+  EXPECT_TRUE(c.readAllStandardError().contains("two stations run already"));
   for (QProcess* p : {&a, &b}) {
     ::kill(pid_t(p->processId()), SIGTERM);
     ASSERT_TRUE(p->waitForFinished(10000));
@@ -272,6 +273,36 @@ TEST(StationRuntime, ThirdInstanceEndsAtOnceSecondUsesSuffixedNames) {
   }
   EXPECT_TRUE(QFile::exists(basis.path() + "/d2/Quarnel_Param2.prm"));
   EXPECT_TRUE(QFile::exists(basis.path() + "/d2/zTarvik_Dateinamen2.txt"));
+}
+
+// A station started on the same data directory with a runtime directory of
+// its own is instance 1 as well; the log the first one writes is refused to it.
+TEST(StationRuntime, TwoStationsNeverWriteOneLog) {
+  QTemporaryDir basis;
+  const QString data = basis.path() + "/data";
+  QDir().mkpath(data);
+  QProcess a, b;
+  a.setProcessEnvironment(Umgebung(basis.path()));
+  auto env = Umgebung(basis.path() + "/zweite");
+  b.setProcessEnvironment(env);
+  a.start(kExe, {"--headless", data, "offline"});
+  ASSERT_TRUE(a.waitForStarted());
+  const QString logDatei = data + "/Telebench.lg4";
+  ASSERT_TRUE(WarteBis([&] { return !LiesLog(logDatei).empty(); }, 8000));
+  b.start(kExe, {"--headless", data, "offline"});
+  ASSERT_TRUE(b.waitForStarted());
+  ASSERT_TRUE(WarteBis([&] { return QDir(data).entryList({"*.lg4"}).size() == 2; }, 8000));
+  QThread::msleep(500);
+  for (QProcess* p : {&a, &b}) {
+    ::kill(pid_t(p->processId()), SIGTERM);
+    ASSERT_TRUE(p->waitForFinished(10000));
+    EXPECT_EQ(p->exitCode(), 0);
+  }
+  EXPECT_TRUE(b.readAllStandardError().contains("being written by another running station"));
+  // Each log holds its own station's start records, readable to the end.
+  const QStringList logs = QDir(data).entryList({"*.lg4"});
+  ASSERT_EQ(logs.size(), 2);
+  for (const QString& l : logs) EXPECT_FALSE(LiesLog(data + "/" + l).empty()) << l.toStdString();
 }
 
 // A data directory on the command line brings its own settings: the live log

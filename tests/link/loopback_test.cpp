@@ -197,6 +197,7 @@ TEST_F(Loopback, APeerThatStopsReadingLosesItsConnectionAndTheBacklogStaysBounde
     int32_t Count(uint8_t, bool) const override { return 0; }
   } zaehler;
   st.log = &zaehler;
+  const std::unique_ptr<Station, void (*)(Station*)> zurueck(&st, [](Station* s) { s->log = nullptr; });
   QByteArray acts;
   for (int i = 0; i < 1000; ++i) acts += UFrame(uTestfrAct);
   size_t hoechstens = 0;
@@ -211,7 +212,6 @@ TEST_F(Loopback, APeerThatStopsReadingLosesItsConnectionAndTheBacklogStaysBounde
   EXPECT_LE(hoechstens, kWarteMax);
   EXPECT_EQ(zaehler.sendFehler, 1);
   EXPECT_EQ(network->server.Verbindungen(), 0);
-  st.log = &log;
 }
 
 TEST_F(Loopback, ServerListensAgainAfterItsPeerLeft) {
