@@ -55,7 +55,10 @@ QString KommandozeilenHilfe() {
       "  --stats LOGFILE       print the connection statistics of a log file (tab-separated) and exit\n"
       "  --filter FILE         a filter file applied as the output filter to --dump, --image and --stats\n"
       "  --version             print the version and exit\n"
-      "  --help                print this help and exit\n");
+      "  --help                print this help and exit\n"
+      "\n"
+      "Exit codes: 0 normal end (also on SIGINT and SIGTERM); 2 an argument, file or number that cannot\n"
+      "be used; 3 (--headless) two stations run already, a third does not start; 99 no German text file.\n");
 }
 
 KommandoZeile Kommandozeile(const QStringList& args, const T_AllgVar& av,
