@@ -345,11 +345,15 @@ bool LogFile::Append(T_Telegramm& te) {
   bool wrapped = false;
   if (pos + d > kBlockUsableEnd) {
     CloseBlock();
-    // Telegrams of the block that never reached the disk leave a gap.
-    if (!WriteBlock(*wb_, ring.akt) && !empty_) lost_ += uint32_t(std::max(0, wb_->k.anz - onDisk_));
+    // Telegrams of the block that never reached the disk leave a gap. A
+    // block of which nothing is on disk gives its place in the ring to the
+    // next one, so that the ring never holds an empty block between others.
+    const bool geschrieben = WriteBlock(*wb_, ring.akt);
+    if (!geschrieben && !empty_) lost_ += uint32_t(std::max(0, wb_->k.anz - onDisk_));
+    const bool weiter = geschrieben || onDisk_ > 0;
     onDisk_ = 0;
-    ring.akt = (ring.akt + 1) % ring.anz;
-    if (ring.akt == ring.alt) {
+    if (weiter) ring.akt = (ring.akt + 1) % ring.anz;
+    if (weiter && ring.akt == ring.alt) {
       ring.alt = (ring.alt + 1) % ring.anz;
       wrapped = true;
       T_LogBlockKopf h;

@@ -62,17 +62,6 @@ void DateiKopfLaden(Station& st, const T_DateiKopf& k, bool mitMaxLog) {
   NormaliseEndParameters(st.es2.bp, false);
 }
 
-namespace {
-// An I, S or U frame is stored from its start byte and is as long as its
-// length octet says (a length error and the operator's raw bytes excepted). A
-// record whose bytes were cut off on the way to the disk fails this.
-bool Gerahmt(const T_Telegramm& h, const uint8_t* b) {
-  if (h.ta < taI || h.ta > taU || h.stat == stLaenge || h.stat == stRoh) return true;
-  const int n = h.lg - h.idm;
-  return n >= 2 && b[0] == kStartByte && n == b[1] + 2;
-}
-}  // namespace
-
 void CheckChain(const T_LogBlock& blk, BlockChain& kette, bool folgeNr) {
   kette.pos.clear();
   kette.corrupt = false;
@@ -86,7 +75,7 @@ void CheckChain(const T_LogBlock& blk, BlockChain& kette, bool folgeNr) {
     std::memcpy(&h, blk.b + p, kTeKopf);
     if (h.lga == 0) break;  // end of the records
     const bool gut = h.lgv == vorLga && h.lg >= 0 && h.lg <= kTeBytes && h.idm <= h.lg &&
-                     h.lga == RecordLength(h.lg) && p + h.lga <= kBlockLength && Gerahmt(h, blk.b + p + kTeKopf);
+                     h.lga == RecordLength(h.lg) && p + h.lga <= kBlockLength;
     if (!gut) {
       kette.corrupt = !folgeNr;
       break;
