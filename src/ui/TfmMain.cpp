@@ -190,9 +190,9 @@ const TfmMain::MenuRow TfmMain::kMenu[] = {
      ViewCommandsActive},
     {"mAnsicht", "", 0, Kind::Separator},
     {"mAnsicht", "aAbbild", kTxtMenuView + 9, Kind::Check, 0, {}, [](TfmMain& w, int) { w.ToggleImage(); }, nullptr,
-     [](const TfmMain& w) { return !w.obj_.isNull(); }},
+     [](const TfmMain& w) { return w.obj_ && w.obj_->isVisible(); }},
     {"mAnsicht", "aVerbg", kTxtMenuView + 10, Kind::Check, 0, {}, [](TfmMain& w, int) { w.ToggleStats(); }, nullptr,
-     [](const TfmMain& w) { return !w.vb_.isNull(); }},
+     [](const TfmMain& w) { return w.vb_ && w.vb_->isVisible(); }},
     // Parameters
     {"mParameter", "mPaTe", kTxtMenuParameters, Kind::Submenu},
     {"mParameter", "mPaLi", kTxtMenuParameters + 1, Kind::Submenu},
@@ -685,6 +685,7 @@ void TfmMain::OpenImage() {
   obj_ = new TfmObj(runtime_, this);
   obj_->setAttribute(Qt::WA_DeleteOnClose);
   obj_->onFilterChanged = [this] { TableFilterChanged(); };
+  connect(obj_, &QObject::destroyed, this, [this] { UpdateCommands(); }, Qt::QueuedConnection);
   obj_->show();
   UpdateCommands();
 }
@@ -694,6 +695,7 @@ void TfmMain::OpenStats() {
   vb_ = new TfmVb(runtime_, this);
   vb_->setAttribute(Qt::WA_DeleteOnClose);
   vb_->onFilterChanged = [this] { TableFilterChanged(); };
+  connect(vb_, &QObject::destroyed, this, [this] { UpdateCommands(); }, Qt::QueuedConnection);
   vb_->show();
   UpdateCommands();
 }
