@@ -11,3 +11,5 @@ apt-get install -y -qq --no-install-recommends \
   libgtest-dev libgmock-dev libbenchmark-dev \
   clang libclang-rt-14-dev \
   fonts-liberation2 xvfb xauth imagemagick >/dev/null
+# The scripted IEC 104 peers of scripts/screenshot-tables.sh.
+apt-get install -y -qq --no-install-recommends python3 >/dev/null

@@ -5,6 +5,7 @@
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QAbstractButton>
 #include <QPushButton>
 #include <QScreen>
 #include <QTableView>
@@ -41,12 +42,27 @@ TableWindow::TableWindow(StationRuntime& runtime, T_Placement& placement, int he
 Station& TableWindow::st() { return runtime_.station(); }
 
 QPushButton* TableWindow::AddButton(const char* name, int text) {
-  auto* b = new QPushButton(st().av.GetText(text), this);
+  auto* b = new QPushButton(this);
   b->setObjectName(QString::fromLatin1(name));
-  b->setToolTip(st().av.GetText(text + 1));
   b->setAutoDefault(false);
+  Captions(b, text, text + 1);
   buttons_->addWidget(b);
   return b;
+}
+
+void TableWindow::Captions(QWidget* w, int text, int hint) {
+  captioned_.push_back({w, text, hint});
+  const T_AllgVar& av = st().av;
+  if (auto* b = qobject_cast<QAbstractButton*>(w); b && text) b->setText(av.GetText(text));
+  w->setToolTip(av.GetText(hint));
+}
+
+void TableWindow::Relabel() {
+  const T_AllgVar& av = st().av;
+  for (const Captioned& c : captioned_) {
+    if (auto* b = qobject_cast<QAbstractButton*>(c.widget); b && c.text) b->setText(av.GetText(c.text));
+    c.widget->setToolTip(av.GetText(c.hint));
+  }
 }
 
 void TableWindow::RestorePlacement() {

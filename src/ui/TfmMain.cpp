@@ -457,6 +457,8 @@ void TfmMain::Relabel() {
   LabelSendItems();
   overview_->Relabel();
   LoadShortTypNames(st().av);
+  if (obj_) obj_->Relabel();
+  if (vb_) vb_->Relabel();
   BuildRecentFiles();
   setWindowTitle(MainWindowCaption(st()));
   State();
