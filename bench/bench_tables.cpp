@@ -32,7 +32,7 @@ class Quiet : public MessageDisplay {
 };
 
 // Telegram i of the log: measured values and single points of 20 stations
-// from 200 connections, with S and U frames between them.
+// (about 96,000 objects) from 200 connections, with S and U frames between them.
 T_Telegramm Telegram(uint32_t i) {
   T_Telegramm te;
   std::memset(&te, 0, sizeof te);
@@ -59,10 +59,10 @@ T_Telegramm Telegram(uint32_t i) {
       te.typ = uint8_t(typ);
       te.struk = uint8_t(n);
       te.urs = i % 7 ? 3 : 20;
-      te.ca = uint16_t(1 + i / 3 % 20);
+      te.ca = uint16_t(1 + i / 5 % 20);
       lg = 12;
       for (int k = 0; k < n; ++k) {
-        const uint32_t ioa = (i * 13 + uint32_t(k)) % 2000;
+        const uint32_t ioa = (i / 100 * 3 + uint32_t(k)) % 2400;
         te.b[lg] = uint8_t(ioa);
         te.b[lg + 1] = uint8_t(ioa >> 8);
         lg += 3;

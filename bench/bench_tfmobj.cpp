@@ -15,6 +15,7 @@
 
 #include "app/StationRuntime.h"
 #include "config/Settings.h"
+#include "log/ImageTexts.h"
 #include "log/ProcessImage.h"
 #include "ui/TfmObj.h"
 
@@ -107,6 +108,23 @@ BENCHMARK(BM_ImageWindowRefresh50k)->Unit(benchmark::kMillisecond);
 
 void BM_ImageWindowRefresh50kAutoWidths(benchmark::State& state) { Refresh(state, true); }
 BENCHMARK(BM_ImageWindowRefresh50kAutoWidths)->Unit(benchmark::kMillisecond);
+
+// The parts: the texts of the rows shown, and the grid's painting of them.
+void BM_ImageWindowTextsShown(benchmark::State& state) {
+  Window& w = W();
+  ImageTexts texts(w.run->station(), w.run->image());
+  for (auto _ : state)
+    for (int r = 1; r <= 40; ++r)
+      for (int c = 0; c < 17; ++c) benchmark::DoNotOptimize(texts.ObjRowText(c, r));
+}
+BENCHMARK(BM_ImageWindowTextsShown)->Unit(benchmark::kMillisecond);
+
+void BM_ImageWindowPaintOnly(benchmark::State& state) {
+  Window& w = W();
+  w.w->autoWidths()->setChecked(false);
+  for (auto _ : state) w.w->grid()->viewport()->repaint();
+}
+BENCHMARK(BM_ImageWindowPaintOnly)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -1,24 +1,32 @@
 #!/usr/bin/env bash
 # A picture of the process image and statistics windows during a loopback
 # run, without a desktop: a fresh data directory remembers both windows as
-# open, two scripted peers send I frames (one a client of ES1, one the
-# server of ES2), and after 20 s the screen goes to /tmp/shot/tables.png.
+# open (and where they stood), two scripted peers send I frames (one a
+# client of ES1, one the server of ES2), and after 20 s the screen goes to
+# /tmp/shot-tables/tables.png.
 # Keep the picture out of the repository.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 shot=/tmp/shot-tables
-rm -rf "$shot" && mkdir -p "$shot/data" "$shot/home" /tmp/shot
+rm -rf "$shot" && mkdir -p "$shot/data" "$shot/home"
 export HOME="$shot/home"
 
 # A first, headless run writes the parameter file; both windows are then
-# marked open (flags 38 and 39 at offsets 199 and 200 of the record).
+# marked open (flags 38 and 39 at offsets 199 and 200 of the record, with
+# automatic widths of the image, flag 42 at 203) and
+# placed side by side (placements at offsets 120 and 140: top, left,
+# height, width, state 1 normal).
 ./build/telebench --headless "$shot/data" offline & pid=$!
 sleep 3; kill "$pid"; wait "$pid" || true
 python3 - "$shot/data/Quarnel_Param.prm" <<'PY'
 import sys
 p = sys.argv[1]
+import struct
 b = bytearray(open(p, 'rb').read())
 b[199] = b[200] = 1
+b[203] = 1  # flag 42: the image's automatic column widths
+b[120:140] = struct.pack('<5i', 420, 300, 560, 1290, 1)  # process image
+b[140:160] = struct.pack('<5i', 40, 650, 330, 940, 1)    # statistics
 open(p, 'wb').write(bytes(b))
 PY
 
@@ -60,13 +68,19 @@ def client():
             time.sleep(0.2)
     talk(s, True)
 
-threading.Thread(target=server, daemon=True).start()
-threading.Thread(target=client, daemon=True).start()
+def quietly(f):
+    try:
+        f()
+    except OSError:
+        pass  # the station going away at the end
+
+threading.Thread(target=quietly, args=(server,), daemon=True).start()
+threading.Thread(target=quietly, args=(client,), daemon=True).start()
 time.sleep(60)
 PY
 
 xvfb-run -a -s "-screen 0 1600x1000x24" sh -c \
   './build/telebench '"$shot/data"' --es1 server:24040 --es2 client:127.0.0.1:24041 online &
-   sleep 20; import -window root /tmp/shot/tables.png; kill $!; wait'
+   sleep 20; import -window root '"$shot"'/tables.png; kill $!; wait'
 kill "$peers" 2>/dev/null || true
-echo "screenshot: /tmp/shot/tables.png"
+echo "screenshot: $shot/tables.png"
