@@ -11,6 +11,7 @@
 #include <QMainWindow>
 #include <QPointer>
 #include <QString>
+#include <QStringList>
 #include <QUrl>
 #include <array>
 #include <functional>
@@ -31,6 +32,7 @@ class TfmObj;
 class TfmVb;
 class StatusPanels;
 class StationRuntime;
+class TfmLnk;
 struct Station;
 
 class TfmMain : public QMainWindow {
@@ -79,6 +81,12 @@ class TfmMain : public QMainWindow {
                         const QString& suffix)>
       chooseFile;
   std::function<bool(const QUrl&)> openUrl;
+  // The network adapters a monitor can capture on; by default those the
+  // capture library lists.
+  std::function<QStringList()> captureAdapters;
+  static QStringList CaptureAdapterNames();
+  // The link test window while it is open.
+  TfmLnk* linkTestWindow() const;
 
  protected:
   void closeEvent(QCloseEvent* e) override;
@@ -146,6 +154,13 @@ class TfmMain : public QMainWindow {
   void CloseTables(bool remember);
   void TablesTick();
   void TableFilterChanged();
+  void ShowObjectTexts();
+  void LinkTest(int endNumber);
+  void EndParameters(int endNumber);
+  void GeneralParameters();
+  void Options();
+  void AssignOptionShortcuts();
+  void SettingsReloaded();
   void Redraw(int cmd);
   QString FileDialog(bool save, const QString& title, const QString& start, const QString& filter,
                      const QString& suffix);
@@ -173,6 +188,7 @@ class TfmMain : public QMainWindow {
   QPointer<TfmObj> obj_;
   QPointer<TfmVb> vb_;
   QPointer<TfmDruk> print_;
+  QPointer<TfmLnk> linkTest_;
   bool viewActive_ = true;  // the view commands act while the main window is active
   bool forwarding_ = false;
 };
