@@ -304,6 +304,33 @@ inline constexpr int kTxtDataDirNotFirst = 1726;
 inline constexpr int kTxtDirNotWritable1 = 1727;  // 1727 dir 1728 line break 1729
 inline constexpr int kTxtDirNotWritable2 = 1728;
 inline constexpr int kTxtDirNotWritable3 = 1729;
+
+// ---- the window: log filter notice, find, go to, copy, shown count
+inline constexpr int kTxtLogFilterNotStored = 1860;  // the log filter dialog's notice
+inline constexpr int kTxtLogFilterDropped = 1861;    // " (%s dropped)" behind the log filter panel
+inline constexpr int kTxtNoLogFilter = 1862;         // the log filter restricts nothing
+inline constexpr int kTxtShownOf = 1863;             // mode line: "shown %s of %s"
+inline constexpr int kTxtShownCounting = 1864;       // mode line while counting: "%s" the total
+inline constexpr int kTxtCommonAddressWhole = 1865;  // filter row of a one-field common address
+inline constexpr int kTxtObjectAddressWhole = 1866;  // filter row of a one-field object address
+inline constexpr int kTxtFilterQua1Hint = 1867;      // tool-tips of the filter dialog
+inline constexpr int kTxtFilterQua0Hint = 1868;
+inline constexpr int kTxtFilterKindsHint = 1869;
+inline constexpr int kTxtFilterSourcesHint = 1870;
+inline constexpr int kTxtFilterFieldHint = 1871;     // "%s": the field's number
+inline constexpr int kTxtNoObjectTextFile = 1872;    // status panel: no object-text file loaded
+inline constexpr int kTxtMenuFind = 1873;            // + 0 find, 1 next, 2 previous, 3 go to, 4 copy
+inline constexpr int kTxtMenuLogFilterSwitch = 1878;
+inline constexpr int kTxtFindTitle = 1879;
+inline constexpr int kTxtFindWhat = 1880;            // entry field (its hint follows)
+inline constexpr int kTxtFindMatchCase = 1882;
+inline constexpr int kTxtFindNotFound = 1883;        // "%s": the text; forward
+inline constexpr int kTxtFindNotFoundBack = 1884;    // backward
+inline constexpr int kTxtFindProgress = 1885;        // "%s" text, "%s" examined, "%s" of
+inline constexpr int kTxtGoToTitle = 1886;
+inline constexpr int kTxtGoToNumber = 1887;          // "%s": the number of telegrams
+inline constexpr int kTxtGoToOutside = 1888;         // "%s" number of telegrams, "%s" the number asked for
+inline constexpr int kTxtCopyLimit = 1889;           // "%s": the most telegrams one copy takes
 inline constexpr int kTxtCannotSave = 1960;       // lead of a save error message
 
 }  // namespace telebench

@@ -11,8 +11,10 @@
 #include <QMainWindow>
 #include <QPointer>
 #include <QString>
+#include <QTranslator>
 #include <QUrl>
 #include <array>
+#include <cstdint>
 #include <functional>
 #include <map>
 #include <vector>
@@ -73,6 +75,7 @@ class TfmMain : public QMainWindow {
   void closeEvent(QCloseEvent* e) override;
   void keyPressEvent(QKeyEvent* e) override;
   void changeEvent(QEvent* e) override;
+  bool eventFilter(QObject* o, QEvent* e) override;
 
  private:
   // One row of the menu table.
@@ -111,6 +114,7 @@ class TfmMain : public QMainWindow {
   void BuildRecentFiles();
   void Detach();
   void ApplyPlacement();
+  void QtLanguage();  // Qt's own texts in the station's language
 
   void ShowOnline(bool online);
   void DisplayChanged(bool online);
@@ -127,6 +131,11 @@ class TfmMain : public QMainWindow {
   void ForgetObjectTextsCommand();
   void EditFilter(bool logFilter);
   void SwitchOutputFilter();
+  void SwitchLogFilter();
+  int64_t Dropped();  // the log filter's count for its panel
+  void FindCommand();
+  void FindAgainCommand(bool forward);
+  void GoToCommand();
   void Colours(int which);
   void ShowVersion();
   void Redraw(int cmd);
@@ -154,6 +163,8 @@ class TfmMain : public QMainWindow {
   std::vector<QAction*> sendItems_;  // aSeTe, aSeLi, aPaTe, aPaLi
   std::vector<Captioned> captioned_;
   bool viewActive_ = true;  // the view commands act while the main window is active
+  QTranslator qtTexts_;     // Qt's own dialogs in German
+  bool qtTextsInstalled_ = false;
   bool forwarding_ = false;
 };
 

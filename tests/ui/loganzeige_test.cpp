@@ -246,7 +246,7 @@ TEST_F(Anzeige, PagingKeysMoveByFilteredTelegrams) {
   Taste(Qt::Key_End);
   EXPECT_GT(ansicht->currentPosition(), gezeigt[gezeigt.size() - 20]);
   EXPECT_LE(ansicht->currentPosition(), gezeigt.back());
-  EXPECT_EQ(Scroll(), 1000 * ansicht->currentPosition() / (kAnzahl - 1));
+  EXPECT_EQ(Scroll(), 1000);  // the last page puts the thumb at the bottom
 
   // Without option 1 the keys do nothing.
   const int64_t vorher = ansicht->currentPosition();

@@ -24,6 +24,7 @@
 #include "config/Settings.h"
 #include "core/Station.h"
 #include "log/FilterDecision.h"
+#include "link/OverviewTexts.h"
 #include "log/LogStore.h"
 #include "app/MainCommands.h"
 #include "support/Aufzeichner.h"
@@ -120,7 +121,7 @@ TEST(TfmMain, LanguageSwitchRelabelsEverythingWithoutRestart) {
   // that differs between the languages has changed.
   for (qsizetype i = 0; i < deutsch.size(); ++i) EXPECT_FALSE(deutsch[i].isEmpty()) << i;
   const std::pair<QString, QString> paare[] = {
-      {"File", "Datei"},           {"Delete log", "Log löschen"},     {"Time column", "Zeitspalte"},
+      {"&File", "&Datei"},         {"Delete log", "Log löschen"},     {"Time column", "Zeitspalte"},
       {"ES1 receiving", "ES1 empfängt"}, {"40,End", "40,Ende"},      {"Log filter off", "Logfilter aus"},
   };
   for (const auto& [en, de] : paare) {
@@ -129,7 +130,15 @@ TEST(TfmMain, LanguageSwitchRelabelsEverythingWithoutRestart) {
     EXPECT_TRUE(deutsch.contains(deSichtbar)) << de.toStdString();
   }
   EXPECT_EQ(u.w->overview().cell(0, 1), "empfangen");
-  EXPECT_EQ(u.w->overview().totalWidth(), 40 + 90 + 60 + 90 + 60 + 100 + 100 + 90 + 70 + 4);
+  // Each column is as wide as its title text asks, or wider where the
+  // caption would not fit.
+  for (int c = 0; c < kOverviewColumns; ++c) {
+    const ColumnTitle t = ReadColumnTitle(u.av().GetText(kTxtOverviewColumnFirst + c));
+    QFont fett = u.w->overview().font();
+    fett.setBold(true);
+    EXPECT_GE(u.w->overview().columnWidth(c), t.width) << c;
+    EXPECT_GT(u.w->overview().columnWidth(c), QFontMetrics(fett).horizontalAdvance(t.caption)) << c;
+  }
 
   // A language whose file cannot be loaded changes nothing, not even the choice.
   QTemporaryDir leer;
@@ -213,7 +222,7 @@ TEST(TfmMain, StatusPanelsFollowOnlineDisplayAndFilters) {
   EXPECT_TRUE(u.av().log.afi.ein);
   EXPECT_TRUE(u.aktion("aAFiltAE")->isChecked());
   u.Takte(1);
-  EXPECT_EQ(p.panel(2), (StatusPanel{"Log filter on", hell}));
+  EXPECT_EQ(p.panel(2), (StatusPanel{"Log filter on (0 dropped)", hell}));
   EXPECT_EQ(p.panel(3), (StatusPanel{"Output filter on", hell}));
 
   // The hint: object-text path over the right 30 %, else the log path.
@@ -225,7 +234,7 @@ TEST(TfmMain, StatusPanelsFollowOnlineDisplayAndFilters) {
   EXPECT_EQ(p.HinweisBei(0), u.av().log.dtlog);
   // Forgetting the object texts empties the panel's file name.
   u.aktion("miTxtClr")->trigger();
-  EXPECT_EQ(p.panel(5).text, "Texts: ");
+  EXPECT_EQ(p.panel(5).text, "Texts: no file loaded");
 }
 
 TEST(TfmMain, CaptionNamesDefinitionFileAndDataDirectory) {
