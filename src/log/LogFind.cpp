@@ -46,6 +46,18 @@ QString ViewText::Lines(const T_Telegramm& te, int32_t nralt) {
   return s;
 }
 
+bool ViewText::Contains(const T_Telegramm& te, int32_t nralt, const QStringMatcher& text) {
+  ctx_.v = View(st_.av);
+  InitAusgabe(ctx_, te, nralt);
+  // A line group holds its lines joined by CR LF; a text without a line
+  // break cannot match across them.
+  for (;;) {
+    const QString z = NextLine(ctx_);
+    if (z.isEmpty()) return false;
+    if (text.indexIn(z) >= 0) return true;
+  }
+}
+
 void PreviousShown(LogReader& r, double& dt, int& ek) {
   dt = 0;
   ek = 0;
@@ -80,7 +92,10 @@ void LogSearch::Start(const QString& text, bool forward, bool matchCase, int64_t
   text_ = text;
   forward_ = forward;
   matchCase_ = matchCase;
-  cs_ = matchCase ? Qt::CaseSensitive : Qt::CaseInsensitive;
+  // A text without letters matches the same either way; the exact
+  // comparison is the quicker one.
+  const bool buchstaben = text.toLower() != text.toUpper();
+  matcher_ = QStringMatcher(text, matchCase || !buchstaben ? Qt::CaseSensitive : Qt::CaseInsensitive);
   found_ = -1;
   done_ = 0;
   todo_ = 0;
@@ -106,7 +121,7 @@ void LogSearch::Cancel() {
 
 bool LogSearch::Matches(const T_Telegramm& te, double prevDt, int prevEk) {
   view_.SetPrevious(prevDt, prevEk);
-  return view_.Lines(te, log_.ring().nralt).contains(text_, cs_);
+  return view_.Contains(te, log_.ring().nralt, matcher_);
 }
 
 LogSearch::State LogSearch::Step(int64_t records) {

@@ -4,6 +4,7 @@
 // A search runs in slices (Step), so the window stays responsive, shows its
 // progress and can cancel it; nothing here waits.
 #include <QString>
+#include <QStringMatcher>
 #include <cstdint>
 #include <memory>
 
@@ -26,6 +27,8 @@ class ViewText {
   void SetPrevious(double dt, int ek);
   // The telegram's lines, each ended by "\n". `nralt` numbers it.
   QString Lines(const T_Telegramm& te, int32_t nralt);
+  // Does one of its lines contain the matcher's text? Stops at the first that does.
+  bool Contains(const T_Telegramm& te, int32_t nralt, const QStringMatcher& text);
 
  private:
   Station& st_;
@@ -72,7 +75,7 @@ class LogSearch {
   ViewText view_;
   std::unique_ptr<LogReader> reader_;
   QString text_;
-  Qt::CaseSensitivity cs_ = Qt::CaseInsensitive;
+  QStringMatcher matcher_;
   bool forward_ = true, matchCase_ = false;
   State state_ = State::Idle;
   bool first_ = true;
