@@ -1,5 +1,6 @@
 #include "ui/TfmFarb.h"
 
+#include <QAbstractItemView>
 #include <QComboBox>
 #include <QGridLayout>
 #include <QLabel>
@@ -48,6 +49,8 @@ int GroessenEintrag(const QString& liste, int groesse) {
 TfmFarb::TfmFarb(Station& st, QWidget* parent)
     : DialogFrame(st, 0, parent), kopie_(st.av.files.paramRec.colours) {
   setObjectName(QStringLiteral("TfmFarb"));
+  // Resizable, with a grip; the colour lists show whole names.
+  setSizeGripEnabled(true);
   AtMainWindowRight(64);
 
   auto* haupt = new QVBoxLayout(this);
@@ -89,6 +92,10 @@ TfmFarb::TfmFarb(Station& st, QWidget* parent)
     cbVg_[size_t(r)]->setObjectName(QStringLiteral("cbVg%1").arg(r + 1));
     cbHg_[size_t(r)] = new QComboBox(this);
     cbHg_[size_t(r)]->setObjectName(QStringLiteral("cbHg%1").arg(r + 1));
+    for (QComboBox* cb : {cbVg_[size_t(r)], cbHg_[size_t(r)]}) {
+      cb->setSizeAdjustPolicy(QComboBox::AdjustToContents);
+      cb->view()->setTextElideMode(Qt::ElideNone);
+    }
     rollen->addWidget(muster_[size_t(r)], r + 1, 0);
     rollen->addWidget(cbVg_[size_t(r)], r + 1, 1);
     rollen->addWidget(cbHg_[size_t(r)], r + 1, 2);
