@@ -11,4 +11,5 @@ apt-get install -y -qq --no-install-recommends \
   libgtest-dev libgmock-dev libbenchmark-dev \
   clang libclang-rt-14-dev \
   qt6-translations-l10n \
+  libpcap-dev tshark \
   fonts-liberation2 xvfb xauth imagemagick xdotool >/dev/null

@@ -493,14 +493,9 @@ void LogView::TextZeichnen(QPainter& p, QStringView s, int x0, int y) {
 }
 
 QString LogView::ModeLine() const {
-  const T_AllgVar& av = st().av;
-  const bool filter = av.log.afi.ein || (online_ && av.log.lfi.ein);
-  QString s = av.GetText(online_ ? kTxtOnlineDisplay : kTxtLogDisplay);
-  s += av.GetText(filter ? kTxtFilterOn : kTxtFilterOff);
-  s += av.GetText(kTxtViewNameFirst + view() - viewLogisch);
-  s += av.GetText(MitZeit(av) ? kTxtWithTime : kTxtWithoutTime);
-  s += av.GetText(MitLink(av) ? kTxtWithLink : kTxtWithoutLink);
+  QString s = telebench::ModeLine(st().av, online_, view());
   // What the output filter lets through, once counted.
+  const T_AllgVar& av = st().av;
   if (av.log.afi.ein && zaehler_) {
     const QLocale ort;
     const QString gezeigt =
@@ -508,9 +503,12 @@ QString LogView::ModeLine() const {
             ? FormatText(av.GetText(kTxtShownOf), {ort.toString(qlonglong(zaehler_->shown())),
                                                    ort.toString(qlonglong(zaehler_->total()))})
             : FormatText(av.GetText(kTxtShownCounting), {ort.toString(qlonglong(zaehler_->total()))});
-    if (!gezeigt.isEmpty()) s += QStringLiteral("  ") + gezeigt;
+    if (!gezeigt.isEmpty()) {
+      while (s.endsWith(u' ')) s.chop(1);
+      s = (s + QStringLiteral("  ") + gezeigt).leftJustified(kModusBreite);
+    }
   }
-  return s.leftJustified(kModusBreite);
+  return s;
 }
 
 // The object's own colour: quality, object text, type, cause, in this order.

@@ -1,5 +1,7 @@
 #include "ui/TfmFarb.h"
 
+#include "app/HelpContexts.h"
+
 #include <QAbstractItemView>
 #include <QComboBox>
 #include <QGridLayout>
@@ -47,7 +49,7 @@ int GroessenEintrag(const QString& liste, int groesse) {
 }
 
 TfmFarb::TfmFarb(Station& st, QWidget* parent)
-    : DialogFrame(st, 0, parent), kopie_(st.av.files.paramRec.colours) {
+    : DialogFrame(st, kHelpColours, parent), kopie_(st.av.files.paramRec.colours) {
   setObjectName(QStringLiteral("TfmFarb"));
   // Resizable, with a grip; the colour lists show whole names.
   setSizeGripEnabled(true);
