@@ -84,7 +84,7 @@ bool OutputFilterToggle(T_AllgVar& av);
 // is nothing to switch the operator is told so (text 1215).
 bool OutputFilterSwitch(Station& st);
 // The same for the log filter: switched on only when it restricts something,
-// otherwise the operator is told so (text 1862).
+// otherwise the operator is told so (text 1932).
 bool LogFilterToggle(T_AllgVar& av);
 bool LogFilterSwitch(Station& st);
 

@@ -83,7 +83,7 @@ class LogView : public QWidget {
   bool findMatchCase() const { return findCase_; }
   const LogSearch* search() const { return suche_.get(); }
   // Go to: telegram `number` (1 for the oldest) selected and shown. A number
-  // outside the log is reported (text 1888); false then.
+  // outside the log is reported (text 1958); false then.
   bool GoTo(int64_t number);
   // The selection: places counted from the oldest; -1 when there is none.
   bool hasSelection() const { return selektiert_; }
@@ -93,7 +93,7 @@ class LogView : public QWidget {
   void ClearSelection();
   int64_t hit() const;  // place of the telegram a search found and marks, -1 none
   // The selected telegrams as the current view renders them; onto the
-  // clipboard with CopySelection (at most kCopyMax telegrams, text 1889).
+  // clipboard with CopySelection (at most kCopyMax telegrams, text 1959).
   QString SelectionText(bool* complete = nullptr);
   void CopySelection();
   // Horizontal scrolling of the telegram lines, in characters.
