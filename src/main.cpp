@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "app/CaptureImport.h"
 #include "app/Dump.h"
 #include "app/Kommandozeile.h"
 #include "app/Programmverzeichnis.h"
@@ -15,7 +16,9 @@
 #include "config/Beschriftung.h"
 #include "config/Settings.h"
 #include "config/StderrAnzeige.h"
+#include "core/LogServices.h"
 #include "decode/ShortTypeNames.h"
+#include "log/PcapngExport.h"
 #include "ui/LogView.h"
 #include "ui/MeldungsBox.h"
 #include "ui/TfmMain.h"
@@ -44,7 +47,8 @@ int MitFenster(int argc, char** argv) {
   const int ende = lauf.UnitStart(ProgrammVerzeichnis(QCoreApplication::applicationDirPath()));
   if (ende >= 0) return ende;
 
-  const KommandoZeile k = Kommandozeile(app.arguments().mid(1), st.av, &DirectoryWritable);
+  KommandoZeile k = Kommandozeile(app.arguments().mid(1), st.av, &DirectoryWritable);
+  if (k.fehler.isEmpty()) k.fehler = lauf.ResolveEndpoints(k);
   if (!k.fehler.isEmpty()) {
     std::fprintf(stderr, "telebench: %s\n", k.fehler.toLocal8Bit().constData());
     return kExitAufruf;
@@ -70,8 +74,9 @@ int MitFenster(int argc, char** argv) {
   lauf.Beenden();
   return rc;
 }
-// --dump prints a log and ends. It needs no display and no instance of its
-// own, so it works beside two running stations; the file is only read.
+// --dump prints a log (or a capture file) and ends; --pcap writes a log as a
+// capture file and ends. They need no display and no instance of their own,
+// so they work beside two running stations; the file given is only read.
 int Drucken(int argc, char** argv) {
   QCoreApplication app(argc, argv);
   StderrAnzeige anzeige;
@@ -81,11 +86,13 @@ int Drucken(int argc, char** argv) {
     return ende;
   if (QLocale::system().language() != QLocale::German) SpracheWechseln(st.av, 1, &anzeige);
   const KommandoZeile k = Kommandozeile(app.arguments().mid(1), st.av, &DirectoryWritable);
-  if (!k.fehler.isEmpty() || k.dumpDatei.isEmpty()) {
+  if (!k.fehler.isEmpty() || (k.dumpDatei.isEmpty() && k.pcapLog.isEmpty())) {
     std::fprintf(stderr, "telebench: %s\n", k.fehler.toLocal8Bit().constData());
     return kExitAufruf;
   }
+  if (!k.pcapLog.isEmpty()) return PcapFromLog(k.pcapLog, k.pcapOut, k.capturePort, st.av);
   LoadShortTypNames(st.av);
+  if (IsCaptureFileName(k.dumpDatei)) return DumpCapture(k.dumpDatei, k.dumpView, st, k.capturePort, stdout);
   return DumpLog(k.dumpDatei, k.dumpView, st, stdout);
 }
 }  // namespace
@@ -103,7 +110,7 @@ int main(int argc, char** argv) {
     return 0;
   }
 
-  if (Hat(argc, argv, "--dump")) return Drucken(argc, argv);
+  if (Hat(argc, argv, "--dump") || Hat(argc, argv, "--pcap")) return Drucken(argc, argv);
   if (!Hat(argc, argv, "--headless")) return MitFenster(argc, argv);
 
   QCoreApplication app(argc, argv);
@@ -114,7 +121,8 @@ int main(int argc, char** argv) {
   const int ende = lauf.UnitStart(ProgrammVerzeichnis(QCoreApplication::applicationDirPath()));
   if (ende >= 0) return ende;
 
-  const KommandoZeile k = Kommandozeile(app.arguments().mid(1), st.av, &DirectoryWritable);
+  KommandoZeile k = Kommandozeile(app.arguments().mid(1), st.av, &DirectoryWritable);
+  if (k.fehler.isEmpty()) k.fehler = lauf.ResolveEndpoints(k);
   if (!k.fehler.isEmpty()) {
     std::fprintf(stderr, "telebench: %s\n", k.fehler.toLocal8Bit().constData());
     return kExitAufruf;

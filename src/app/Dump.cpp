@@ -66,7 +66,7 @@ void Report(FILE* f, const QString& s) {
 
 }  // namespace
 
-int DumpLog(const QString& path, int view, Station& st, FILE* out, FILE* errors) {
+int DumpLog(const QString& path, int view, Station& st, FILE* out, FILE* errors, const QString& shownName) {
   T_AllgVar& av = st.av;
   if (view < viewLogisch || view > viewExport) view = viewLogisch;
 
@@ -103,7 +103,7 @@ int DumpLog(const QString& path, int view, Station& st, FILE* out, FILE* errors)
   int64_t day = SplitTime(ring.dtalt).day;
   auto headerLines = [&] {
     if (headerWritten) return;
-    PageHeader(o, av, ctx.texts, path, view, day);
+    PageHeader(o, av, ctx.texts, shownName.isEmpty() ? path : shownName, view, day);
     headerWritten = true;
   };
 

@@ -13,6 +13,8 @@ namespace telebench {
 // line groups with a blank line after each (none in Export), closing line.
 // Returns 0; a file that is missing or is not a log gets a message on
 // `errors` and 2. The station's settings take those of the log's header.
-int DumpLog(const QString& path, int view, Station& st, FILE* out, FILE* errors = stderr);
+// `shownName` is the name the page header shows (the path when empty).
+int DumpLog(const QString& path, int view, Station& st, FILE* out, FILE* errors = stderr,
+            const QString& shownName = QString());
 
 }  // namespace telebench

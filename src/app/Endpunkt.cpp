@@ -3,6 +3,8 @@
 #include <QHostAddress>
 #include <QStringList>
 #include <QtEndian>
+#include <algorithm>
+#include <utility>
 
 namespace telebench {
 
@@ -22,6 +24,32 @@ bool Ipv4(const QString& s, uint32_t* netz) {
   QHostAddress a;
   if (!a.setAddress(h) || a.protocol() != QAbstractSocket::IPv4Protocol) return false;
   *netz = qToBigEndian(a.toIPv4Address());
+  return true;
+}
+// The monitor's address field: one address, two joined by "&" (neither
+// 0.0.0.0) or two separated by blanks.
+bool MonitorAdressen(const QString& text, Endpunkt& e, QString* warum) {
+  const QString t = text.trimmed();
+  e.host = t;
+  if (t.isEmpty()) return true;
+  e.und = t.contains(u'&');
+  const QStringList teile = e.und ? t.split(u'&') : t.split(u' ', Qt::SkipEmptyParts);
+  if (teile.size() > 2) {
+    *warum = QStringLiteral("at most two addresses");
+    return false;
+  }
+  if (!Ipv4(teile[0].trimmed(), &e.adresse) || (teile.size() == 2 && !Ipv4(teile[1].trimmed(), &e.adresse2))) {
+    *warum = QStringLiteral("addresses must be IPv4 addresses");
+    return false;
+  }
+  if (e.und && (e.adresse == 0 || e.adresse2 == 0)) {
+    *warum = QStringLiteral("addresses joined by \"&\" cannot be 0.0.0.0");
+    return false;
+  }
+  if (e.adresse == 0 && e.adresse2 != 0) {
+    *warum = QStringLiteral("a second address needs a first one");
+    return false;
+  }
   return true;
 }
 }  // namespace
@@ -58,7 +86,21 @@ std::optional<Endpunkt> EndpunktParse(const QString& text, QString* fehler) {
     if (teile.size() == 3) e.host = teile[2];
     return e;
   }
-  return falsch(QStringLiteral("expected off, client:HOST[:PORT] or server[:PORT][:ACCEPTED-IPV4]"));
+  if (art == QStringLiteral("monitor")) {
+    if (teile.size() < 2 || teile.size() > 4 || teile[1].isEmpty())
+      return falsch(QStringLiteral("expected monitor:ADAPTER[:PORT][:ADDR[&ADDR2]]"));
+    e.fkt = fktMonitor;
+    e.adapter = teile[1];
+    QString port = teile.value(2);
+    QString adressen = teile.value(3);
+    if (teile.size() == 3 && port.contains(u'.')) std::swap(port, adressen);  // no port, only addresses
+    if (!port.isEmpty() && !Port(port, &e.port)) return falsch(QStringLiteral("bad port"));
+    QString warum;
+    if (!MonitorAdressen(adressen, e, &warum)) return falsch(warum);
+    return e;
+  }
+  return falsch(
+      QStringLiteral("expected off, client:HOST[:PORT], server[:PORT][:ACCEPTED-IPV4] or monitor:ADAPTER[:PORT][:ADDR[&ADDR2]]"));
 }
 
 void EndpunktAnwenden(const Endpunkt& e, T_BetriebsPar& bp, bool monitorAllowed) {
@@ -68,6 +110,11 @@ void EndpunktAnwenden(const Endpunkt& e, T_BetriebsPar& bp, bool monitorAllowed)
     bp.ipa.port = e.port;
     bp.ipa.addr = e.adresse;
     bp.ipstr.set(e.host.isEmpty() ? QStringLiteral("0.0.0.0") : e.host);
+  }
+  if (e.fkt == fktMonitor) {
+    bp.anr = std::max(e.anr, 0);
+    bp.ipa2 = e.adresse2;
+    bp.und = e.und;
   }
   NormaliseEndParameters(bp, monitorAllowed);
 }

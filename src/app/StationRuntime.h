@@ -7,6 +7,7 @@
 #include <functional>
 #include <memory>
 
+#include "app/CaptureImport.h"
 #include "app/Instanz.h"
 #include "app/Kommandozeile.h"
 #include "app/StationSources.h"
@@ -14,6 +15,7 @@
 #include "core/Station.h"
 #include "core/LinkServices.h"
 #include "link/LinkReceiveServices.h"
+#include "link/Monitor.h"
 #include "send/FileTransfer.h"
 
 namespace telebench {
@@ -37,6 +39,9 @@ class StationRuntime : public QObject, private ConnectionServices {
   // The first steps of UnitStart alone (program directory, German table, the
   // locale's language), for work that runs beside other instances (--dump).
   int LoadTexts(const QString& programmVerzeichnis);
+  // Finds the capture adapter a monitor endpoint names (--es1 monitor:ADAPTER)
+  // in the adapter list. Returns what is wrong, empty when all is well.
+  QString ResolveEndpoints(KommandoZeile& k);
   // Wires the ends, reads the command line, opens the log, starts the tick
   // (with `timer` false the caller ticks by hand, as tests do).
   void Start(const KommandoZeile& k, bool timer = true);
@@ -51,6 +56,10 @@ class StationRuntime : public QObject, private ConnectionServices {
   // The filters of the station: the log's filters and the views' object test.
   const StationFilters& filters() const { return *filter_; }
   QtNetz* network() { return netz_.get(); }
+  // The monitor function's capture; its Adapters() are what a monitor end can choose.
+  Monitor& monitor() { return monitor_; }
+  // Capture files opened as logs, and the port they are read with.
+  CaptureFiles& captureFiles() { return captureFiles_; }
   const Instanz& instanz() const { return instanz_; }
   bool ended() const { return beendet_; }
   uint32_t startStepTick() const { return startTick_; }
@@ -82,6 +91,8 @@ class StationRuntime : public QObject, private ConnectionServices {
   LinkReceiveServices linkReceive_;
   FileTransferService fileTransfer_;
   StationSources sources_;
+  Monitor monitor_;
+  CaptureFiles captureFiles_;
   std::unique_ptr<StationFilters> filter_;
   std::unique_ptr<LogStore> log_;
   std::unique_ptr<QtNetz> netz_;

@@ -128,10 +128,16 @@ bool LogOpenCommand(LogStore& log, const QString& path) {
   Station& st = log.station();
   if (st.av.online && (!st.display || !st.display->AskYesNo(st.av.GetText(kTxtOpenLogWhileOnline))))
     return false;
+  // A capture file is never opened itself: it is decoded into a log of its own.
+  QString logPath = path;
+  if (IsCaptureFileName(path)) {
+    if (log.captureImport()) logPath = log.captureImport()->DecodeCapture(path);
+    if (!log.captureImport() || logPath.isEmpty()) return false;
+  }
   log.LogClose();
   log.recent().Clear();
   log.ClearViews(false);
-  log.LogOpen(path, false);
+  log.LogOpen(logPath, false);
   log.LogRebuildViews();
   return true;
 }
@@ -139,8 +145,7 @@ bool LogOpenCommand(LogStore& log, const QString& path) {
 RecentOpenResult LogOpenRecent(LogStore& log, const QString& path) {
   Station& st = log.station();
   const QString ext = st.av.GetText(kTxtLogExt);
-  const bool logExt = (!ext.isEmpty() && path.endsWith(ext, Qt::CaseInsensitive)) ||
-                         path.endsWith(QLatin1String(".pcap"));
+  const bool logExt = (!ext.isEmpty() && path.endsWith(ext, Qt::CaseInsensitive)) || IsCaptureFileName(path);
   if (!logExt) return RecentOpenResult::NotALog;
   if (!QFileInfo::exists(path)) {
     if (st.display)

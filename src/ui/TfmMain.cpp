@@ -5,6 +5,7 @@
 #include <QCloseEvent>
 #include <QDesktopServices>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QKeyEvent>
 #include <QMenu>
 #include <QPainter>
@@ -27,6 +28,7 @@
 #include "log/FilterDecision.h"
 #include "log/LogCommands.h"
 #include "log/LogStore.h"
+#include "log/PcapngExport.h"
 #include "ui/ConnectionOverview.h"
 #include "ui/LogView.h"
 #include "ui/MeldungsBox.h"
@@ -115,6 +117,7 @@ const TfmMain::MenuRow TfmMain::kMenu[] = {
     {"mDatei", "miLogOp", kTxtMenuFile + 1, Kind::Action, 0, {}, [](TfmMain& w, int) { w.OpenLog(); }},
     {"mDatei", "miLogSav", kTxtMenuFile + 2, Kind::Action, 0, {}, [](TfmMain& w, int) { w.SaveLog(); }},
     {"mDatei", "miLogDrucken", kTxtMenuFile + 3, Kind::Action, 0, {}, nullptr, NotBuilt},
+    {"mDatei", "miLogPcap", kTxtWriteCapture, Kind::Action, 0, {}, [](TfmMain& w, int) { w.WriteCaptureFile(); }},
     {"mDatei", "", 0, Kind::Separator},
     {"mDatei", "miSeTeLoad", kTxtMenuFile + 4, Kind::Action, 0, {}, nullptr, NotBuilt},
     {"mDatei", "miSeTeSav", kTxtMenuFile + 5, Kind::Action, 0, {}, nullptr, NotBuilt},
@@ -570,7 +573,7 @@ QString TfmMain::FileDialog(bool save, const QString& title, const QString& star
 
 void TfmMain::OpenLog() {
   T_AllgVar& av = st().av;
-  const QString path = FileDialog(false, av.GetText(kTxtOpenLogTitle), av.log.dtlog, av.GetText(kTxtLogFileDialog),
+  const QString path = FileDialog(false, av.GetText(kTxtOpenLogTitle), av.log.dtlog, av.GetText(kTxtOpenLogFileDialog),
                                   av.GetText(kTxtLogSuffix));
   if (path.isEmpty()) return;
   AddRecentFile(av.files, path);
@@ -591,6 +594,17 @@ void TfmMain::SaveLog() {
   BuildRecentFiles();
   Redraw(1);
   State();
+}
+
+void TfmMain::WriteCaptureFile() {
+  const T_AllgVar& av = st().av;
+  const QFileInfo live(av.log.dtlog);
+  const QString proposed = live.path() + u'/' + live.completeBaseName() + QStringLiteral(".pcapng");
+  QString title = av.GetText(kTxtWriteCapture);  // the menu caption, without its dots
+  while (title.endsWith(u'.')) title.chop(1);
+  const QString path = FileDialog(true, title, proposed, av.GetText(kTxtCaptureFileDialog), QStringLiteral("pcapng"));
+  if (path.isEmpty()) return;
+  LogWriteCapture(runtime_.log(), path, runtime_.captureFiles().port());
 }
 
 void TfmMain::RecentChosen(const QString& path) {

@@ -122,6 +122,7 @@ class TfmMain : public QMainWindow {
   void DeleteLog();
   void OpenLog();
   void SaveLog();
+  void WriteCaptureFile();
   void RecentChosen(const QString& path);
   void LoadObjectTextsCommand();
   void ForgetObjectTextsCommand();
