@@ -88,7 +88,8 @@ QString CaptureFiles::DecodeCapture(const QString& capture) {
   return logPath;
 }
 
-int DumpCapture(const QString& path, int view, Station& st, int port, FILE* out, FILE* errors) {
+int DumpCapture(const QString& path, int view, Station& st, int port, FILE* out, FILE* errors,
+                const QString& filterFile) {
   const T_AllgVar& av = st.av;
   auto report = [&](const QString& s) {
     if (errors) std::fprintf(errors, "%s\n", s.toUtf8().constData());
@@ -108,7 +109,7 @@ int DumpCapture(const QString& path, int view, Station& st, int port, FILE* out,
     report(Unreadable(av, path, r.error));
     if (r.records == 0) return 2;
   }
-  return DumpLog(logPath, view, st, out, errors, path);
+  return DumpLog(logPath, view, st, out, errors, filterFile, path);
 }
 
 }  // namespace telebench

@@ -53,7 +53,9 @@ class CaptureFiles final : public CaptureImport {
 };
 
 // --dump of a capture file: decoded into a temporary log, printed as DumpLog
-// prints a log. 0, or 2 with a message on `errors` when the capture cannot be read.
-int DumpCapture(const QString& path, int view, Station& st, int port, FILE* out, FILE* errors = stderr);
+// prints a log (with `filterFile` as the output filter). 0, or 2 with a
+// message on `errors` when the capture cannot be read.
+int DumpCapture(const QString& path, int view, Station& st, int port, FILE* out, FILE* errors = stderr,
+                const QString& filterFile = QString());
 
 }  // namespace telebench

@@ -6,6 +6,8 @@
 #include <algorithm>
 #include <utility>
 
+#include "link/EndParameters.h"
+
 namespace telebench {
 
 namespace {
@@ -26,31 +28,24 @@ bool Ipv4(const QString& s, uint32_t* netz) {
   *netz = qToBigEndian(a.toIPv4Address());
   return true;
 }
-// The monitor's address field: one address, two joined by "&" (neither
-// 0.0.0.0) or two separated by blanks.
+// The monitor's address field, as the connection-parameter dialog reads it.
 bool MonitorAdressen(const QString& text, Endpunkt& e, QString* warum) {
-  const QString t = text.trimmed();
-  e.host = t;
-  if (t.isEmpty()) return true;
-  e.und = t.contains(u'&');
-  const QStringList teile = e.und ? t.split(u'&') : t.split(u' ', Qt::SkipEmptyParts);
-  if (teile.size() > 2) {
-    *warum = QStringLiteral("at most two addresses");
-    return false;
+  e.host = text.trimmed();
+  if (e.host.isEmpty()) return true;
+  AddressField f;
+  switch (ParseAddressField(e.host, fktMonitor, f)) {
+    case AddressRefusal::None:
+      e.adresse = f.first;
+      e.adresse2 = f.second;
+      e.und = f.und;
+      return true;
+    case AddressRefusal::AndWithZero:
+      *warum = QStringLiteral("addresses joined by \"&\" cannot be 0.0.0.0");
+      return false;
+    default:
+      *warum = QStringLiteral("one IPv4 address, or two joined by \"&\" or by a blank");
+      return false;
   }
-  if (!Ipv4(teile[0].trimmed(), &e.adresse) || (teile.size() == 2 && !Ipv4(teile[1].trimmed(), &e.adresse2))) {
-    *warum = QStringLiteral("addresses must be IPv4 addresses");
-    return false;
-  }
-  if (e.und && (e.adresse == 0 || e.adresse2 == 0)) {
-    *warum = QStringLiteral("addresses joined by \"&\" cannot be 0.0.0.0");
-    return false;
-  }
-  if (e.adresse == 0 && e.adresse2 != 0) {
-    *warum = QStringLiteral("a second address needs a first one");
-    return false;
-  }
-  return true;
 }
 }  // namespace
 

@@ -1,12 +1,17 @@
 #include "app/Kommandozeile.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 
 #include "config/Settings.h"
 #include "config/TextTable.h"
 #include "core/LogServices.h"
+#include "core/Text.h"
 #include "core/TextIds.h"
+#include "log/LogCommands.h"
+#include "send/SendRecords.h"
+#include "send/SetFile.h"
 
 namespace telebench {
 
@@ -28,11 +33,12 @@ bool GleichOhneFall(const QString& a, const QString& b) {
 
 QString KommandozeilenHilfe() {
   return QStringLiteral(
-      "Usage: telebench [options] [DATADIR] [FILE.log] [FILE.sdf] [FILE.otx] [online|offline] [-t1] [-t2] [-test]\n"
+      "Usage: telebench [options] [DATADIR] [FILE.lg4] [FILE.sdf] [FILE.otx] [FILE.pcap|FILE.pcapng] [online|offline]\n"
+      "                 [-t1] [-t2] [-test]\n"
       "\n"
       "Arguments:\n"
       "  DATADIR               absolute path of a writable data directory; must come first\n"
-      "  FILE with the log extension          live log file (a leading \"-\" fixes its name)\n"
+      "  FILE with the log extension          live log file (a leading \"-\" fixes its name; .log is taken too)\n"
       "  FILE with the send-definition ext.   send-definition file\n"
       "  FILE with the object-text extension  object-text file\n"
       "  FILE.pcap, FILE.pcapng                capture file, decoded into a log in DATADIR and opened\n"
@@ -47,6 +53,12 @@ QString KommandozeilenHilfe() {
       "  --dump FILE           print a log file, or a capture file (.pcap, .pcapng), decoded to standard\n"
       "                        output and exit\n"
       "  --view N              view for --dump: 3 Logisch (default), 4 Kompakt, 5 LogNeu, 6 ByteSer, 7 Export\n"
+      "  --set N=FILE          load a single-set text file into send telegram set N (1 to 12) for this run\n"
+      "  --list N=FILE         load a list text file into send list N (1 to 12) for this run; more than\n"
+      "                        3000 rows run on into the following lists\n"
+      "  --image LOGFILE       print the process image of a log file (tab-separated) and exit\n"
+      "  --stats LOGFILE       print the connection statistics of a log file (tab-separated) and exit\n"
+      "  --filter FILE         a filter file applied as the output filter to --dump, --image and --stats\n"
       "  --port P              the IEC 104 port in capture files (default 2404)\n"
       "  --pcap LOGFILE OUT.pcapng  write the telegrams of a log as a capture file and exit\n"
       "  --version             print the version and exit\n"
@@ -111,6 +123,11 @@ KommandoZeile Kommandozeile(const QStringList& args, const T_AllgVar& av,
       k.dumpDatei = v;
       continue;
     }
+    if (a == QStringLiteral("--image") || a == QStringLiteral("--stats") || a == QStringLiteral("--filter")) {
+      if (!wert(&v)) return k;
+      (a == QStringLiteral("--image") ? k.imageDatei : a == QStringLiteral("--stats") ? k.statsDatei : k.filterDatei) = v;
+      continue;
+    }
     if (a == QStringLiteral("--view")) {
       if (!wert(&v)) return k;
       bool ok = false;
@@ -121,13 +138,39 @@ KommandoZeile Kommandozeile(const QStringList& args, const T_AllgVar& av,
       }
       continue;
     }
+    if (a == QStringLiteral("--set") || a == QStringLiteral("--list")) {
+      if (!wert(&v)) return k;
+      const bool set = a == QStringLiteral("--set");
+      const qsizetype eq = v.indexOf(u'=');
+      bool ok = false;
+      const int n = eq > 0 ? v.left(eq).toInt(&ok) : 0;
+      if (!ok || n < 1 || n > 12) {
+        k.fehler = QStringLiteral("%1 %2: N must be a number from 1 to 12 (N=FILE)").arg(a, v);
+        return k;
+      }
+      const QString path = QFileInfo(v.mid(eq + 1)).absoluteFilePath();
+      QFile f(path);
+      if (v.mid(eq + 1).isEmpty() || QFileInfo(path).isDir() || !f.open(QIODevice::ReadOnly)) {
+        k.fehler = QStringLiteral("%1 %2: cannot read %3").arg(a, v, path);
+        return k;
+      }
+      if (set) {
+        T_SendSet probe = DefaultSet(av, n);
+        if (ReadSetText(av, DecodeTextBytes(f.readAll()), probe) != SetLoadResult::Ok) {
+          k.fehler = QStringLiteral("%1 %2: %3 is not a single-set text file").arg(a, v, path);
+          return k;
+        }
+      }
+      (set ? k.sendSets : k.sendLists).emplace_back(n, path);
+      continue;
+    }
     if (a.startsWith(QStringLiteral("--"))) {
       k.fehler = QStringLiteral("unknown option %1 (see --help)").arg(a);
       return k;
     }
 
     ++position;
-    if (HatEndung(a, av.GetText(kTxtLogExt))) {
+    if (IsLogName(av, a)) {
       QString name = a;
       if (name.startsWith(u'-')) {
         name.remove(0, 1);

@@ -5,6 +5,8 @@
 #include <QStringList>
 #include <functional>
 #include <optional>
+#include <utility>
+#include <vector>
 
 #include "app/Endpunkt.h"
 #include "core/AllgVar.h"
@@ -28,6 +30,11 @@ struct KommandoZeile {
   int dumpView = 3;
   int capturePort = 0;    // --port: the IEC 104 port of capture files; 0 = 2404
   QString pcapLog, pcapOut;  // --pcap LOGFILE OUT.pcapng
+  // Send telegram sets and send lists (1..12) loaded from text files for this run.
+  std::vector<std::pair<int, QString>> sendSets, sendLists;
+  QString imageDatei;   // --image: print the process image of this log
+  QString statsDatei;   // --stats: print the connection statistics of this log
+  QString filterDatei;  // --filter: the output filter of --dump, --image and --stats
   QString fehler;  // a malformed option: the station does not start (exit code 2)
 
   // Specified arguments

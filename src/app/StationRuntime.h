@@ -14,13 +14,18 @@
 #include "app/Uhr.h"
 #include "core/Station.h"
 #include "core/LinkServices.h"
+#include "link/EndParameters.h"
 #include "link/LinkReceiveServices.h"
 #include "link/Monitor.h"
 #include "send/FileTransfer.h"
+#include "send/Sender.h"
 
 namespace telebench {
 
+class ConnectionStats;
+class ImageStatsFeed;
 class LogStore;
+class ProcessImage;
 class QtNetz;
 class StationFilters;
 
@@ -50,16 +55,28 @@ class StationRuntime : public QObject, private ConnectionServices {
   // Orderly shut-down: offline, tick stopped, log finalised, settings saved.
   // Safe to call more than once.
   void Beenden();
+  // Makes a writable `dir` the data directory and reloads everything from
+  // it: settings (and their language), log, object texts; the window is
+  // told. False, with the message shown, when `dir` cannot be written.
+  bool MoveDataDir(const QString& dir);
 
   Station& station() { return st_; }
   LogStore& log() { return *log_; }
   // The filters of the station: the log's filters and the views' object test.
   const StationFilters& filters() const { return *filter_; }
+  // The send telegram sets and lists and their sender.
+  Sender& sender() { return sender_; }
   QtNetz* network() { return netz_.get(); }
   // The monitor function's capture; its Adapters() are what a monitor end can choose.
   Monitor& monitor() { return monitor_; }
   // Capture files opened as logs, and the port they are read with.
   CaptureFiles& captureFiles() { return captureFiles_; }
+  // The process image and the connection statistics, fed by the log.
+  ProcessImage& image() { return *image_; }
+  ConnectionStats& stats() { return *stats_; }
+  ImageStatsFeed& tables() { return *tables_; }
+  // Edited connection parameters on their way into the ends.
+  EndParameterApply& endParameters() { return endApply_; }
   const Instanz& instanz() const { return instanz_; }
   bool ended() const { return beendet_; }
   uint32_t startStepTick() const { return startTick_; }
@@ -70,6 +87,9 @@ class StationRuntime : public QObject, private ConnectionServices {
   std::function<void()> onOnlineDisplay;         // switch to the online display
   std::function<void()> onRedraw;               // redraw the log view
   std::function<void()> onTick;               // per tick: counters and live view
+  std::function<void()> onTablesTick;         // every 32 ticks: the process image and statistics windows
+  std::function<void()> onOpenTables;         // start-up step: the remembered table windows
+  std::function<void()> onSettingsReloaded;   // another data directory: relabel and redraw everything
 
  private:
   // ConnectionServices
@@ -81,7 +101,10 @@ class StationRuntime : public QObject, private ConnectionServices {
 
   bool SpracheLaden(int sprache);
   void KommandozeileAnwenden(const KommandoZeile& k);
+  void SendDefinitionsFromCommandLine(const KommandoZeile& k);
+  void MinuteStep();
   void StartSchritt();
+  void ChooseObjectTexts(const QString& given);
 
   Station st_;
   MessageDisplay& anzeige_;
@@ -90,10 +113,15 @@ class StationRuntime : public QObject, private ConnectionServices {
   Instanz instanz_;
   LinkReceiveServices linkReceive_;
   FileTransferService fileTransfer_;
+  EndParameterApply endApply_;
+  Sender sender_;
   StationSources sources_;
   Monitor monitor_;
   CaptureFiles captureFiles_;
   std::unique_ptr<StationFilters> filter_;
+  std::unique_ptr<ProcessImage> image_;
+  std::unique_ptr<ConnectionStats> stats_;
+  std::unique_ptr<ImageStatsFeed> tables_;
   std::unique_ptr<LogStore> log_;
   std::unique_ptr<QtNetz> netz_;
   QTimer timer_;
