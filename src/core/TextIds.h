@@ -325,6 +325,11 @@ inline constexpr int kTxtRowEs2 = 1281;
 inline constexpr int kTxtOverviewColumnFirst = 1282;  // + column 0..8: "width,caption"
 
 // ---- print and export
+inline constexpr int kTxtLinkTestNote = 1293;
+inline constexpr int kTxtLinkTestClose = 1294;
+inline constexpr int kTxtLinkTestTitle = 1295;     // followed by the end digit
+inline constexpr int kTxtLinkTestCount = 1296;     // number of link-test entries
+inline constexpr int kTxtLinkTestFirst = 1297;     // + switch i
 inline constexpr int kTxtPrintTitle = 1312;
 inline constexpr int kTxtOutputKindCaption = 1313;
 inline constexpr int kTxtOutputKinds = 1314;      // the destinations, a comma list
@@ -335,11 +340,6 @@ inline constexpr int kTxtPdfPrinter = 1318;       // the printer entry that writ
 inline constexpr int kTxtOutputHintFirst = 1319;  // + 0..2: lines of the dialog's hint
 
 // ---- captured frames
-inline constexpr int kTxtLinkTestNote = 1293;
-inline constexpr int kTxtLinkTestClose = 1294;
-inline constexpr int kTxtLinkTestTitle = 1295;     // followed by the end digit
-inline constexpr int kTxtLinkTestCount = 1296;     // number of link-test entries
-inline constexpr int kTxtLinkTestFirst = 1297;     // + switch i
 inline constexpr int kTxtInfoTitle = 1323;
 inline constexpr int kTxtInfoProduct = 1324;
 inline constexpr int kTxtInfoVersion = 1325;       // before the version numbers

@@ -10,6 +10,7 @@
 #include <memory>
 #include <vector>
 
+#include "app/HelpContexts.h"
 #include "log/LogOutput.h"
 #include "ui/DialogFrame.h"
 
@@ -25,7 +26,6 @@ namespace telebench {
 class PrinterPages;
 class StationRuntime;
 
-constexpr int kHelpPrint = 1100;
 
 class TfmDruk : public DialogFrame {
  public:

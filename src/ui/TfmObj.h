@@ -8,6 +8,7 @@
 #include <QAbstractTableModel>
 #include <QFont>
 
+#include "app/HelpContexts.h"
 #include "log/ImageTexts.h"
 #include "ui/TableWindow.h"
 
@@ -18,7 +19,6 @@ namespace telebench {
 
 class ProcessImage;
 
-constexpr int kHelpImage = 6600;
 
 // The grid's cells from the table: model column c is column c + 1 of the
 // texts (their column 0 is the row header).

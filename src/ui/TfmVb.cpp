@@ -68,7 +68,7 @@ void StatsModel::SetDisplay(VbDisplay d) {
 // ---- window
 
 TfmVb::TfmVb(StationRuntime& runtime, QWidget* parent)
-    : TableWindow(runtime, runtime.station().av.files.paramRec.statsPlacement, kHelpStats, parent),
+    : TableWindow(runtime, runtime.station().av.files.paramRec.statsPlacement, kHelpStatistics, parent),
       model_(runtime.station(), this) {
   setObjectName(QStringLiteral("TfmVb"));
   const T_AllgVar& av = st().av;

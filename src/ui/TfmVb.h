@@ -7,6 +7,7 @@
 // the telegrams of that connection in the log view.
 #include <QAbstractTableModel>
 
+#include "app/HelpContexts.h"
 #include "log/ConnectionStats.h"
 #include "log/StatsTexts.h"
 #include "ui/TableWindow.h"
@@ -16,7 +17,6 @@ class QCloseEvent;
 
 namespace telebench {
 
-constexpr int kHelpStats = 6500;
 
 // The grid's cells from the display copy: model column c is column c + 1 of
 // the texts (their column 0 is the row header).

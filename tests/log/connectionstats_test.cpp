@@ -55,8 +55,11 @@ T_Telegramm Frame(uint8_t ta, uint8_t stat, uint8_t ek, double dt, uint32_t src,
   te.stat = stat;
   te.ek = ek;
   te.dt = dt;
-  std::vector<uint8_t> f(12, 0x11);
-  if (vlan) f.insert(f.end(), {0x81, 0x00, 0x00, 0x05});
+  std::vector<uint8_t> f;
+  f.reserve(64);
+  f.assign(12, 0x11);
+  if (vlan)
+    for (uint8_t b : {0x81, 0x00, 0x00, 0x05}) f.push_back(b);
   f.push_back(uint8_t(etherType >> 8));
   f.push_back(uint8_t(etherType));
   const size_t ip = f.size();
