@@ -13,7 +13,7 @@
 namespace telebench {
 
 // The log a capture is decoded into: the data directory, the capture's file
-// name, the log extension ("trace.pcapng" -> DATADIR/trace.pcapng.log); the
+// name, the log extension ("trace.pcapng" -> DATADIR/trace.pcapng.lg4); the
 // first free numbered variant when that name is taken.
 QString CaptureLogName(const T_AllgVar& av, const QString& capture);
 

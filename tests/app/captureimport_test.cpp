@@ -142,7 +142,7 @@ TEST_F(CaptureImportTest, OpenedAsALogOfItsOwnLeavingCaptureAndLiveLogAlone) {
   const QByteArray captureBefore = Content(capture);
 
   ASSERT_TRUE(LogOpenCommand(lauf->log(), capture));
-  EXPECT_EQ(st.av.log.dtlog, data + "trace.pcap.log");
+  EXPECT_EQ(st.av.log.dtlog, data + "trace.pcap.lg4");
   EXPECT_EQ(Content(capture), captureBefore);
   EXPECT_EQ(Described(LogRecords(live)), liveBefore);
   // Both connections on the port, each with its own identity; nothing of 2404.
@@ -163,8 +163,8 @@ TEST_F(CaptureImportTest, OpenedAsALogOfItsOwnLeavingCaptureAndLiveLogAlone) {
 
   // Opened again, from the recent files: a second log, the first kept.
   EXPECT_EQ(LogOpenRecent(lauf->log(), capture), RecentOpenResult::Opened);
-  EXPECT_EQ(st.av.log.dtlog, data + "trace.pcap_1.log");
-  EXPECT_TRUE(QFile::exists(data + "trace.pcap.log"));
+  EXPECT_EQ(st.av.log.dtlog, data + "trace.pcap_1.lg4");
+  EXPECT_TRUE(QFile::exists(data + "trace.pcap.lg4"));
   EXPECT_TRUE(display.meldungen.isEmpty()) << display.meldungen.join(u'|').toStdString();
 }
 
@@ -178,7 +178,7 @@ TEST_F(CaptureImportTest, AnUnreadableCaptureIsReportedAndNothingChanges) {
   EXPECT_FALSE(LogOpenCommand(lauf->log(), bad));
   EXPECT_EQ(st.av.log.dtlog, live);
   EXPECT_TRUE(lauf->log().LogIsOpen());
-  EXPECT_FALSE(QFile::exists(data + "bad.pcapng.log"));
+  EXPECT_FALSE(QFile::exists(data + "bad.pcapng.lg4"));
   ASSERT_EQ(display.meldungen.size(), 1);
   const QString lead = FormatText(st.av.GetText(kTxtCaptureUnreadable), {bad, QString()});
   EXPECT_TRUE(display.meldungen[0].startsWith(lead)) << display.meldungen[0].toStdString();
@@ -188,7 +188,7 @@ TEST_F(CaptureImportTest, AnUnreadableCaptureIsReportedAndNothingChanges) {
   const QString cut = basis.filePath(QStringLiteral("cut.pcap"));
   Write(cut, whole.left(whole.size() - 20));
   ASSERT_TRUE(LogOpenCommand(lauf->log(), cut));
-  EXPECT_EQ(st.av.log.dtlog, data + "cut.pcap.log");
+  EXPECT_EQ(st.av.log.dtlog, data + "cut.pcap.lg4");
   EXPECT_EQ(display.meldungen.size(), 2);
   EXPECT_FALSE(LogRecords(st.av.log.dtlog).empty());
 
@@ -199,7 +199,7 @@ TEST_F(CaptureImportTest, AnUnreadableCaptureIsReportedAndNothingChanges) {
 TEST_F(CaptureImportTest, OnTheCommandLineTheDecodedLogIsOpened) {
   const auto lauf = Start({capture, QStringLiteral("--port"), QStringLiteral("2405")});
   Station& st = lauf->station();
-  EXPECT_EQ(st.av.log.dtlog, data + "trace.pcap.log");
+  EXPECT_EQ(st.av.log.dtlog, data + "trace.pcap.lg4");
   EXPECT_TRUE(lauf->log().LogIsOpen());
   EXPECT_EQ(Described(LogRecords(st.av.log.dtlog)), Described(Decoded(capture, 2405)));
 }

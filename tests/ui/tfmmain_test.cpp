@@ -429,7 +429,7 @@ TEST(TfmMain, FileMenuWritesTheLogAsACaptureAndOpensCaptures) {
   u.aktion("miLogOp")->trigger();
   ASSERT_EQ(asked.size(), 2);
   EXPECT_TRUE(asked[1].startsWith("open|") && asked[1].endsWith(u.av().GetText(kTxtOpenLogFileDialog)));
-  EXPECT_EQ(u.av().log.dtlog, u.daten + "out.pcapng.log");
+  EXPECT_EQ(u.av().log.dtlog, u.daten + "out.pcapng.lg4");
   EXPECT_FALSE(u.w->logView().isOnline());
   EXPECT_EQ(u.av().files.mru[0], capture);  // the capture is what the recent files remember
 }
