@@ -9,6 +9,8 @@
 #include <vector>
 
 #include "config/TextTable.h"
+#include "core/ComVar.h"
+#include "core/Meldung.h"
 #include "core/TextIds.h"
 #include "decode/OneLineViews.h"
 #include "decode/Catalogue.h"
@@ -263,6 +265,18 @@ TEST_F(LineGenerator, ExportLinesAreCsvASpreadsheetReads) {
     gezeigt |= (*f)[0].size() == 1 && (*f)[0][0].contains(QStringLiteral("A;\"B\""));
   }
   EXPECT_TRUE(gezeigt) << r.join(u'|').toStdString();
+}
+
+TEST_F(LineGenerator, SocketErrorShowsTheSystemsWordsElseTheOldNumberedText) {
+  T_ComVar end;
+  const T_Telegramm mitText = BaueEreignis(end, 16, 10061, QStringLiteral("Connection refused"));
+  const QStringList a = Alle(mitText, viewLogisch);
+  ASSERT_FALSE(a.isEmpty());
+  EXPECT_TRUE(a.join(u'|').contains(QStringLiteral("Socket-Fehler Connection refused"))) << a.join(u'|').toStdString();
+  EXPECT_FALSE(a.join(u'|').contains(QStringLiteral("10061")));
+  // A record of an older version: the number and its text.
+  const QStringList b = Alle(BaueEreignis(end, 16, 10061), viewLogisch);
+  EXPECT_TRUE(b.join(u'|').contains(QStringLiteral("10061"))) << b.join(u'|').toStdString();
 }
 
 TEST_F(LineGenerator, CorruptRecordsEndWithinBoundsInEveryView) {
