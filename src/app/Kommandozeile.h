@@ -30,6 +30,8 @@ struct KommandoZeile {
   int dumpView = 3;
   // Send telegram sets and send lists (1..12) loaded from text files for this run.
   std::vector<std::pair<int, QString>> sendSets, sendLists;
+  // A response-table text file loaded for this run.
+  QString responses;
   QString fehler;  // a malformed option: the station does not start (exit code 2)
 
   // Specified arguments

@@ -9,12 +9,15 @@
 
 #include "app/Instanz.h"
 #include "app/Kommandozeile.h"
+#include "app/StationReceive.h"
 #include "app/StationSources.h"
 #include "app/Uhr.h"
 #include "core/Station.h"
 #include "core/LinkServices.h"
 #include "link/LinkReceiveServices.h"
 #include "send/FileTransfer.h"
+#include "send/Responder.h"
+#include "send/ResponseTable.h"
 #include "send/Sender.h"
 
 namespace telebench {
@@ -53,6 +56,10 @@ class StationRuntime : public QObject, private ConnectionServices {
   const StationFilters& filters() const { return *filter_; }
   // The send telegram sets and lists and their sender.
   Sender& sender() { return sender_; }
+  // The command-response table and its engine; file transfer.
+  ResponseTable& responses() { return responses_; }
+  Responder& responder() { return responder_; }
+  FileTransferService& fileTransfer() { return fileTransfer_; }
   QtNetz* network() { return netz_.get(); }
   const Instanz& instanz() const { return instanz_; }
   bool ended() const { return beendet_; }
@@ -72,6 +79,8 @@ class StationRuntime : public QObject, private ConnectionServices {
   void ZeroCounters() override;
   void ShowOnline(bool online) override;
   void EndChanged(T_ComVar& end) override;
+  void BuildTransferDirectory() override;
+  void DateiSchliessen() override;
 
   bool SpracheLaden(int sprache);
   void KommandozeileAnwenden(const KommandoZeile& k);
@@ -87,7 +96,10 @@ class StationRuntime : public QObject, private ConnectionServices {
   LinkReceiveServices linkReceive_;
   FileTransferService fileTransfer_;
   Sender sender_;
+  ResponseTable responses_;
+  Responder responder_;
   StationSources sources_;
+  StationReceive receive_;
   std::unique_ptr<StationFilters> filter_;
   std::unique_ptr<LogStore> log_;
   std::unique_ptr<QtNetz> netz_;

@@ -94,6 +94,9 @@ inline constexpr int kTxtFrameTypeName = 383;     // + frame type 0..2 of the mo
 inline constexpr int kTxtAfterSource = 390;
 inline constexpr int kTxtNoCounter = 391;         // QCC RQT 0
 inline constexpr int kTxtMonitorFilter = 395;     // format: monitored port, addresses as entered
+inline constexpr int kTxtControlFileSend = 396;    // control file names in the data directory: single telegram
+inline constexpr int kTxtControlFileCommands = 397; // command file
+inline constexpr int kTxtControlFileResponses = 398; // response-table file
 
 // ---- line generator and log view
 inline constexpr int kTxtLabelCause = 402;
@@ -226,6 +229,7 @@ inline constexpr int kTxtPanelLogFilter = 1146;
 inline constexpr int kTxtHintOffline = 1148;      // + 1: online
 inline constexpr int kTxtHintLogDisplay = 1151;   // + 1: online display
 inline constexpr int kTxtHintIndicatorFirst = 1154;  // + 0..3: R1, T1, R2, T2
+inline constexpr int kTxtClipboardFirst = 1159;   // + 0..2: Cut, Copy, Paste
 inline constexpr int kTxtHelpFile = 1163;
 
 // ---- pick list, outputs, log
@@ -260,11 +264,19 @@ inline constexpr int kTxtFilterOn = 1213;
 inline constexpr int kTxtNoOutputFilter = 1215;   // the output filter restricts nothing
 inline constexpr int kTxtSendDefFile = 1222;      // send-definition file base name
 inline constexpr int kTxtSendDefExt = 1223;       // its extension
+inline constexpr int kTxtResponseEditor = 1250;   // caption of the response table editor
+inline constexpr int kTxtResponseSimulation = 1251;  // selection box of the simulation switch: off, on
+inline constexpr int kTxtResponseLoad = 1255;     // pop-up of the response table editor: Load
+inline constexpr int kTxtResponseSave = 1256;     // ... Save
+inline constexpr int kTxtResponseFileFilter = 1257;  // file dialog filter of response table files
+inline constexpr int kTxtHintResponseTable = 1258;   // hint of the editor's table
+inline constexpr int kTxtResponseColumnFirst = 1260; // + column 0..8 of the editor's table
 
 // ---- connection overview
 inline constexpr int kTxtRowEs1 = 1280;
 inline constexpr int kTxtRowEs2 = 1281;
 inline constexpr int kTxtOverviewColumnFirst = 1282;  // + column 0..8: "width,caption"
+inline constexpr int kTxtResponseWait = 1330;     // wait time of the answers (its hint follows)
 
 // ---- captured frames
 inline constexpr int kTxtMacLine = 1333;          // "%s -> %s  type %s"
@@ -276,6 +288,7 @@ inline constexpr int kTxtMacAddress = 1338;       // six octets
 inline constexpr int kTxtIpLine = 1339;           // IPv4 header fields
 inline constexpr int kTxtSetFileName = 1346;        // proposed single-set file name, before the set number
 inline constexpr int kTxtListFileName = 1347;       // proposed list file name, before the list number
+inline constexpr int kTxtResponseFileName = 1348;  // proposed response table file name
 inline constexpr int kTxtTcpLine = 1350;          // "%s %s window=%s"
 inline constexpr int kTxtTcpAck = 1351;
 inline constexpr int kTxtTcpFlagFirst = 1352;     // + 2 flag + set: FIN .. URG, clear and set
@@ -311,6 +324,8 @@ inline constexpr int kTxtListSaveTitle = 1436;
 inline constexpr int kTxtSetFileFilter = 1437;      // file dialog filter of single-set and list files
 inline constexpr int kTxtSetLoadTitle = 1438;
 inline constexpr int kTxtSetSaveTitle = 1439;
+inline constexpr int kTxtResponseLoadTitle = 1440;
+inline constexpr int kTxtResponseSaveTitle = 1441;
 inline constexpr int kTxtLogNeuCauseNumber = 1446;  // before the number of a cause without a name
 inline constexpr int kTxtLogNeuTestBit = 1447;
 inline constexpr int kTxtLogNeuPnBit = 1448;
@@ -345,6 +360,8 @@ inline constexpr int kTxtAskAppendList = 1680;      // save: list %d is full, ap
 inline constexpr int kTxtListLoaded = 1681;         // log: lists %s loaded, objects %s
 inline constexpr int kTxtGermanButtons = 1692;    // German button captions, ten characters each
 inline constexpr int kTxtButtonCaptions = 1693;   // the standard captions they replace, same columns
+inline constexpr int kTxtFileServeError = 1696;   // file transfer, serving: file "%s", error "%s"
+inline constexpr int kTxtFileReceiveError = 1697; // receiving
 
 // ---- file-transfer qualifier explanations
 inline constexpr int kTxtFrqPositive = 1700;      // FRQ bit 7 clear; + 1 set

@@ -147,7 +147,7 @@ TEST(TfmMain, LanguageSwitchRelabelsEverythingWithoutRestart) {
 TEST(TfmMain, CommandsNotBuiltYetStayVisibleButDisabled) {
   Umgebung u;
   QStringList aus = {"miLogDrucken", "miSeTeLoad", "miSeTeSav", "niTxtZeig", "miLinkT1", "miLinkT2",
-                     "miSeStop",     "aAbbild",    "aVerbg",    "miBRm",     "miEmSe1",  "miEmSe2",
+                     "miSeStop",     "aAbbild",    "aVerbg",    "miEmSe1",  "miEmSe2",
                      "miAllg",       "miOpt"};
   for (int i = 1; i <= 12; ++i)
     for (const char* p : {"aSeTe%1", "aSeLi%1", "aPaTe%1", "aPaLi%1"}) aus << QString::fromLatin1(p).arg(i);
@@ -165,7 +165,7 @@ TEST(TfmMain, CommandsNotBuiltYetStayVisibleButDisabled) {
   for (const char* name : {"aLogDel", "miLogOp", "miLogSav", "aTextLoad", "miTxtClr", "miExit", "aGoOnl", "aGoOffl",
                            "aZeit", "aLink", "aFLog", "aFKomp", "aFLogN", "aFByte", "aCsv", "aAusgLog", "aAusgOnl",
                            "miGer", "miUsa", "miTelSize", "miFrbTyp", "miFrbUrs", "aAFilter", "miLFilter",
-                           "aAFiltAE", "miHelp2", "aHelpF1", "miVersion"})
+                           "aAFiltAE", "miHelp2", "aHelpF1", "miVersion", "miBRm"})
     EXPECT_TRUE(u.aktion(name)->isEnabled()) << name;
   EXPECT_EQ(u.aktion("aLogDel")->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_D));
   EXPECT_EQ(u.aktion("aHelpF1")->shortcut(), QKeySequence(Qt::Key_F1));
