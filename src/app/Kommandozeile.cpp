@@ -9,6 +9,7 @@
 #include "config/TextTable.h"
 #include "core/Text.h"
 #include "core/TextIds.h"
+#include "log/LogCommands.h"
 #include "send/SendRecords.h"
 #include "send/ResponseTable.h"
 #include "send/SetFile.h"
@@ -33,11 +34,11 @@ bool GleichOhneFall(const QString& a, const QString& b) {
 
 QString KommandozeilenHilfe() {
   return QStringLiteral(
-      "Usage: telebench [options] [DATADIR] [FILE.log] [FILE.sdf] [FILE.otx] [online|offline] [-t1] [-t2] [-test]\n"
+      "Usage: telebench [options] [DATADIR] [FILE.lg4] [FILE.sdf] [FILE.otx] [online|offline] [-t1] [-t2] [-test]\n"
       "\n"
       "Arguments:\n"
       "  DATADIR               absolute path of a writable data directory; must come first\n"
-      "  FILE with the log extension          live log file (a leading \"-\" fixes its name)\n"
+      "  FILE with the log extension          live log file (a leading \"-\" fixes its name; .log is taken too)\n"
       "  FILE with the send-definition ext.   send-definition file\n"
       "  FILE with the object-text extension  object-text file\n"
       "  online, offline       start the connection ends online or offline\n"
@@ -53,6 +54,9 @@ QString KommandozeilenHilfe() {
       "  --list N=FILE         load a list text file into send list N (1 to 12) for this run; more than\n"
       "                        3000 rows run on into the following lists\n"
       "  --responses FILE      load a response-table text file into the command-response table for this run\n"
+      "  --image LOGFILE       print the process image of a log file (tab-separated) and exit\n"
+      "  --stats LOGFILE       print the connection statistics of a log file (tab-separated) and exit\n"
+      "  --filter FILE         a filter file applied as the output filter to --dump, --image and --stats\n"
       "  --version             print the version and exit\n"
       "  --help                print this help and exit\n");
 }
@@ -88,6 +92,11 @@ KommandoZeile Kommandozeile(const QStringList& args, const T_AllgVar& av,
     if (a == QStringLiteral("--dump")) {
       if (!wert(&v)) return k;
       k.dumpDatei = v;
+      continue;
+    }
+    if (a == QStringLiteral("--image") || a == QStringLiteral("--stats") || a == QStringLiteral("--filter")) {
+      if (!wert(&v)) return k;
+      (a == QStringLiteral("--image") ? k.imageDatei : a == QStringLiteral("--stats") ? k.statsDatei : k.filterDatei) = v;
       continue;
     }
     if (a == QStringLiteral("--view")) {
@@ -148,7 +157,7 @@ KommandoZeile Kommandozeile(const QStringList& args, const T_AllgVar& av,
     }
 
     ++position;
-    if (HatEndung(a, av.GetText(kTxtLogExt))) {
+    if (IsLogName(av, a)) {
       QString name = a;
       if (name.startsWith(u'-')) {
         name.remove(0, 1);

@@ -32,6 +32,9 @@ struct KommandoZeile {
   std::vector<std::pair<int, QString>> sendSets, sendLists;
   // A response-table text file loaded for this run.
   QString responses;
+  QString imageDatei;   // --image: print the process image of this log
+  QString statsDatei;   // --stats: print the connection statistics of this log
+  QString filterDatei;  // --filter: the output filter of --dump, --image and --stats
   QString fehler;  // a malformed option: the station does not start (exit code 2)
 
   // Specified arguments

@@ -11,6 +11,7 @@
 #include <QMainWindow>
 #include <QPointer>
 #include <QString>
+#include <QStringList>
 #include <QUrl>
 #include <array>
 #include <functional>
@@ -26,8 +27,12 @@ namespace telebench {
 
 class ConnectionOverview;
 class LogView;
+class TfmDruk;
+class TfmObj;
+class TfmVb;
 class StatusPanels;
 class StationRuntime;
+class TfmLnk;
 struct Station;
 
 class TfmMain : public QMainWindow {
@@ -53,6 +58,14 @@ class TfmMain : public QMainWindow {
   void TickDisplay();
   // Opens the help file at a context; a missing file is reported (text 882).
   void Help(int context);
+  // The process image and statistics windows (open or close them), and the
+  // print and export dialog.
+  void ToggleImage();
+  void ToggleStats();
+  void PrintLog();
+  TfmObj* imageWindow() const;
+  TfmVb* statsWindow() const;
+  TfmDruk* printDialog() const;
 
   StationRuntime& runtime() { return runtime_; }
   ConnectionOverview& overview() { return *overview_; }
@@ -68,6 +81,12 @@ class TfmMain : public QMainWindow {
                         const QString& suffix)>
       chooseFile;
   std::function<bool(const QUrl&)> openUrl;
+  // The network adapters a monitor can capture on; by default those the
+  // capture library lists.
+  std::function<QStringList()> captureAdapters;
+  static QStringList CaptureAdapterNames();
+  // The link test window while it is open.
+  TfmLnk* linkTestWindow() const;
 
  protected:
   void closeEvent(QCloseEvent* e) override;
@@ -129,6 +148,19 @@ class TfmMain : public QMainWindow {
   void SwitchOutputFilter();
   void Colours(int which);
   void ShowVersion();
+  void OpenImage();
+  void OpenStats();
+  void OpenRememberedTables();
+  void CloseTables(bool remember);
+  void TablesTick();
+  void TableFilterChanged();
+  void ShowObjectTexts();
+  void LinkTest(int endNumber);
+  void EndParameters(int endNumber);
+  void GeneralParameters();
+  void Options();
+  void AssignOptionShortcuts();
+  void SettingsReloaded();
   void Redraw(int cmd);
   QString FileDialog(bool save, const QString& title, const QString& start, const QString& filter,
                      const QString& suffix);
@@ -153,6 +185,10 @@ class TfmMain : public QMainWindow {
   std::vector<Command> commands_;
   std::vector<QAction*> sendItems_;  // aSeTe, aSeLi, aPaTe, aPaLi
   std::vector<Captioned> captioned_;
+  QPointer<TfmObj> obj_;
+  QPointer<TfmVb> vb_;
+  QPointer<TfmDruk> print_;
+  QPointer<TfmLnk> linkTest_;
   bool viewActive_ = true;  // the view commands act while the main window is active
   bool forwarding_ = false;
 };

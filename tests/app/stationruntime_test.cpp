@@ -121,7 +121,7 @@ TEST(StationRuntime, BothEndsOverLoopbackTickByTick) {
     lauf.Beenden();
     EXPECT_TRUE(anzeige.meldungen.isEmpty()) << anzeige.meldungen.join("|").toStdString();
   }
-  const auto r = LiesLog(dlog + "Telebench.log");
+  const auto r = LiesLog(dlog + "Telebench.lg4");
   ASSERT_FALSE(r.empty());
   const int act = Finde(r, ekS2, 0x07);   // the client's STARTDT act
   const int con = Finde(r, ekS1, 0x0B);   // the server's confirmation
@@ -148,7 +148,7 @@ TEST(StationRuntime, ProcessRunsStopsOnSigtermAndContinuesItsLog) {
   const int port = FreierPort();
   const QStringList args = {"--headless", data, "--es1", QStringLiteral("server:%1").arg(port), "--es2",
                             QStringLiteral("client:127.0.0.1:%1").arg(port), "online"};
-  const QString logDatei = data + "/Telebench.log";
+  const QString logDatei = data + "/Telebench.lg4";
   int32_t letzteNr = 0;
   for (int lauf = 0; lauf < 2; ++lauf) {
     QProcess p;
@@ -187,7 +187,7 @@ TEST(StationRuntime, SigkillLosesAtMostTheLastSecondsAndTheLogIsRecovered) {
   p.setProcessEnvironment(Umgebung(basis.path()));
   p.start(kExe, args);
   ASSERT_TRUE(p.waitForStarted());
-  const QString logDatei = data + "/Telebench.log";
+  const QString logDatei = data + "/Telebench.lg4";
   ASSERT_TRUE(WarteBis([&] { return Finde(LiesLog(logDatei), ekS1, 0x0B) >= 0; }, 8000));
   QThread::msleep(2500);  // more telegrams and at least one save interval
   ::kill(pid_t(p.processId()), SIGKILL);
@@ -219,10 +219,10 @@ TEST(StationRuntime, ThirdInstanceEndsAtOnceSecondUsesSuffixedNames) {
   for (QProcess* p : {&a, &b}) p->setProcessEnvironment(env);
   a.start(kExe, {"--headless", basis.path() + "/d1", "offline"});
   ASSERT_TRUE(a.waitForStarted());
-  ASSERT_TRUE(WarteBis([&] { return QFile::exists(basis.path() + "/d1/Telebench.log"); }, 8000));
+  ASSERT_TRUE(WarteBis([&] { return QFile::exists(basis.path() + "/d1/Telebench.lg4"); }, 8000));
   b.start(kExe, {"--headless", basis.path() + "/d2", "offline"});
   ASSERT_TRUE(b.waitForStarted());
-  ASSERT_TRUE(WarteBis([&] { return QFile::exists(basis.path() + "/d2/Telebench2.log"); }, 8000));
+  ASSERT_TRUE(WarteBis([&] { return QFile::exists(basis.path() + "/d2/Telebench2.lg4"); }, 8000));
   c.setProcessEnvironment(env);
   c.start(kExe, {"--headless", basis.path() + "/d1", "offline"});
   ASSERT_TRUE(c.waitForFinished(10000));  // at once

@@ -146,9 +146,7 @@ TEST(TfmMain, LanguageSwitchRelabelsEverythingWithoutRestart) {
 
 TEST(TfmMain, CommandsNotBuiltYetStayVisibleButDisabled) {
   Umgebung u;
-  QStringList aus = {"miLogDrucken", "miSeTeLoad", "miSeTeSav", "niTxtZeig", "miLinkT1", "miLinkT2",
-                     "miSeStop",     "aAbbild",    "aVerbg",    "miEmSe1",  "miEmSe2",
-                     "miAllg",       "miOpt"};
+  QStringList aus = {"miSeTeLoad", "miSeTeSav", "miSeStop"};
   for (int i = 1; i <= 12; ++i)
     for (const char* p : {"aSeTe%1", "aSeLi%1", "aPaTe%1", "aPaLi%1"}) aus << QString::fromLatin1(p).arg(i);
   for (const QString& name : aus) {
@@ -165,7 +163,9 @@ TEST(TfmMain, CommandsNotBuiltYetStayVisibleButDisabled) {
   for (const char* name : {"aLogDel", "miLogOp", "miLogSav", "aTextLoad", "miTxtClr", "miExit", "aGoOnl", "aGoOffl",
                            "aZeit", "aLink", "aFLog", "aFKomp", "aFLogN", "aFByte", "aCsv", "aAusgLog", "aAusgOnl",
                            "miGer", "miUsa", "miTelSize", "miFrbTyp", "miFrbUrs", "aAFilter", "miLFilter",
-                           "aAFiltAE", "miHelp2", "aHelpF1", "miVersion", "miBRm"})
+                           "aAFiltAE", "miHelp2", "aHelpF1", "miVersion", "miLogDrucken", "aAbbild", "aVerbg",
+                           "niTxtZeig", "miLinkT1", "miLinkT2", "miEmSe1", "miEmSe2", "miAllg", "miOpt",
+                           "miBRm"})
     EXPECT_TRUE(u.aktion(name)->isEnabled()) << name;
   EXPECT_EQ(u.aktion("aLogDel")->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_D));
   EXPECT_EQ(u.aktion("aHelpF1")->shortcut(), QKeySequence(Qt::Key_F1));
@@ -184,7 +184,7 @@ TEST(TfmMain, StatusPanelsFollowOnlineDisplayAndFilters) {
   EXPECT_EQ(p.panel(1), (StatusPanel{"Log display", std::nullopt}));
   EXPECT_EQ(p.panel(2), (StatusPanel{"Log filter off", std::nullopt}));
   EXPECT_EQ(p.panel(3), (StatusPanel{"Output filter off", std::nullopt}));
-  EXPECT_EQ(p.panel(4).text, "Log: Telebench.log");
+  EXPECT_EQ(p.panel(4).text, "Log: Telebench.lg4");
   EXPECT_TRUE(u.w->overview().isHidden());
   EXPECT_FALSE(u.w->findChild<QToolButton*>("btnAusg")->isChecked());
 
