@@ -63,7 +63,10 @@ uint8_t SegmentLength(const T_BetriebsPar& bp) {
   return uint8_t(std::clamp(int(bp.tlg & 0xFF) - 17, 1, kSegmentMax));
 }
 
-uint32_t TimeoutTicks(const T_AllgVar& av) { return Sekunden2Ticks(av, uint32_t(std::max(0, av.ap.timeout))) + 2; }
+uint32_t TimeoutTicks(const T_AllgVar& av) {
+  const int32_t seconds = av.ap.timeout;  // a copy: the record is packed
+  return Sekunden2Ticks(av, uint32_t(std::max(0, seconds))) + 2;
+}
 
 FileTransferService::FileTransferService(Station& st) : st_(st) {
   for (FileTransferEnd& e : ends_) {

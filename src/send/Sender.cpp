@@ -28,7 +28,6 @@ constexpr int kRawApduMax = 255;             // a raw APDU of kind 132
 constexpr int kRawAsduMax = kRawApduMax - 6; // a raw ASDU of kind 131
 // Why a file-transfer telegram could not be built (event codes).
 constexpr uint8_t kEventFileMissing = evDatei39;      // no file, or nothing to send
-constexpr uint8_t kLastFileOfDirectory = 0x20;  // LFD in the SOF octet
 
 bool IsUKind(int typ) { return typ >= 128 && typ <= 130; }
 
@@ -533,7 +532,7 @@ uint8_t Sender::Build(T_ComVar& end, T_SendSet& s, std::vector<QByteArray>& line
       te.b[o++] = uint8_t(nof);
       te.b[o++] = uint8_t(nof >> 8);
       te.b[o++] = 0;
-      te.b[o++] = 1;
+      te.b[o++] = scqSelectFile;
       break;
     case F_LS_NA_1:  // NOF, NOS, LSQ, CHS
       te.b[o++] = uint8_t(nof);
@@ -638,7 +637,7 @@ uint8_t Sender::BuildDirectory(T_ComVar& end, const T_SendSet& s, T_Telegramm& t
   int o = kHeadOctets + 3;
   for (int k = 0; k < n; ++k) {
     std::memcpy(te.b + o, entries[size_t(k)].data(), 13);
-    if (k == n - 1) te.b[o + 5] |= kLastFileOfDirectory;
+    if (k == n - 1) te.b[o + 5] |= kSofLastFile;
     o += 13;
   }
   SetLength(te, o);
