@@ -513,6 +513,33 @@ inline constexpr int kTxtSetEditorMenu = 1892;      // pop-up of the set editor:
 inline constexpr int kTxtListEditorMenu = 1893;     // pop-up of the list editor: Cut, Copy, Paste, Load, Save
 inline constexpr int kTxtListColumns = 1894;        // titles of the object table's columns 0..8
 inline constexpr int kTxtListCounts = 1895;         // "%s active rows, highest %s"
+
+// ---- the window: log filter notice, find, go to, copy, shown count
+inline constexpr int kTxtLogFilterNotStored = 1930;  // the log filter dialog's notice
+inline constexpr int kTxtLogFilterDropped = 1931;    // " (%s dropped)" behind the log filter panel
+inline constexpr int kTxtNoLogFilter = 1932;         // the log filter restricts nothing
+inline constexpr int kTxtShownOf = 1933;             // mode line: "shown %s of %s"
+inline constexpr int kTxtShownCounting = 1934;       // mode line while counting: "%s" the total
+inline constexpr int kTxtCommonAddressWhole = 1935;  // filter row of a one-field common address
+inline constexpr int kTxtObjectAddressWhole = 1936;  // filter row of a one-field object address
+inline constexpr int kTxtFilterQua1Hint = 1937;      // tool-tips of the filter dialog
+inline constexpr int kTxtFilterQua0Hint = 1938;
+inline constexpr int kTxtFilterKindsHint = 1939;
+inline constexpr int kTxtFilterSourcesHint = 1940;
+inline constexpr int kTxtFilterFieldHint = 1941;     // "%s": the field's number
+inline constexpr int kTxtNoObjectTextFile = 1942;    // status panel: no object-text file loaded
+inline constexpr int kTxtMenuFind = 1943;            // + 0 find, 1 next, 2 previous, 3 go to, 4 copy
+inline constexpr int kTxtMenuLogFilterSwitch = 1948;
+inline constexpr int kTxtFindTitle = 1949;
+inline constexpr int kTxtFindWhat = 1950;            // entry field (its hint follows)
+inline constexpr int kTxtFindMatchCase = 1952;
+inline constexpr int kTxtFindNotFound = 1953;        // "%s": the text; forward
+inline constexpr int kTxtFindNotFoundBack = 1954;    // backward
+inline constexpr int kTxtFindProgress = 1955;        // "%s" text, "%s" examined, "%s" of
+inline constexpr int kTxtGoToTitle = 1956;
+inline constexpr int kTxtGoToNumber = 1957;          // "%s": the number of telegrams
+inline constexpr int kTxtGoToOutside = 1958;         // "%s" number of telegrams, "%s" the number asked for
+inline constexpr int kTxtCopyLimit = 1959;           // "%s": the most telegrams one copy takes
 inline constexpr int kTxtCannotSave = 1960;       // lead of a save error message
 
 }  // namespace telebench

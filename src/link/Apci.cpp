@@ -231,7 +231,8 @@ void ZeitUeberwachung(T_ComVar& end) {
   if (t == se.uhrcl && end.open) {
     EndeSchliessen(end);
     end.open = true;
-    se.lnk = lnkOffen;
+    // A client says that it is trying again; a server waits as before.
+    se.lnk = end.bp.fkt == fktClient ? lnkWiederholt : lnkOffen;
     se.uhrop = t + kWiederOeffnenTicks;
     if (St(end).connection) St(end).connection->EndChanged(end);
   }

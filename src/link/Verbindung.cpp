@@ -147,7 +147,7 @@ void EndeOeffnen(T_ComVar& end) {
   }
   end.open = true;
   MeldeOffenZu(end, stEndeOffen);
-  end.se.lnk = lnkOffen;
+  if (end.se.lnk != lnkWiederholt) end.se.lnk = lnkOffen;
   if (end.bp.fkt == fktServer) {
     if (end.pss && !end.pss->Lauscht()) {
       const int fehler = end.pss->Lauschen(EffektiverPort(end.bp));
@@ -304,9 +304,9 @@ void ServerGetrennt(T_ComVar& end) {
   Geaendert(end);
 }
 
-void SocketFehler(T_ComVar& end, int code) {
+void SocketFehler(T_ComVar& end, int code, const QString& systemText) {
   if (!end.open) return;
-  MeldeEreignis(end, evSocketFehler, uint32_t(code));
+  MeldeEreignis(end, evSocketFehler, uint32_t(code), systemText);
   SchliessenPlanen(end);
 }
 

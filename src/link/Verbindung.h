@@ -43,7 +43,7 @@ void ClientGetrennt(T_ComVar& end);
 // connection is refused with event 31 or 32.
 T_ComVar* ServerAnnehmen(Station& st, const VerbindungsDaten& d);
 void ServerGetrennt(T_ComVar& end);
-void SocketFehler(T_ComVar& end, int code);
+void SocketFehler(T_ComVar& end, int code, const QString& systemText = {});
 // Reads with `lesen` (up to kLeseBlock bytes at a time, 0 when nothing is
 // left) into the byte assembler, then lights the receive indicator once.
 void SocketLesen(T_ComVar& end, const std::function<int(uint8_t*, int)>& lesen);

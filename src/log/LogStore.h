@@ -92,6 +92,9 @@ class LogStore : public TelegramLog {
   void LogAppend(T_Telegramm& te) override { Append(te); }
   int32_t Count(uint8_t ek, bool faulty) const override;
   void ClearCounters();
+  // Telegrams the log filter dropped since it was last switched on; 0 while
+  // it is off.
+  int64_t LogFilterDropped();
   // Called by the main tick: saves pending records that have waited long enough.
   void LogTick(int64_t nowMs);
   // Saves the pending block and ring header now.
@@ -140,6 +143,8 @@ class LogStore : public TelegramLog {
   RecentRing recent_;
   int64_t unsavedSince_ = -1;  // clock of the oldest append not yet on disk
   bool lossReported_ = false;  // a telegram the log could not take was reported
+  int64_t dropped_ = 0;        // by the log filter, since droppedOn_ became true
+  bool droppedOn_ = false;     // the log filter was on when last looked at
 };
 
 // Store operations on a log of its own, for the export into a new log file.

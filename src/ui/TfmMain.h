@@ -12,8 +12,10 @@
 #include <QPointer>
 #include <QString>
 #include <QStringList>
+#include <QTranslator>
 #include <QUrl>
 #include <array>
+#include <cstdint>
 #include <functional>
 #include <map>
 #include <vector>
@@ -92,6 +94,7 @@ class TfmMain : public QMainWindow {
   void closeEvent(QCloseEvent* e) override;
   void keyPressEvent(QKeyEvent* e) override;
   void changeEvent(QEvent* e) override;
+  bool eventFilter(QObject* o, QEvent* e) override;
 
  private:
   // One row of the menu table.
@@ -130,6 +133,7 @@ class TfmMain : public QMainWindow {
   void BuildRecentFiles();
   void Detach();
   void ApplyPlacement();
+  void QtLanguage();  // Qt's own texts in the station's language
 
   void ShowOnline(bool online);
   void DisplayChanged(bool online);
@@ -146,6 +150,11 @@ class TfmMain : public QMainWindow {
   void ForgetObjectTextsCommand();
   void EditFilter(bool logFilter);
   void SwitchOutputFilter();
+  void SwitchLogFilter();
+  int64_t Dropped();  // the log filter's count for its panel
+  void FindCommand();
+  void FindAgainCommand(bool forward);
+  void GoToCommand();
   void Colours(int which);
   void ShowVersion();
   void OpenImage();
@@ -190,6 +199,8 @@ class TfmMain : public QMainWindow {
   QPointer<TfmDruk> print_;
   QPointer<TfmLnk> linkTest_;
   bool viewActive_ = true;  // the view commands act while the main window is active
+  QTranslator qtTexts_;     // Qt's own dialogs in German
+  bool qtTextsInstalled_ = false;
   bool forwarding_ = false;
 };
 
