@@ -207,7 +207,8 @@ bool ResponseTable::LoadResponseFile(const T_AllgVar& av, const QString& path, b
   // Read into a copy: a text that does not load leaves the table as it is.
   auto copy = std::make_unique<T_ResponseBlock>(*block_);
   if (!LoadResponseTable(av, TextLines(DecodeTextBytes(raw)), *copy)) return false;
-  block_ = std::move(copy);
+  // Copied in place: the editor's model and the engine keep referring to the block.
+  *block_ = *copy;
   return true;
 }
 

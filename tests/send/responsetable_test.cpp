@@ -194,7 +194,10 @@ TEST_F(ResponseTableTest, FileLoadSaveAndDrop) {
   ASSERT_TRUE(t.SaveResponseFile(av, path));
 
   ResponseTable u;
+  // The block stays where it is: the editor's model and the engine refer to it.
+  const T_ResponseBlock* where = &u.block();
   ASSERT_TRUE(u.LoadResponseFile(av, path));
+  EXPECT_EQ(&u.block(), where);
   EXPECT_EQ(u.block().wait, 123);
   EXPECT_EQ(u.block().simulation, 1);
   EXPECT_EQ(std::memcmp(&u.row(1), &t.row(1), sizeof(T_ResponseRow)), 0);

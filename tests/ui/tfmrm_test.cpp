@@ -97,7 +97,7 @@ TEST(TfmRm, CellsShowAndEditTheRows) {
   RebuildAddressFormats(e.st.av);
   EXPECT_TRUE(e.m().setData(e.At(4, rcOa), "1-2-3"));
   EXPECT_EQ(e.table.row(4).oa, 0x010203u);
-  EXPECT_EQ(e.m().data(e.At(4, rcOa)).toString().simplified(), "1-  2-  3");
+  EXPECT_EQ(e.m().data(e.At(4, rcOa)).toString(), "1-  2-  3");
 }
 
 TEST(TfmRm, CutAndPasteThroughTheClipboard) {
