@@ -7,6 +7,7 @@
 #include <QDesktopServices>
 #include <QFileDialog>
 #include <QInputDialog>
+#include <QFileInfo>
 #include <QKeyEvent>
 #include <QLibraryInfo>
 #include <QLocale>
@@ -40,6 +41,7 @@
 #include "log/LogStore.h"
 #include "core/Text.h"
 #include "log/LogFind.h"
+#include "log/PcapngExport.h"
 #include "ui/ConnectionOverview.h"
 #include "ui/FindDialog.h"
 #include "ui/LogView.h"
@@ -139,6 +141,7 @@ const TfmMain::MenuRow TfmMain::kMenu[] = {
     {"mDatei", "miLogOp", kTxtMenuFile + 1, Kind::Action, 0, {}, [](TfmMain& w, int) { w.OpenLog(); }},
     {"mDatei", "miLogSav", kTxtMenuFile + 2, Kind::Action, 0, {}, [](TfmMain& w, int) { w.SaveLog(); }},
     {"mDatei", "miLogDrucken", kTxtMenuFile + 3, Kind::Action, 0, {}, [](TfmMain& w, int) { w.PrintLog(); }},
+    {"mDatei", "miLogPcap", kTxtWriteCapture, Kind::Action, 0, {}, [](TfmMain& w, int) { w.WriteCaptureFile(); }},
     {"mDatei", "", 0, Kind::Separator},
     {"mDatei", "miSeTeLoad", kTxtMenuFile + 4, Kind::Action, 0, {}, nullptr, NotBuilt},
     {"mDatei", "miSeTeSav", kTxtMenuFile + 5, Kind::Action, 0, {}, nullptr, NotBuilt},
@@ -667,7 +670,7 @@ QString TfmMain::FileDialog(bool save, const QString& title, const QString& star
 
 void TfmMain::OpenLog() {
   T_AllgVar& av = st().av;
-  const QString path = FileDialog(false, av.GetText(kTxtOpenLogTitle), av.log.dtlog, av.GetText(kTxtLogFileDialog),
+  const QString path = FileDialog(false, av.GetText(kTxtOpenLogTitle), av.log.dtlog, av.GetText(kTxtOpenLogFileDialog),
                                   av.GetText(kTxtLogSuffix));
   if (path.isEmpty()) return;
   AddRecentFile(av.files, path);
@@ -688,6 +691,17 @@ void TfmMain::SaveLog() {
   BuildRecentFiles();
   Redraw(1);
   State();
+}
+
+void TfmMain::WriteCaptureFile() {
+  const T_AllgVar& av = st().av;
+  const QFileInfo live(av.log.dtlog);
+  const QString proposed = live.path() + u'/' + live.completeBaseName() + QStringLiteral(".pcapng");
+  QString title = av.GetText(kTxtWriteCapture);  // the menu caption, without its dots
+  while (title.endsWith(u'.')) title.chop(1);
+  const QString path = FileDialog(true, title, proposed, av.GetText(kTxtCaptureFileDialog), QStringLiteral("pcapng"));
+  if (path.isEmpty()) return;
+  LogWriteCapture(runtime_.log(), path, runtime_.captureFiles().port());
 }
 
 void TfmMain::RecentChosen(const QString& path) {
@@ -811,11 +825,9 @@ void TfmMain::ShowObjectTexts() {
 TfmLnk* TfmMain::linkTestWindow() const { return linkTest_; }
 
 QStringList TfmMain::CaptureAdapterNames() {
-  // Listed afresh each time, as the local addresses are; `anr` indexes the list.
-  QStringList names;
-  for (const CaptureAdapter& a : ListCaptureAdapters())
-    names << (a.description.isEmpty() ? a.name : a.name + QStringLiteral("  (") + a.description + u')');
-  return names;
+  // Listed afresh each time, as the local addresses are; `anr` indexes the
+  // list, and the monitor opens the adapter from the same list.
+  return AdapterTexts(runtime_.monitor().Adapters(true));
 }
 
 void TfmMain::LinkTest(int endNumber) {

@@ -1,11 +1,11 @@
 #pragma once
-// Every record of a finished log file, read through a reader of its own.
+// Every record of a log file, read through a reader of its own (the file is
+// opened read-only).
 #include <QString>
 #include <memory>
 #include <vector>
 
 #include "core/Station.h"
-#include "log/LogReader.h"
 #include "log/LogStore.h"
 #include "support/Aufzeichner.h"
 
@@ -13,8 +13,8 @@ namespace telebench {
 
 inline std::vector<T_Telegramm> LogRecords(const QString& path) {
   Station st;
-  AufzeichnungsAnzeige display;
-  st.display = &display;
+  AufzeichnungsAnzeige quiet;
+  st.display = &quiet;
   LogStore log(st);
   std::vector<T_Telegramm> out;
   if (!log.LogOpenReadOnly(path)) return out;
