@@ -1,6 +1,7 @@
 #pragma once
 // The main window's own commands on the engine side: its caption, help by
 // context number and the version text. The window shows what they return.
+#include <QKeyCombination>
 #include <QString>
 #include <QUrl>
 #include <functional>
@@ -8,6 +9,9 @@
 namespace telebench {
 
 struct Station;
+struct T_AllgVar;
+struct T_ParamRec;
+struct T_SendHeader;
 
 // Help contexts of the Help menu.
 constexpr int kHelpContents = 110;
@@ -24,5 +28,18 @@ QUrl HelpUrl(const QString& file, int context);
 bool ShowHelp(Station& st, int context, const std::function<bool(const QUrl&)>& open);
 // The version box: the title (text 499) and "Version" (text 691) with the version.
 QString VersionText(const Station& st);
+
+// The caption of the menu item of send telegram set or send list i with
+// header h: the hexadecimal digit of i, " *" while a start is pending, the
+// trigger (text 864 + trigger, with its parameter for the triggers 1, 3 and
+// 4), two blanks and the name; an item that edits the definition adds "...".
+QString SendItemCaption(const T_AllgVar& av, const T_SendHeader& h, int i, bool edit);
+
+// The four groups of send items that function keys can reach.
+enum class SendGroup { EditSet, SendSet, EditList, SendList };
+// The shortcut of item i (1..12) of a group as the options say: option 4
+// Shift+F1.., 5 Alt+F1.., 6 Shift+Ctrl+F1.., 7 Ctrl+F1..; none when the
+// option is off.
+QKeyCombination SendShortcut(const T_ParamRec& p, SendGroup g, int i);
 
 }  // namespace telebench

@@ -178,12 +178,19 @@ ListLoadOutcome Sender::LoadList(int i, const QString& path, bool ask) {
   return o;
 }
 
-bool Sender::SaveList(int i, const QString& path, QString* error) {
+bool Sender::SaveList(int i, const QString& path, QString* error, const T_SendList* edited,
+                      const RowSides* editedSides) {
+  if (i < 1 || i > kLists) return false;
   const ListQuestion q = [this](int from, int to) {
     const QString text = FormatText(st_.av.GetText(kTxtAskAppendList), {QString::number(from), QString::number(to)});
     return st_.display && st_.display->AskYesNo(text);
   };
-  return SaveSendListFile(st_.av, path, *defs_, i, q, error);
+  if (!edited) return SaveSendListFile(st_.av, path, *defs_, i, q, error);
+  // The editor's copy takes the place of list i; the stored lists follow it.
+  auto d = std::make_unique<SendDefinitions>(*defs_);
+  d->lists[size_t(i - 1)] = *edited;
+  if (editedSides) d->sides[size_t(i - 1)] = *editedSides;
+  return SaveSendListFile(st_.av, path, *d, i, q, error);
 }
 
 void Sender::ReadDataLines(int i) {

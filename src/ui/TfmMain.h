@@ -17,6 +17,8 @@
 #include <map>
 #include <vector>
 
+#include "ui/DialogFrame.h"
+
 class QActionGroup;
 class QMenu;
 class QToolBar;
@@ -28,6 +30,8 @@ class ConnectionOverview;
 class LogView;
 class StatusPanels;
 class StationRuntime;
+class TfmSeLi;
+class TfmSeTe;
 struct Station;
 
 class TfmMain : public QMainWindow {
@@ -54,6 +58,21 @@ class TfmMain : public QMainWindow {
   // Opens the help file at a context; a missing file is reported (text 882).
   void Help(int context);
 
+  // Send telegram sets and lists: the Send menu's commands and the editors.
+  // Only one editor is open at a time: an edit command while one is open
+  // brings that one to the front, on what it shows.
+  void StartSet(int i);
+  void StartList(int i);
+  void StopSending();
+  void EditSet(int i);
+  void EditList(int i);
+  void OpenSetEditor(int i);
+  void OpenListEditor(int i);
+  TfmSeTe* setEditor() const;
+  TfmSeLi* listEditor() const;
+  // The function keys of the send and parameter items as the options say.
+  void AssignShortcuts();
+
   StationRuntime& runtime() { return runtime_; }
   ConnectionOverview& overview() { return *overview_; }
   StatusPanels& panels() { return *panels_; }
@@ -64,9 +83,7 @@ class TfmMain : public QMainWindow {
   bool lit(int i) const { return ledImage_[size_t(i)] & 1; }
 
   // File dialogs and the browser, replaceable for tests. Empty result: cancelled.
-  std::function<QString(bool save, const QString& title, const QString& start, const QString& filter,
-                        const QString& suffix)>
-      chooseFile;
+  FileChooser chooseFile;
   std::function<bool(const QUrl&)> openUrl;
 
  protected:
@@ -108,6 +125,9 @@ class TfmMain : public QMainWindow {
   void BuildToolBars();
   void BuildViewPopup();
   void LabelSendItems();
+  void EditorClosed();
+  void TakeF12();
+  void GiveF12Back();
   void BuildRecentFiles();
   void Detach();
   void ApplyPlacement();
@@ -153,6 +173,9 @@ class TfmMain : public QMainWindow {
   std::vector<Command> commands_;
   std::vector<QAction*> sendItems_;  // aSeTe, aSeLi, aPaTe, aPaLi
   std::vector<Captioned> captioned_;
+  QPointer<TfmSeTe> seTe_;
+  QPointer<TfmSeLi> seLi_;
+  std::vector<QAction*> f12Taken_;  // commands that gave F12 to an open editor
   bool viewActive_ = true;  // the view commands act while the main window is active
   bool forwarding_ = false;
 };

@@ -25,6 +25,7 @@
 #include "core/Station.h"
 #include "log/FilterDecision.h"
 #include "log/LogStore.h"
+#include "send/Sender.h"
 #include "app/MainCommands.h"
 #include "support/Aufzeichner.h"
 #include "ui/ConnectionOverview.h"
@@ -146,11 +147,9 @@ TEST(TfmMain, LanguageSwitchRelabelsEverythingWithoutRestart) {
 
 TEST(TfmMain, CommandsNotBuiltYetStayVisibleButDisabled) {
   Umgebung u;
-  QStringList aus = {"miLogDrucken", "miSeTeLoad", "miSeTeSav", "niTxtZeig", "miLinkT1", "miLinkT2",
-                     "miSeStop",     "aAbbild",    "aVerbg",    "miBRm",     "miEmSe1",  "miEmSe2",
-                     "miAllg",       "miOpt"};
-  for (int i = 1; i <= 12; ++i)
-    for (const char* p : {"aSeTe%1", "aSeLi%1", "aPaTe%1", "aPaLi%1"}) aus << QString::fromLatin1(p).arg(i);
+  const QStringList aus = {"miLogDrucken", "miSeTeLoad", "miSeTeSav", "niTxtZeig", "miLinkT1", "miLinkT2",
+                           "aAbbild",      "aVerbg",     "miBRm",     "miEmSe1",   "miEmSe2",  "miAllg",
+                           "miOpt"};
   for (const QString& name : aus) {
     QAction* a = u.w->findChild<QAction*>(name);
     ASSERT_NE(a, nullptr) << name.toStdString();
@@ -158,9 +157,16 @@ TEST(TfmMain, CommandsNotBuiltYetStayVisibleButDisabled) {
     EXPECT_TRUE(a->isVisible()) << name.toStdString();
     EXPECT_FALSE(a->text().isEmpty()) << name.toStdString();
   }
-  // Sets and lists are numbered with a hexadecimal digit; editors add "...".
-  EXPECT_EQ(u.aktion("aSeTe12")->text(), "C  ");
-  EXPECT_EQ(u.aktion("aPaLi10")->text(), "A  ...");
+  // Sets and lists are numbered with a hexadecimal digit and named; editors add "...".
+  const Sender& sender = u.lauf->sender();
+  EXPECT_EQ(u.aktion("aSeTe12")->text(), "C  " + sender.set(12).h.name.str());
+  EXPECT_FALSE(sender.set(12).h.name.str().isEmpty());
+  EXPECT_EQ(u.aktion("aPaLi10")->text(), "A  " + sender.list(10).h.name.str() + "...");
+  for (int i = 1; i <= 12; ++i)
+    for (const char* p : {"aSeTe%1", "aSeLi%1", "aPaTe%1", "aPaLi%1"})
+      EXPECT_TRUE(u.aktion(qPrintable(QString::fromLatin1(p).arg(i)))->isEnabled()) << p << i;
+  // Stop acts only while a set or list runs.
+  EXPECT_FALSE(u.aktion("miSeStop")->isEnabled());
 
   for (const char* name : {"aLogDel", "miLogOp", "miLogSav", "aTextLoad", "miTxtClr", "miExit", "aGoOnl", "aGoOffl",
                            "aZeit", "aLink", "aFLog", "aFKomp", "aFLogN", "aFByte", "aCsv", "aAusgLog", "aAusgOnl",
