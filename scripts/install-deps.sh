@@ -10,4 +10,5 @@ apt-get install -y -qq --no-install-recommends \
   libqt6printsupport6 libqt6test6 libgl-dev \
   libgtest-dev libgmock-dev libbenchmark-dev \
   clang libclang-rt-14-dev \
+  libpcap-dev tshark \
   fonts-liberation2 xvfb xauth imagemagick >/dev/null

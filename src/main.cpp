@@ -70,8 +70,9 @@ int MitFenster(int argc, char** argv) {
   lauf.Beenden();
   return rc;
 }
-// --dump prints a log and ends. It needs no display and no instance of its
-// own, so it works beside two running stations; the file is only read.
+// --dump, --image and --stats print what a log holds and end. They need no
+// display and no instance of their own, so they work beside two running
+// stations; the file is only read.
 int Drucken(int argc, char** argv) {
   QCoreApplication app(argc, argv);
   StderrAnzeige anzeige;
@@ -81,12 +82,16 @@ int Drucken(int argc, char** argv) {
     return ende;
   if (QLocale::system().language() != QLocale::German) SpracheWechseln(st.av, 1, &anzeige);
   const KommandoZeile k = Kommandozeile(app.arguments().mid(1), st.av, &DirectoryWritable);
-  if (!k.fehler.isEmpty() || k.dumpDatei.isEmpty()) {
-    std::fprintf(stderr, "telebench: %s\n", k.fehler.toLocal8Bit().constData());
+  const int wanted = !k.dumpDatei.isEmpty() + !k.imageDatei.isEmpty() + !k.statsDatei.isEmpty();
+  if (!k.fehler.isEmpty() || wanted != 1) {
+    std::fprintf(stderr, "telebench: %s\n",
+                 k.fehler.isEmpty() ? "--dump, --image and --stats go one at a time" : k.fehler.toLocal8Bit().constData());
     return kExitAufruf;
   }
   LoadShortTypNames(st.av);
-  return DumpLog(k.dumpDatei, k.dumpView, st, stdout);
+  if (!k.imageDatei.isEmpty()) return DumpImage(k.imageDatei, st, stdout, stderr, k.filterDatei);
+  if (!k.statsDatei.isEmpty()) return DumpStats(k.statsDatei, st, stdout, stderr, k.filterDatei);
+  return DumpLog(k.dumpDatei, k.dumpView, st, stdout, stderr, k.filterDatei);
 }
 }  // namespace
 }  // namespace telebench
@@ -103,7 +108,7 @@ int main(int argc, char** argv) {
     return 0;
   }
 
-  if (Hat(argc, argv, "--dump")) return Drucken(argc, argv);
+  if (Hat(argc, argv, "--dump") || Hat(argc, argv, "--image") || Hat(argc, argv, "--stats")) return Drucken(argc, argv);
   if (!Hat(argc, argv, "--headless")) return MitFenster(argc, argv);
 
   QCoreApplication app(argc, argv);

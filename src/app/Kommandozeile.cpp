@@ -8,6 +8,7 @@
 #include "config/TextTable.h"
 #include "core/Text.h"
 #include "core/TextIds.h"
+#include "log/LogCommands.h"
 #include "send/SendRecords.h"
 #include "send/SetFile.h"
 
@@ -31,11 +32,11 @@ bool GleichOhneFall(const QString& a, const QString& b) {
 
 QString KommandozeilenHilfe() {
   return QStringLiteral(
-      "Usage: telebench [options] [DATADIR] [FILE.log] [FILE.sdf] [FILE.otx] [online|offline] [-t1] [-t2] [-test]\n"
+      "Usage: telebench [options] [DATADIR] [FILE.lg4] [FILE.sdf] [FILE.otx] [online|offline] [-t1] [-t2] [-test]\n"
       "\n"
       "Arguments:\n"
       "  DATADIR               absolute path of a writable data directory; must come first\n"
-      "  FILE with the log extension          live log file (a leading \"-\" fixes its name)\n"
+      "  FILE with the log extension          live log file (a leading \"-\" fixes its name; .log is taken too)\n"
       "  FILE with the send-definition ext.   send-definition file\n"
       "  FILE with the object-text extension  object-text file\n"
       "  online, offline       start the connection ends online or offline\n"
@@ -50,6 +51,9 @@ QString KommandozeilenHilfe() {
       "  --set N=FILE          load a single-set text file into send telegram set N (1 to 12) for this run\n"
       "  --list N=FILE         load a list text file into send list N (1 to 12) for this run; more than\n"
       "                        3000 rows run on into the following lists\n"
+      "  --image LOGFILE       print the process image of a log file (tab-separated) and exit\n"
+      "  --stats LOGFILE       print the connection statistics of a log file (tab-separated) and exit\n"
+      "  --filter FILE         a filter file applied as the output filter to --dump, --image and --stats\n"
       "  --version             print the version and exit\n"
       "  --help                print this help and exit\n");
 }
@@ -85,6 +89,11 @@ KommandoZeile Kommandozeile(const QStringList& args, const T_AllgVar& av,
     if (a == QStringLiteral("--dump")) {
       if (!wert(&v)) return k;
       k.dumpDatei = v;
+      continue;
+    }
+    if (a == QStringLiteral("--image") || a == QStringLiteral("--stats") || a == QStringLiteral("--filter")) {
+      if (!wert(&v)) return k;
+      (a == QStringLiteral("--image") ? k.imageDatei : a == QStringLiteral("--stats") ? k.statsDatei : k.filterDatei) = v;
       continue;
     }
     if (a == QStringLiteral("--view")) {
@@ -129,7 +138,7 @@ KommandoZeile Kommandozeile(const QStringList& args, const T_AllgVar& av,
     }
 
     ++position;
-    if (HatEndung(a, av.GetText(kTxtLogExt))) {
+    if (IsLogName(av, a)) {
       QString name = a;
       if (name.startsWith(u'-')) {
         name.remove(0, 1);

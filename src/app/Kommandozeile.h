@@ -30,6 +30,9 @@ struct KommandoZeile {
   int dumpView = 3;
   // Send telegram sets and send lists (1..12) loaded from text files for this run.
   std::vector<std::pair<int, QString>> sendSets, sendLists;
+  QString imageDatei;   // --image: print the process image of this log
+  QString statsDatei;   // --stats: print the connection statistics of this log
+  QString filterDatei;  // --filter: the output filter of --dump, --image and --stats
   QString fehler;  // a malformed option: the station does not start (exit code 2)
 
   // Specified arguments

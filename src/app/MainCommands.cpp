@@ -11,13 +11,6 @@
 
 namespace telebench {
 
-namespace {
-QString WithoutDots(QString s) {
-  while (s.endsWith(u'.')) s.chop(1);
-  return s.trimmed();
-}
-}  // namespace
-
 QString MainWindowCaption(const Station& st) {
   const T_AllgVar& av = st.av;
   const QString def = av.files.dtSeTeLi.isEmpty() ? BuildFileName(av, kTxtSendDefFile) : av.files.dtSeTeLi;
@@ -42,10 +35,26 @@ bool ShowHelp(Station& st, int context, const std::function<bool(const QUrl&)>& 
   return open(HelpUrl(file, context));
 }
 
-QString VersionText(const Station& st) {
+QString FourPartVersion(const QString& version) {
+  QStringList parts = version.split(u'.');
+  QStringList out;
+  for (int i = 0; i < 4; ++i) {
+    bool ok = false;
+    const int n = i < parts.size() ? parts[i].toInt(&ok) : 0;
+    out << QString::number(ok ? n : 0);
+  }
+  return out.join(u'.');
+}
+
+QStringList InfoLines(const Station& st) {
   const T_AllgVar& av = st.av;
-  return av.GetText(kTxtTitle).trimmed() + u'\n' + WithoutDots(av.GetText(kTxtMenuHelp + 2)) + u' ' +
-         QStringLiteral(TELEBENCH_VERSION);
+  const QString product = QStringLiteral(TELEBENCH_VERSION);
+  const QString copyright = QStringLiteral(TELEBENCH_COPYRIGHT);
+  const QString notice = copyright.isEmpty() ? QStringLiteral("Copyright: ?") : u' ' + copyright;
+  const QString version =
+      av.GetText(kTxtInfoVersion) + FourPartVersion(product) + QStringLiteral("   ") + product + av.GetText(1);
+  return {QString(), av.GetText(kTxtInfoProduct), QString(), notice, QString(), version, QString(),
+          av.GetText(kTxtInfoLast)};
 }
 
 QString SendItemCaption(const T_AllgVar& av, const T_SendHeader& h, int i, bool edit) {

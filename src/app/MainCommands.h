@@ -3,8 +3,11 @@
 // context number and the version text. The window shows what they return.
 #include <QKeyCombination>
 #include <QString>
+#include <QStringList>
 #include <QUrl>
 #include <functional>
+
+#include "app/HelpContexts.h"
 
 namespace telebench {
 
@@ -12,10 +15,6 @@ struct Station;
 struct T_AllgVar;
 struct T_ParamRec;
 struct T_SendHeader;
-
-// Help contexts of the Help menu.
-constexpr int kHelpContents = 110;
-constexpr int kHelpMainWindow = 140;
 
 // The window caption: instance suffix, text 499, the send-definition file
 // (its name alone when it lies in the data directory), four blanks, the
@@ -26,8 +25,13 @@ QUrl HelpUrl(const QString& file, int context);
 // Opens the help file at a context with `open`; a missing file is reported
 // (text 882) and false returned.
 bool ShowHelp(Station& st, int context, const std::function<bool(const QUrl&)>& open);
-// The version box: the title (text 499) and "Version" (text 691) with the version.
-QString VersionText(const Station& st);
+// The information box's lines: an empty line, text 1324, an empty line,
+// the copyright notice, an empty line, the version line, an empty line,
+// text 1326. The version line is text 1325, the four numbers of the
+// program's version, three blanks, its product version and text 1.
+QStringList InfoLines(const Station& st);
+// "major.minor.release.build" of a version "a.b.c" (missing numbers are 0).
+QString FourPartVersion(const QString& version);
 
 // The caption of the menu item of send telegram set or send list i with
 // header h: the hexadecimal digit of i, " *" while a start is pending, the

@@ -8,7 +8,8 @@ namespace telebench {
 QString ProgrammVerzeichnis(const QString& exeDir) {
   const QString beside = QDir(exeDir).absolutePath() + u'/';
   if (QFileInfo::exists(beside + QStringLiteral("QorxText.ger"))) return beside;
-  const QString share = QDir(exeDir + QStringLiteral("/../share/telebench")).absolutePath() + u'/';
+  // An installation: share/telebench beside bin/ (the build tells the relative path).
+  const QString share = QDir(exeDir + QStringLiteral("/" TELEBENCH_SHARE_FROM_BIN)).absolutePath() + u'/';
   if (QFileInfo::exists(share + QStringLiteral("QorxText.ger"))) return share;
   return beside;  // the loader reports the missing file under this name
 }

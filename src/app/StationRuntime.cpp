@@ -12,9 +12,12 @@
 #include "link/Apci.h"
 #include "link/QtSockets.h"
 #include "link/Verbindung.h"
+#include "log/ConnectionStats.h"
 #include "log/FilterDecision.h"
+#include "log/ImageStatsFeed.h"
 #include "log/LogCommands.h"
 #include "log/LogStore.h"
+#include "log/ProcessImage.h"
 
 namespace telebench {
 
@@ -22,9 +25,13 @@ StationRuntime::StationRuntime(MessageDisplay& anzeige, MsUhr uhr)
     : anzeige_(anzeige),
       uhr_(std::move(uhr)),
       fileTransfer_(st_),
+      endApply_(st_),
       sender_(st_, [this] { return uhr_.Jetzt(); }),
       sources_(fileTransfer_, sender_),
-      filter_(std::make_unique<StationFilters>(st_.av)) {
+      filter_(std::make_unique<StationFilters>(st_.av)),
+      image_(std::make_unique<ProcessImage>(st_)),
+      stats_(std::make_unique<ConnectionStats>(st_)),
+      tables_(std::make_unique<ImageStatsFeed>(st_, *image_, *stats_)) {
   st_.display = &anzeige_;
   st_.receive = &linkReceive_;
   st_.sources = &sources_;
@@ -81,6 +88,7 @@ void StationRuntime::Start(const KommandoZeile& k, bool timer) {
 
   log_ = std::make_unique<LogStore>(st_, [this] { return uhr_.Jetzt(); });
   log_->SetFilter(filter_.get());
+  log_->SetConsumer(tables_.get());
   filter_->SetLog(log_.get());
   // Every open brings the settings of the log's header: filters and address
   // structures are prepared from them.
@@ -143,18 +151,56 @@ void StationRuntime::KommandozeileAnwenden(const KommandoZeile& k) {
   av.t2 = av.t2 || k.t2;
   av.test = av.test || k.test;
 
+  ChooseObjectTexts(k.objDatei);
+}
+
+void StationRuntime::ChooseObjectTexts(const QString& given) {
   // Object texts: the file given, else the default name in the data
   // directory, else beside the program.
-  if (!k.objDatei.isEmpty()) {
-    av.addresses.dtOaTxt = k.objDatei;
+  T_AllgVar& av = st_.av;
+  if (!given.isEmpty()) {
+    av.addresses.dtOaTxt = given;
   } else {
     const QString name = av.GetText(kTxtObjectTextFile);
     av.addresses.dtOaTxt = QFileInfo::exists(av.files.DataDir + name) ? av.files.DataDir + name : av.files.ProgDir + name;
   }
 }
 
+bool StationRuntime::MoveDataDir(const QString& dir) {
+  T_AllgVar& av = st_.av;
+  // What the old directory's files named stays behind with them: the new
+  // directory's memory file names its own, else the defaults there apply.
+  const QString log = av.log.dtlog, def = av.files.dtSeTeLi, obj = av.addresses.dtOaTxt;
+  av.log.dtlog.clear();
+  av.files.dtSeTeLi.clear();
+  av.addresses.dtOaTxt.clear();
+  if (!ChangeDataDir(st_, dir)) {
+    av.log.dtlog = log;
+    av.files.dtSeTeLi = def;
+    av.addresses.dtOaTxt = obj;
+    return false;
+  }
+  if (av.files.paramRec.language != av.texts.Sprache && !SpracheLaden(av.files.paramRec.language))
+    av.files.paramRec.language = av.texts.Sprache;
+  av.log.dtStartLog.clear();
+  if (av.log.dtlog.isEmpty()) av.log.dtlog = LogFileName(av, uhr_.Jetzt());
+  log_->recent().Clear();
+  LogStart(*log_);
+  log_->LogRebuildViews();
+  const QString memo = av.addresses.dtOaTxt;
+  ChooseObjectTexts(memo);
+  if (QFileInfo::exists(av.addresses.dtOaTxt))
+    LoadObjectTexts(st_, av.addresses.dtOaTxt);
+  else
+    ForgetObjectTexts(av);
+  RebuildAddressFormats(av);
+  if (onSettingsReloaded) onSettingsReloaded();
+  return true;
+}
+
 void StationRuntime::StartSchritt() {
   T_AllgVar& av = st_.av;
+  if (onOpenTables) onOpenTables();
   OnlineSetzen(st_, av.files.paramRec.flag(kFlagOnline) != 0);
   if (QFileInfo::exists(av.addresses.dtOaTxt)) LoadObjectTexts(st_, av.addresses.dtOaTxt);
   if (onRedraw) onRedraw();
@@ -169,13 +215,20 @@ void StationRuntime::Takt() {
   //    log file.
   if (T % 2 == 0 && av.online) MinuteStep();
 
+  // 3. The process image and statistics: what they asked to log meanwhile,
+  //    then their windows.
+  tables_->LogPending();
+  if (T % 32 == 0 && onTablesTick) onTablesTick();
+
   // 4. Clock re-anchoring and tick measurement.
   if (T % 256 == 0) {
     if (av.online) uhr_.Nachfuehren();
     av.msjetick = messung_.Messen(T, uhr_.TagesMs(), av.msjetick);
   }
 
-  // 5. Both ends: indicators, incomplete frames, timers and the send pump.
+  // 5. Both ends: edited parameters whose wait is over, indicators,
+  //    incomplete frames, timers and the send pump.
+  endApply_.Tick();
   MainTickEnd(st_.es1);
   MainTickEnd(st_.es2);
 
@@ -219,6 +272,7 @@ void StationRuntime::Beenden() {
   const uint8_t online = av.files.paramRec.flag(kFlagOnline);
   OnlineSetzen(st_, false);
   av.files.paramRec.flag(kFlagOnline) = online;
+  endApply_.Flush();  // the log header keeps what was edited last
   timer_.stop();
   log_->LogClose();
   SettingsAtShutdown(st_);

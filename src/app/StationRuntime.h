@@ -13,13 +13,17 @@
 #include "app/Uhr.h"
 #include "core/Station.h"
 #include "core/LinkServices.h"
+#include "link/EndParameters.h"
 #include "link/LinkReceiveServices.h"
 #include "send/FileTransfer.h"
 #include "send/Sender.h"
 
 namespace telebench {
 
+class ConnectionStats;
+class ImageStatsFeed;
 class LogStore;
+class ProcessImage;
 class QtNetz;
 class StationFilters;
 
@@ -46,6 +50,10 @@ class StationRuntime : public QObject, private ConnectionServices {
   // Orderly shut-down: offline, tick stopped, log finalised, settings saved.
   // Safe to call more than once.
   void Beenden();
+  // Makes a writable `dir` the data directory and reloads everything from
+  // it: settings (and their language), log, object texts; the window is
+  // told. False, with the message shown, when `dir` cannot be written.
+  bool MoveDataDir(const QString& dir);
 
   Station& station() { return st_; }
   LogStore& log() { return *log_; }
@@ -54,6 +62,12 @@ class StationRuntime : public QObject, private ConnectionServices {
   // The send telegram sets and lists and their sender.
   Sender& sender() { return sender_; }
   QtNetz* network() { return netz_.get(); }
+  // The process image and the connection statistics, fed by the log.
+  ProcessImage& image() { return *image_; }
+  ConnectionStats& stats() { return *stats_; }
+  ImageStatsFeed& tables() { return *tables_; }
+  // Edited connection parameters on their way into the ends.
+  EndParameterApply& endParameters() { return endApply_; }
   const Instanz& instanz() const { return instanz_; }
   bool ended() const { return beendet_; }
   uint32_t startStepTick() const { return startTick_; }
@@ -64,6 +78,9 @@ class StationRuntime : public QObject, private ConnectionServices {
   std::function<void()> onOnlineDisplay;         // switch to the online display
   std::function<void()> onRedraw;               // redraw the log view
   std::function<void()> onTick;               // per tick: counters and live view
+  std::function<void()> onTablesTick;         // every 32 ticks: the process image and statistics windows
+  std::function<void()> onOpenTables;         // start-up step: the remembered table windows
+  std::function<void()> onSettingsReloaded;   // another data directory: relabel and redraw everything
 
  private:
   // ConnectionServices
@@ -78,6 +95,7 @@ class StationRuntime : public QObject, private ConnectionServices {
   void SendDefinitionsFromCommandLine(const KommandoZeile& k);
   void MinuteStep();
   void StartSchritt();
+  void ChooseObjectTexts(const QString& given);
 
   Station st_;
   MessageDisplay& anzeige_;
@@ -86,9 +104,13 @@ class StationRuntime : public QObject, private ConnectionServices {
   Instanz instanz_;
   LinkReceiveServices linkReceive_;
   FileTransferService fileTransfer_;
+  EndParameterApply endApply_;
   Sender sender_;
   StationSources sources_;
   std::unique_ptr<StationFilters> filter_;
+  std::unique_ptr<ProcessImage> image_;
+  std::unique_ptr<ConnectionStats> stats_;
+  std::unique_ptr<ImageStatsFeed> tables_;
   std::unique_ptr<LogStore> log_;
   std::unique_ptr<QtNetz> netz_;
   QTimer timer_;

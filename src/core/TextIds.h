@@ -28,6 +28,7 @@ inline constexpr int kTxtUFunctionFirst = 41;     // + bit 0..5: STARTDT act .. 
 
 // ---- ASDU catalogue
 inline constexpr int kTxtTypeName = 70;           // + type 1..127; alone: "Type " before a number
+inline constexpr int kTxtTypeNamePrivate = 198;  // type name of every type above 128 (process image)
 inline constexpr int kTxtTestBit = 199;           // before a cause with the T bit
 inline constexpr int kTxtPnBit = 201;             // before a cause with the P/N bit
 inline constexpr int kTxtCauseName = 202;         // + cause 0..63
@@ -90,11 +91,19 @@ inline constexpr int kTxtLsq = 372;
 inline constexpr int kTxtChs = 373;
 inline constexpr int kTxtAfq = 374;
 inline constexpr int kTxtSof = 375;
+inline constexpr int kTxtFrameTypeList = 378;      // selection box of the monitor frame type (count and items follow)
 inline constexpr int kTxtFrameTypeName = 383;     // + frame type 0..2 of the monitor function
 inline constexpr int kTxtAfterSource = 390;
 inline constexpr int kTxtNoCounter = 391;         // QCC RQT 0
+inline constexpr int kTxtMonitorFilter = 395;     // format: monitored port, addresses as entered
 
 // ---- line generator and log view
+inline constexpr int kTxtControlFileSend = 396;    // control file names in the data directory: single telegram
+inline constexpr int kTxtControlFileCommands = 397; // command file
+inline constexpr int kTxtControlFileResponses = 398; // response-table file
+inline constexpr int kTxtControlKeyword = 399;     // first line of a command file
+inline constexpr int kTxtControlLoaded = 400;      // logged after what a control file loaded
+inline constexpr int kTxtControlRefused = 401;     // logged between the line number and a refused command line
 inline constexpr int kTxtLabelCause = 402;
 inline constexpr int kTxtLabelType = 403;
 inline constexpr int kTxtLabelStation = 404;
@@ -118,6 +127,7 @@ inline constexpr int kTxtStatus = 432;            // + status 0..60
 
 // ---- main window
 inline constexpr int kTxtTitle = 499;             // caption of the main window and the message boxes
+inline constexpr int kTxtLinkTestHint = 502;       // status line of the link test window
 inline constexpr int kTxtMenuButtonFirst = 504;   // + 0..6: File, Mode, Send, View, Parameters, Filter, Help
 inline constexpr int kTxtPickStation = 519;       // pick list caption part: the station of a station-mode list
 inline constexpr int kTxtPickNibble = 520;        // pick list caption part: the nibble of a nibble-mode list
@@ -125,13 +135,51 @@ inline constexpr int kTxtCounters = 521;          // "%s: %s telegrams, %s fault
 inline constexpr int kTxtMenuMode = 523;          // + item of the Mode menu
 inline constexpr int kTxtMenuSend = 528;          // + item of the Send menu
 inline constexpr int kTxtMenuView = 532;          // + item of the View menu
+inline constexpr int kTxtGeneralTitle = 556;       // general parameters dialog
+inline constexpr int kTxtFunctionList = 560;       // selection box of the end function (count, then kTxtFunctionName)
 inline constexpr int kTxtFunctionName = 562;      // + function of an end 0..3
 
 // ---- connection ends
+inline constexpr int kTxtRemoteAddress = 567;      // address field of a client or server
+inline constexpr int kTxtTimerFirst = 570;         // + 3 * timer: t0, t1, t2, t3 fields
+inline constexpr int kTxtWindowK = 582;
+inline constexpr int kTxtWindowW = 585;
+inline constexpr int kTxtAutoConfirm = 588;        // check box bcon
+inline constexpr int kTxtTimeTagTest = 589;        // check box btest
+inline constexpr int kTxtCommandTolerance = 590;
+inline constexpr int kTxtLocalAddress = 593;       // address list of a client or server
+inline constexpr int kTxtRefuseTwoAddresses = 595; // refusals of the connection-parameter fields
+inline constexpr int kTxtRefuseAddress = 596;
+inline constexpr int kTxtRefuseAndZero = 597;
+inline constexpr int kTxtRefuseClientZero = 598;
+inline constexpr int kTxtRefuseRange = 599;        // followed by "min..max"
+inline constexpr int kTxtRefusePortZero = 600;
+inline constexpr int kTxtNormalised100 = 603;      // value shown as 100 % for normalised measurands
 inline constexpr int kTxtConnected = 607;         // a client connected
 inline constexpr int kTxtConnectionAccepted = 608;  // a server accepted
+inline constexpr int kTxtAdapter = 610;            // address list of the monitor: the network adapters
+inline constexpr int kTxtCaptureFailed = 611;     // format: adapter, the capture library's reason
+inline constexpr int kTxtCapturePrivilege = 612;  // how to let a user capture (setcap)
+inline constexpr int kTxtApduLength = 613;
+inline constexpr int kTxtCaptureDrops = 614;      // format: frames the kernel dropped
+inline constexpr int kTxtMonitorAddresses = 616;   // address field of the monitor
+inline constexpr int kTxtNoAdapter = 619;         // no capture adapter
+inline constexpr int kTxtMonitorNeedsAdapter = 621; // followed by kTxtNoAdapter
+inline constexpr int kTxtCaptureStarted = 622;    // followed by the adapter's name
+inline constexpr int kTxtCaptureStopped = 623;    // followed by the adapter's name
 inline constexpr int kTxtColumnMonitored = 625;   // overview column 6 while ES1 monitors
 inline constexpr int kTxtColumnPeer = 626;        // overview column 6 otherwise
+inline constexpr int kTxtCaStructure = 627;        // field widths of the common address
+inline constexpr int kTxtIoaStructure = 629;       // field widths of the object address
+inline constexpr int kTxtSbTimeTags = 631;         // check box chbGen
+inline constexpr int kTxtMaxLog = 633;             // log capacity field
+inline constexpr int kTxtDataAddressList = 635;    // selection box cobxDatAdr
+inline constexpr int kTxtTransferTimeout = 639;
+inline constexpr int kTxtCallList = 641;           // selection box cobxAbruf
+inline constexpr int kTxtIndexFileList = 645;      // selection box cobxIDX
+inline constexpr int kTxtRefuseStructure = 649;
+inline constexpr int kTxtDirCannotCreate = 650;    // followed by the directory
+inline constexpr int kTxtPortTitle = 652;          // + 0 ES1, + 1 ES2: connection-parameter dialog
 inline constexpr int kTxtWordOn = 672;            // command-line word for online
 inline constexpr int kTxtOffline = 673;
 inline constexpr int kTxtOnline = 674;
@@ -180,6 +228,8 @@ inline constexpr int kTxtHintQu = 820;
 inline constexpr int kTxtLabelTime = 822;           // time row of a time tag
 inline constexpr int kTxtLabelDate = 825;           // date row of a time tag
 inline constexpr int kTxtHintCounterSeq = 828;
+inline constexpr int kTxtPort = 841;               // port field of a client or server
+inline constexpr int kTxtMonitorPort = 844;        // port field of the monitor
 inline constexpr int kTxtLabelTriggerPar = 848;     // trigger parameter of triggers 0 to 2
 inline constexpr int kTxtTrigger = 856;             // selection box of the triggers
 inline constexpr int kTxtTriggerMark = 864;         // + trigger 0..4: the trigger in a send or parameter menu item
@@ -207,6 +257,7 @@ inline constexpr int kTxtSelectExecute = 1089;      // S/E
 inline constexpr int kTxtParamBits = 1090;          // POP LPC
 inline constexpr int kTxtParamFile = 1131;        // parameter file base name; its extension follows
 inline constexpr int kTxtRefusedEndOff = 1135;      // a start refused: the sending end is off
+inline constexpr int kTxtClipboardFull = 1136;    // output to the clipboard stopped at its limit
 inline constexpr int kTxtNoEndCanOpen = 1137;
 
 // ---- status panels and hints
@@ -227,6 +278,7 @@ inline constexpr int kTxtPickCaption = 1165;      // + mode (1 types, 2 causes)
 inline constexpr int kTxtPickObjects = 1168;      // after the count of object texts
 inline constexpr int kTxtPickStations = 1169;     // after the count of station texts
 inline constexpr int kTxtEndOfOutput = 1170;
+inline constexpr int kTxtOutputCancelled = 1171;
 inline constexpr int kTxtSeparator = 1172;        // field separator of the station's text files
 inline constexpr int kTxtCsvHeader = 1173;
 inline constexpr int kTxtSource = 1175;           // + source code 1..6; alone: internal message
@@ -234,6 +286,7 @@ inline constexpr int kTxtLinkState = 1182;        // + link state `lnk`
 inline constexpr int kTxtListName = 1187;           // default list name and list editor caption, before the list number
 inline constexpr int kTxtSetCaption = 1188;         // set editor caption, before the set number
 inline constexpr int kTxtDefinitionCaption = 1189;  // editor caption, after the number
+inline constexpr int kTxtOutputRunning = 1190;   // hint while an output runs
 inline constexpr int kTxtEndOfLog = 1191;
 inline constexpr int kTxtPanelTexts = 1192;
 inline constexpr int kTxtPanelLog = 1194;
@@ -251,15 +304,43 @@ inline constexpr int kTxtDeleteLogQuestion = 1205;  // "%s": the log
 inline constexpr int kTxtFilterOff = 1212;
 inline constexpr int kTxtFilterOn = 1213;
 inline constexpr int kTxtNoOutputFilter = 1215;   // the output filter restricts nothing
+inline constexpr int kTxtSendDefLoadFailed = 1216; // followed by a line break and the file
+inline constexpr int kTxtSendDefSaveFailed = 1217; // followed by a line break and the file
+inline constexpr int kTxtSendDefLoadTitle = 1218;
+inline constexpr int kTxtSendDefSaveTitle = 1219;
+inline constexpr int kTxtSendDefFileDialog = 1220; // file dialog filter
 inline constexpr int kTxtSendDefFile = 1222;      // send-definition file base name
 inline constexpr int kTxtSendDefExt = 1223;       // its extension
 
 // ---- connection overview
+inline constexpr int kTxtOptionsTitle = 1231;
+inline constexpr int kTxtOptionCount = 1232;       // number of options the dialog shows
+inline constexpr int kTxtOptionFirst = 1233;       // + option k
 inline constexpr int kTxtRowEs1 = 1280;
 inline constexpr int kTxtRowEs2 = 1281;
 inline constexpr int kTxtOverviewColumnFirst = 1282;  // + column 0..8: "width,caption"
 
+// ---- print and export
+inline constexpr int kTxtLinkTestNote = 1293;
+inline constexpr int kTxtLinkTestClose = 1294;
+inline constexpr int kTxtLinkTestTitle = 1295;     // followed by the end digit
+inline constexpr int kTxtLinkTestCount = 1296;     // number of link-test entries
+inline constexpr int kTxtLinkTestFirst = 1297;     // + switch i
+inline constexpr int kTxtPrintTitle = 1312;
+inline constexpr int kTxtOutputKindCaption = 1313;
+inline constexpr int kTxtOutputKinds = 1314;      // the destinations, a comma list
+inline constexpr int kTxtOutputIsLiveLog = 1315;  // the output would overwrite the live log
+inline constexpr int kTxtPrinterLabel = 1316;
+inline constexpr int kTxtOutputNameLabel = 1317;
+inline constexpr int kTxtPdfPrinter = 1318;       // the printer entry that writes a PDF file
+inline constexpr int kTxtOutputHintFirst = 1319;  // + 0..2: lines of the dialog's hint
+
 // ---- captured frames
+inline constexpr int kTxtInfoTitle = 1323;
+inline constexpr int kTxtInfoProduct = 1324;
+inline constexpr int kTxtInfoVersion = 1325;       // before the version numbers
+inline constexpr int kTxtInfoLast = 1326;
+inline constexpr int kTxtCapacityQuestion = 1328;  // the log is formatted afresh
 inline constexpr int kTxtMacLine = 1333;          // "%s -> %s  type %s"
 inline constexpr int kTxtIpPair = 1334;           // "%s -> %s"
 inline constexpr int kTxtConnection = 1335;
@@ -273,6 +354,7 @@ inline constexpr int kTxtTcpLine = 1350;          // "%s %s window=%s"
 inline constexpr int kTxtTcpAck = 1351;
 inline constexpr int kTxtTcpFlagFirst = 1352;     // + 2 flag + set: FIN .. URG, clear and set
 inline constexpr int kTxtTcpSeq = 1364;
+inline constexpr int kTxtEs2WhileMonitor = 1367;
 inline constexpr int kTxtArpHardware = 1393;
 inline constexpr int kTxtArpProtocol = 1394;
 inline constexpr int kTxtArpHlen = 1395;
@@ -293,6 +375,7 @@ inline constexpr int kTxtMenuFile = 1410;         // + item of the File menu
 
 // ---- object texts
 inline constexpr int kTxtSetFileExt = 1427;         // extension of single-set files
+inline constexpr int kTxtControlLine = 1429;       // before the line number of a refused command line
 inline constexpr int kTxtObjectTextExt = 1430;
 inline constexpr int kTxtObjectTextFile = 1431;   // default object-text file name
 inline constexpr int kTxtObjectTextErrors = 1432;
@@ -304,6 +387,9 @@ inline constexpr int kTxtListSaveTitle = 1436;
 inline constexpr int kTxtSetFileFilter = 1437;      // file dialog filter of single-set and list files
 inline constexpr int kTxtSetLoadTitle = 1438;
 inline constexpr int kTxtSetSaveTitle = 1439;
+inline constexpr int kTxtResponseTable = 1442;     // logged before kTxtControlLoaded
+inline constexpr int kTxtSuTimeTags = 1444;        // check box chbSZt
+inline constexpr int kTxtDuplex = 1445;            // check box chbDuplex
 inline constexpr int kTxtLogNeuCauseNumber = 1446;  // before the number of a cause without a name
 inline constexpr int kTxtLogNeuTestBit = 1447;
 inline constexpr int kTxtLogNeuPnBit = 1448;
@@ -331,13 +417,42 @@ inline constexpr int kTxtTableColoursBackground = 1512;
 
 inline constexpr int kTxtObjectTextUnreadable = 1519;  // "%s"
 inline constexpr int kTxtBindFailed = 1579;       // binding a client to its local address failed
+
+// ---- connection statistics
+inline constexpr int kTxtStatsSummary = 1581;     // "%s" connections, pairs, start, end, duration
+inline constexpr int kTxtStatsSaveHeading = 1582;
+inline constexpr int kTxtStatsSaveRow = 1583;     // number, count, client, server, syn, telegrams, first, last, duration
 inline constexpr int kTxtTimeTag1Time = 1594;       // type 127: start time; + 1 start date, + 2 end time, + 3 end date
+inline constexpr int kTxtStatsButtonFirst = 1601; // + 0 Copy, 2 Clear, 4 Exit, 6 Help, 8 Save; each hint follows
+inline constexpr int kTxtStatsGridHint = 1611;
+inline constexpr int kTxtStatsSumsOnly = 1612;    // check box; its hint follows
+inline constexpr int kTxtStatsColumnCount = 1615;
+inline constexpr int kTxtStatsColumnFirst = 1616; // + column 0..10: "width,caption"
+
+// ---- process image
 inline constexpr int kTxtFilterDeleteQuestion = 1633;  // "%s": the filter set
+inline constexpr int kTxtImageCaption = 1642;     // "%s" objects, start, end, duration
+inline constexpr int kTxtImageButtonFirst = 1643; // + 0 Copy, 2 Clear, 4 Exit, 6 Help; each hint follows
+inline constexpr int kTxtImageAuto = 1651;        // automatic widths
+inline constexpr int kTxtImageGridHint = 1652;
+inline constexpr int kTxtImageAutoHint = 1653;
+inline constexpr int kTxtImageColumnCount = 1659;
+inline constexpr int kTxtImageColumnFirst = 1660; // + column 0..16
 inline constexpr int kTxtAskContinueList = 1679;    // load: continue from list %d into list %d?
 inline constexpr int kTxtAskAppendList = 1680;      // save: list %d is full, append list %d?
 inline constexpr int kTxtListLoaded = 1681;         // log: lists %s loaded, objects %s
+inline constexpr int kTxtOutputSaveTitle = 1682;  // save dialog of the output file
+inline constexpr int kTxtOutputFileDialog = 1683;
+inline constexpr int kTxtOutputDirectory = 1684;  // before the output directory
+inline constexpr int kTxtNewLogEvery = 1686;       // check box chbLog
+inline constexpr int kTxtLogHours = 1687;          // hours field and its unit
+inline constexpr int kTxtLogNameDate = 1689;       // check box chbMitDatum
+inline constexpr int kTxtImageFull = 1690;        // "%s": the limit; a new object was refused
 inline constexpr int kTxtGermanButtons = 1692;    // German button captions, ten characters each
 inline constexpr int kTxtButtonCaptions = 1693;   // the standard captions they replace, same columns
+inline constexpr int kTxtStatsLimitQuestion = 1694;  // behind the table size: the limit is reached
+inline constexpr int kTxtStatsLimitSave = 1695;      // save and clear?
+inline constexpr int kTxtPrinterBusy = 1698;
 
 // ---- file-transfer qualifier explanations
 inline constexpr int kTxtFrqPositive = 1700;      // FRQ bit 7 clear; + 1 set
@@ -347,6 +462,10 @@ inline constexpr int kTxtLsqFirst = 1711;         // + LSQ - 1 (1..4)
 inline constexpr int kTxtAfqFirst = 1715;         // + AFQ - 1 (1..4)
 
 // ---- data directory and saving
+inline constexpr int kTxtDirChooserTitle = 1720;
+inline constexpr int kTxtDirChooserButton = 1721;
+inline constexpr int kTxtCreateDirQuestion = 1722;
+inline constexpr int kTxtDataDirField = 1723;
 inline constexpr int kTxtDataDirMissing = 1725;
 inline constexpr int kTxtDataDirNotFirst = 1726;
 inline constexpr int kTxtDirNotWritable1 = 1727;  // 1727 dir 1728 line break 1729

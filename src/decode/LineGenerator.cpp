@@ -289,6 +289,17 @@ void ViewCommand(T_ParamRec& p, int tag) {
 bool MitZeit(const T_AllgVar& av) { return av.files.paramRec.flag(kFlagTimeColumn) != 0; }
 bool MitLink(const T_AllgVar& av) { return av.files.paramRec.flag(kFlagLinkColumn) != 0; }
 bool IdentityHidden(const T_AllgVar& av) { return av.files.paramRec.options[13] != 0; }
+
+QString ModeLine(const T_AllgVar& av, bool onlineDisplay, int view) {
+  if (view < viewLogisch || view > viewExport) view = viewLogisch;
+  const bool filter = av.log.afi.ein || (onlineDisplay && av.log.lfi.ein);
+  QString s = av.GetText(onlineDisplay ? kTxtOnlineDisplay : kTxtLogDisplay);
+  s += av.GetText(filter ? kTxtFilterOn : kTxtFilterOff);
+  s += av.GetText(kTxtViewNameFirst + view - viewLogisch);
+  s += av.GetText(MitZeit(av) ? kTxtWithTime : kTxtWithoutTime);
+  s += av.GetText(MitLink(av) ? kTxtWithLink : kTxtWithoutLink);
+  return s.leftJustified(80);
+}
 bool HasIdentity(const T_TeleAusgabe& ctx) {
   return ctx.te.idm == sizeof(T_VId) && ctx.te.lg + int(sizeof(T_VId)) <= kTeBytes && !IdentityHidden(Av(ctx));
 }

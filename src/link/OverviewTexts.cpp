@@ -13,20 +13,6 @@ QString Zahl(int32_t n) { return QLocale::system().toString(qlonglong(n)); }
 QString PortOderStrich(int p) { return p ? QString::number(p) : QStringLiteral("-"); }
 }  // namespace
 
-ColumnTitle ReadColumnTitle(const QString& text) {
-  ColumnTitle t;
-  const qsizetype comma = text.indexOf(u',');
-  bool ok = false;
-  const int w = comma > 0 ? text.left(comma).trimmed().toInt(&ok) : 0;
-  if (ok && w >= 0) {
-    t.width = w;
-    t.caption = text.mid(comma + 1);
-  } else {
-    t.caption = text;
-  }
-  return t;
-}
-
 QStringList OverviewHeader(const Station& st) {
   QStringList z;
   for (int i = 0; i < kOverviewColumns; ++i) z.append(st.av.GetText(kTxtOverviewColumnFirst + i));

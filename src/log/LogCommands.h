@@ -15,11 +15,15 @@ class LogStore;
 // suffix, a date/hour stamp when a new file starts every N hours, extension
 // (text 1200); or the name fixed on the command line. `nowMs` is local time.
 QString LogFileName(const T_AllgVar& av, int64_t nowMs);
+// A log file's name: the log extension (text 1200), or ".log" of earlier
+// builds, compared without regard to case.
+bool IsLogName(const T_AllgVar& av, const QString& path);
 // True when the hourly new-file option is on with a valid hour count.
 bool LogHourly(const T_AllgVar& av);
 // "dir/name_n.ext" for "dir/name.ext".
 QString NumberedName(const QString& name, int n);
-// The same file: canonical paths when both exist, else the absolute paths.
+// The same file: canonical paths or one inode (a hard link) when both
+// exist, else the absolute paths.
 bool SameFile(const QString& a, const QString& b);
 
 // Start: dtlog (or LogFileName when none is set) opened without date check.

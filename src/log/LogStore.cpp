@@ -278,12 +278,13 @@ std::unique_ptr<LogReader> LogStore::NewReader() const {
   return r;
 }
 
-void LogStore::LogRebuildViews() {
+void LogStore::LogRebuildViews(bool imageToo, bool statsToo) {
   if (st_.av.online || !consumer_) return;
+  const bool image = imageToo && consumer_->ImageActive();
+  const bool stats = statsToo && consumer_->StatsActive();
+  if (!image && !stats) return;
   const std::unique_ptr<LogReader> r = NewReader();
   r->LogReaderOpen(false);
-  const bool image = consumer_->ImageActive();
-  const bool stats = consumer_->StatsActive();
   do {
     const T_Telegramm& te = r->Current();
     if (te.lga == 0) break;

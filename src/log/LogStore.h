@@ -106,8 +106,10 @@ class LogStore : public TelegramLog {
   std::unique_ptr<LogReader> NewReader() const;
   // Times the writer moved onto the block the view reader showed; read and cleared by the view.
   int32_t TakeOvertaken();
-  // Replays the whole log into the process image and statistics (offline only).
-  void LogRebuildViews();
+  // Replays the whole log into the process image and statistics (offline
+  // only), each while its window is open; `image` and `stats` false leave
+  // that table alone (a window opening rebuilds only its own table).
+  void LogRebuildViews(bool image = true, bool stats = true);
   RecentRing& recent() { return recent_; }
   // Clears the process image and the statistics (only those whose window is
   // open with `onlyActive`).

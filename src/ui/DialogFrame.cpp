@@ -57,6 +57,13 @@ QFont DialogFrame::FixedFont(int punkt) {
   return f;
 }
 
+void DialogFrame::MarkRefused(QWidget* w, bool refused) {
+  QPalette p = w->palette();
+  p.setColor(QPalette::Base, refused ? QColor(0xFF, 0xD3, 0xD3) : QGuiApplication::palette().color(QPalette::Base));
+  w->setPalette(p);
+  w->setProperty("refused", refused);
+}
+
 int DialogFrame::Register(QWidget* w, int hinweis) {
   controls_.push_back({w, hinweis});
   return int(controls_.size());

@@ -66,6 +66,9 @@ class DialogFrame : public QDialog {
 
   // "Courier New", else "Liberation Mono", else the system's fixed font.
   static QFont FixedFont(int points = 0);
+  // A refused entry field is shown marked until it is edited again; the
+  // property "refused" tells tests.
+  static void MarkRefused(QWidget* w, bool refused);
 
  protected:
   // Puts a control into the dialog's list of controls: when it or a child of

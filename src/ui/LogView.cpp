@@ -35,7 +35,6 @@ enum Rolle : int { rolleKopf = 4, rolleFehler = 5, rolleMeldung = 6, rolleQualit
 
 constexpr int kRandX = 10;        // text lines start here
 constexpr int kKopfAbstand = 6;   // below the mode line and the date header
-constexpr int kModusBreite = 80;  // the mode line is left-aligned in this many characters
 constexpr int kUmschalt = 1536, kStrg = 512, kStrgUmschalt = 1024;  // added to Page Up/Down
 const QString kMessText = QStringLiteral("ABCQgj01234567890");
 const QLatin1String kCrLf("\r\n");
@@ -370,16 +369,7 @@ void LogView::ZeileZeichnen(QPainter& p, QStringView s, int y) {
   }
 }
 
-QString LogView::ModeLine() const {
-  const T_AllgVar& av = st().av;
-  const bool filter = av.log.afi.ein || (online_ && av.log.lfi.ein);
-  QString s = av.GetText(online_ ? kTxtOnlineDisplay : kTxtLogDisplay);
-  s += av.GetText(filter ? kTxtFilterOn : kTxtFilterOff);
-  s += av.GetText(kTxtViewNameFirst + view() - viewLogisch);
-  s += av.GetText(MitZeit(av) ? kTxtWithTime : kTxtWithoutTime);
-  s += av.GetText(MitLink(av) ? kTxtWithLink : kTxtWithoutLink);
-  return s.leftJustified(kModusBreite);
-}
+QString LogView::ModeLine() const { return telebench::ModeLine(st().av, online_, view()); }
 
 // The object's own colour: quality, object text, type, cause, in this order.
 T_FarbIndex LogView::ObjektFarbe(const T_Telegramm& roh) const {

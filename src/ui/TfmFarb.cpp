@@ -1,5 +1,7 @@
 #include "ui/TfmFarb.h"
 
+#include "app/HelpContexts.h"
+
 #include <QComboBox>
 #include <QGridLayout>
 #include <QLabel>
@@ -46,7 +48,7 @@ int GroessenEintrag(const QString& liste, int groesse) {
 }
 
 TfmFarb::TfmFarb(Station& st, QWidget* parent)
-    : DialogFrame(st, 0, parent), kopie_(st.av.files.paramRec.colours) {
+    : DialogFrame(st, kHelpColours, parent), kopie_(st.av.files.paramRec.colours) {
   setObjectName(QStringLiteral("TfmFarb"));
   AtMainWindowRight(64);
 

@@ -1,5 +1,7 @@
 #include "ui/TfmFlt.h"
 
+#include "app/HelpContexts.h"
+
 #include <QCheckBox>
 #include <QComboBox>
 #include <QContextMenuEvent>
@@ -121,7 +123,7 @@ QDateTimeEdit* DatumFeld(QWidget* parent, const char* name) {
 }  // namespace
 
 TfmFlt::TfmFlt(Station& st, bool logFilter, QWidget* parent)
-    : DialogFrame(st, logFilter ? kHilfeLogFilter : kHilfeAusgabeFilter, parent),
+    : DialogFrame(st, logFilter ? kHelpLogFilter : kHelpOutputFilter, parent),
       logFilter_(logFilter),
       kopie_(logFilter ? st.av.log.lfi : st.av.log.afi) {
   setObjectName(QStringLiteral("TfmFlt"));

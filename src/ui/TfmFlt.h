@@ -25,8 +25,6 @@ class IpFeld;
 struct T_AllgVar;
 
 // Help contexts of the dialog.
-constexpr int kHilfeAusgabeFilter = 6100;
-constexpr int kHilfeLogFilter = 6300;
 
 class TfmFlt : public DialogFrame {
   Q_OBJECT

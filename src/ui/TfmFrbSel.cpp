@@ -1,5 +1,7 @@
 #include "ui/TfmFrbSel.h"
 
+#include "app/HelpContexts.h"
+
 #include <QComboBox>
 #include <QGridLayout>
 #include <QLabel>
@@ -16,8 +18,6 @@ namespace telebench {
 
 namespace {
 
-constexpr int kHilfeUrs = 5850;
-constexpr int kHilfeTyp = 5800;
 
 void PaletteEintraege(QComboBox* cb, const T_AllgVar& av) {
   const int alt = cb->currentIndex();
@@ -46,7 +46,7 @@ QString FarbTabellenZeile(const T_AllgVar& av, bool proUrsache, int i) {
 }
 
 TfmFrbSel::TfmFrbSel(Station& st, bool proUrsache, QWidget* parent)
-    : DialogFrame(st, proUrsache ? kHilfeUrs : kHilfeTyp, parent),
+    : DialogFrame(st, proUrsache ? kHelpCauseColours : kHelpTypeColours, parent),
       proUrsache_(proUrsache),
       kopie_(proUrsache ? st.av.view.pfu : st.av.view.pft) {
   setObjectName(QStringLiteral("TfmFrbSel"));

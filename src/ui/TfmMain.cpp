@@ -14,7 +14,9 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include "app/GeneralParameters.h"
 #include "app/MainCommands.h"
+#include "app/Options.h"
 #include "app/StationRuntime.h"
 #include "config/Beschriftung.h"
 #include "config/Settings.h"
@@ -23,6 +25,9 @@
 #include "decode/ShortTypeNames.h"
 #include "decode/ObjectTexts.h"
 #include "decode/LineGenerator.h"
+#include "link/EndParameters.h"
+#include "link/PcapSource.h"
+#include "link/QtSockets.h"
 #include "link/Verbindung.h"
 #include "log/FilterDecision.h"
 #include "log/LogCommands.h"
@@ -32,11 +37,20 @@
 #include "ui/LogView.h"
 #include "ui/MeldungsBox.h"
 #include "ui/StatusPanels.h"
+#include "ui/TfmAlg.h"
 #include "ui/TfmFarb.h"
 #include "ui/TfmFlt.h"
+#include "ui/TfmDruk.h"
 #include "ui/TfmFrbSel.h"
 #include "ui/TfmSeLi.h"
 #include "ui/TfmSeTe.h"
+#include "ui/TfmInfo.h"
+#include "ui/TfmLnk.h"
+#include "ui/TfmObj.h"
+#include "ui/TfmOpt.h"
+#include "ui/TfmPort.h"
+#include "ui/TfmTyp.h"
+#include "ui/TfmVb.h"
 
 namespace telebench {
 
@@ -117,14 +131,14 @@ const TfmMain::MenuRow TfmMain::kMenu[] = {
     {"mDatei", "aLogDel", kTxtMenuFile, Kind::Action, 0, Qt::CTRL | Qt::Key_D, [](TfmMain& w, int) { w.DeleteLog(); }},
     {"mDatei", "miLogOp", kTxtMenuFile + 1, Kind::Action, 0, {}, [](TfmMain& w, int) { w.OpenLog(); }},
     {"mDatei", "miLogSav", kTxtMenuFile + 2, Kind::Action, 0, {}, [](TfmMain& w, int) { w.SaveLog(); }},
-    {"mDatei", "miLogDrucken", kTxtMenuFile + 3, Kind::Action, 0, {}, nullptr, NotBuilt},
+    {"mDatei", "miLogDrucken", kTxtMenuFile + 3, Kind::Action, 0, {}, [](TfmMain& w, int) { w.PrintLog(); }},
     {"mDatei", "", 0, Kind::Separator},
     {"mDatei", "miSeTeLoad", kTxtMenuFile + 4, Kind::Action, 0, {}, nullptr, NotBuilt},
     {"mDatei", "miSeTeSav", kTxtMenuFile + 5, Kind::Action, 0, {}, nullptr, NotBuilt},
     {"mDatei", "", 0, Kind::Separator},
     {"mDatei", "aTextLoad", kTxtMenuFile + 6, Kind::Action, 0, {}, [](TfmMain& w, int) { w.LoadObjectTextsCommand(); }},
     {"mDatei", "miTxtClr", kTxtMenuFile + 7, Kind::Action, 0, {}, [](TfmMain& w, int) { w.ForgetObjectTextsCommand(); }},
-    {"mDatei", "niTxtZeig", kTxtMenuFile + 8, Kind::Action, 0, {}, nullptr, NotBuilt},
+    {"mDatei", "niTxtZeig", kTxtMenuFile + 8, Kind::Action, 0, {}, [](TfmMain& w, int) { w.ShowObjectTexts(); }},
     {"mDatei", "", 0, Kind::Separator},
     {"mDatei", "mruFile", kTxtMenuFile + 9, Kind::Submenu},
     {"mDatei", "", 0, Kind::Separator},
@@ -142,8 +156,8 @@ const TfmMain::MenuRow TfmMain::kMenu[] = {
        w.State();
      }},
     {"mModus", "", 0, Kind::Separator},
-    {"mModus", "miLinkT1", kTxtMenuMode + 2, Kind::Action, 0, {}, nullptr, NotBuilt},
-    {"mModus", "miLinkT2", kTxtMenuMode + 3, Kind::Action, 0, {}, nullptr, NotBuilt},
+    {"mModus", "miLinkT1", kTxtMenuMode + 2, Kind::Action, 1, {}, [](TfmMain& w, int t) { w.LinkTest(t); }},
+    {"mModus", "miLinkT2", kTxtMenuMode + 3, Kind::Action, 2, {}, [](TfmMain& w, int t) { w.LinkTest(t); }},
     // Send: the sets and lists are labelled by LabelSendItems.
     {"mSenden", "mSeTe", kTxtMenuSend, Kind::Submenu},
     {"mSenden", "mSeLi", kTxtMenuSend + 1, Kind::Submenu},
@@ -190,8 +204,10 @@ const TfmMain::MenuRow TfmMain::kMenu[] = {
      },
      ViewCommandsActive},
     {"mAnsicht", "", 0, Kind::Separator},
-    {"mAnsicht", "aAbbild", kTxtMenuView + 9, Kind::Action, 0, {}, nullptr, NotBuilt},
-    {"mAnsicht", "aVerbg", kTxtMenuView + 10, Kind::Action, 0, {}, nullptr, NotBuilt},
+    {"mAnsicht", "aAbbild", kTxtMenuView + 9, Kind::Check, 0, {}, [](TfmMain& w, int) { w.ToggleImage(); }, nullptr,
+     [](const TfmMain& w) { return !w.obj_.isNull(); }},
+    {"mAnsicht", "aVerbg", kTxtMenuView + 10, Kind::Check, 0, {}, [](TfmMain& w, int) { w.ToggleStats(); }, nullptr,
+     [](const TfmMain& w) { return !w.vb_.isNull(); }},
     // Parameters
     {"mParameter", "mPaTe", kTxtMenuParameters, Kind::Submenu},
     {"mParameter", "mPaLi", kTxtMenuParameters + 1, Kind::Submenu},
@@ -209,10 +225,10 @@ const TfmMain::MenuRow TfmMain::kMenu[] = {
     {"mParameter", "miFrbTyp", kTxtMenuParameters + 5, Kind::Action, 0, {}, [](TfmMain& w, int) { w.Colours(1); }},
     {"mParameter", "miFrbUrs", kTxtMenuParameters + 6, Kind::Action, 0, {}, [](TfmMain& w, int) { w.Colours(2); }},
     {"mParameter", "", 0, Kind::Separator},
-    {"mParameter", "miEmSe1", kTxtMenuParameters + 7, Kind::Action, 0, {}, nullptr, NotBuilt},
-    {"mParameter", "miEmSe2", kTxtMenuParameters + 8, Kind::Action, 0, {}, nullptr, NotBuilt},
-    {"mParameter", "miAllg", kTxtMenuParameters + 9, Kind::Action, 0, {}, nullptr, NotBuilt},
-    {"mParameter", "miOpt", kTxtMenuParameters + 10, Kind::Action, 0, {}, nullptr, NotBuilt},
+    {"mParameter", "miEmSe1", kTxtMenuParameters + 7, Kind::Action, 1, {}, [](TfmMain& w, int t) { w.EndParameters(t); }},
+    {"mParameter", "miEmSe2", kTxtMenuParameters + 8, Kind::Action, 2, {}, [](TfmMain& w, int t) { w.EndParameters(t); }},
+    {"mParameter", "miAllg", kTxtMenuParameters + 9, Kind::Action, 0, {}, [](TfmMain& w, int) { w.GeneralParameters(); }},
+    {"mParameter", "miOpt", kTxtMenuParameters + 10, Kind::Action, 0, {}, [](TfmMain& w, int) { w.Options(); }},
     // Filter
     {"mFilter", "aAFilter", kTxtMenuFilter, Kind::Action, 0, {}, [](TfmMain& w, int) { w.EditFilter(false); }},
     {"mFilter", "miLFilter", kTxtMenuFilter + 1, Kind::Action, 0, {}, [](TfmMain& w, int) { w.EditFilter(true); }},
@@ -259,10 +275,14 @@ TfmMain::TfmMain(StationRuntime& runtime, QWidget* parent) : QMainWindow(parent)
   runtime_.onOnlineDisplay = [this] { logView_->SetOnlineDisplay(); };
   runtime_.onRedraw = [this] { Redraw(1); };
   runtime_.onTick = [this] { TickDisplay(); };
+  runtime_.onTablesTick = [this] { TablesTick(); };
+  runtime_.onOpenTables = [this] { OpenRememberedTables(); };
+  runtime_.onSettingsReloaded = [this] { SettingsReloaded(); };
 
   if (auto* box = dynamic_cast<MeldungsBox*>(s.display)) box->SetFenster(this, overview_);
 
   Relabel();
+  AssignOptionShortcuts();
   State();
   logView_->setFocus();
 }
@@ -278,6 +298,9 @@ void TfmMain::Detach() {
   runtime_.onOnlineDisplay = nullptr;
   runtime_.onRedraw = nullptr;
   runtime_.onTick = nullptr;
+  runtime_.onTablesTick = nullptr;
+  runtime_.onOpenTables = nullptr;
+  runtime_.onSettingsReloaded = nullptr;
   if (logView_) logView_->onDisplayChanged = nullptr;
 }
 
@@ -582,12 +605,10 @@ void TfmMain::GiveF12Back() {
 
 void TfmMain::BuildRecentFiles() {
   mMru_->clear();
-  const QString logExt = st().av.GetText(kTxtLogExt);
   for (const QString& path : RecentFilesMenu(st().av.files)) {
     QAction* a = mMru_->addAction(path);
     // Send-definition files are opened once the send definitions exist.
-    const bool log = (!logExt.isEmpty() && path.endsWith(logExt, Qt::CaseInsensitive)) ||
-                     path.endsWith(QLatin1String(".pcap"));
+    const bool log = IsLogName(st().av, path) || path.endsWith(QLatin1String(".pcap"));
     a->setEnabled(log);
     connect(a, &QAction::triggered, this, [this, path] { RecentChosen(path); });
   }
@@ -778,7 +799,168 @@ void TfmMain::Help(int context) {
 }
 
 void TfmMain::ShowVersion() {
-  if (st().display) st().display->ShowMsg(VersionText(st()), MsgKind::Info);
+  TfmInfo d(st(), this);
+  d.exec();
+}
+
+void TfmMain::ShowObjectTexts() {
+  // The list lies at the right of the window, below the tool bars.
+  T_PickRec rec;
+  const QRect g = geometry();
+  PickList(st(), this, g.right() + 1 - kPickBreite, g.top() + tbrMenu_->height() + tbrMain_->height(), TfmTyp::Art::Alle,
+           rec);
+}
+
+TfmLnk* TfmMain::linkTestWindow() const { return linkTest_; }
+
+QStringList TfmMain::CaptureAdapterNames() {
+  // Listed afresh each time, as the local addresses are; `anr` indexes the list.
+  QStringList names;
+  for (const CaptureAdapter& a : ListCaptureAdapters())
+    names << (a.description.isEmpty() ? a.name : a.name + QStringLiteral("  (") + a.description + u')');
+  return names;
+}
+
+void TfmMain::LinkTest(int endNumber) {
+  // One link test window at a time; it stays with the end it was made for.
+  if (!linkTest_) {
+    linkTest_ = new TfmLnk(st(), endNumber, this);
+  }
+  linkTest_->show();
+  linkTest_->raise();
+}
+
+void TfmMain::EndParameters(int endNumber) {
+  T_ComVar& end = endNumber == 2 ? st().es2 : st().es1;
+  const bool applied = EditEndParameters(
+      st(), runtime_.endParameters(), end, [this] { LokaleAdressen(st().av); },
+      [this, endNumber](T_BetriebsPar& bp) {
+        TfmPort d(st(), endNumber, bp, captureAdapters ? captureAdapters() : CaptureAdapterNames(), this);
+        if (d.exec() != QDialog::Accepted) return false;
+        bp = d.copy();
+        return true;
+      });
+  if (!applied) return;
+  overview_->overviewModel().RefreshAll();
+  State();
+}
+
+void TfmMain::GeneralParameters() {
+  TfmAlg d(st(), this);
+  if (d.exec() != QDialog::Accepted) return;
+  const GeneralResult r = ApplyGeneralParameters(runtime_, d.edit());
+  if (r == GeneralResult::Declined) return;
+  // The address formats, the log or the whole data directory may have changed.
+  setWindowTitle(MainWindowCaption(st()));
+  overview_->overviewModel().RefreshAll();
+  logView_->SettingsChanged();
+  if (!st().av.online) logView_->SetLogDisplay();
+  State();
+}
+
+void TfmMain::Options() {
+  TfmOpt d(st(), this);
+  if (d.exec() != QDialog::Accepted) return;
+  AssignOptionShortcuts();
+  Redraw(1);
+}
+
+void TfmMain::AssignOptionShortcuts() {
+  for (const OptionShortcut& o : OptionShortcuts(st().av.files.paramRec))
+    if (QAction* a = findChild<QAction*>(o.action))
+      a->setShortcut(o.key.toCombined() ? QKeySequence(o.key) : QKeySequence());
+}
+
+void TfmMain::SettingsReloaded() {
+  // Another data directory: its language, options, log and object texts.
+  Relabel();
+  AssignOptionShortcuts();
+  logView_->SettingsChanged();
+  overview_->overviewModel().RefreshAll();
+  if (!st().av.online) logView_->SetLogDisplay();
+  State();
+}
+
+// ---------------------------------------------------------------- tables and output
+
+TfmObj* TfmMain::imageWindow() const { return obj_; }
+TfmVb* TfmMain::statsWindow() const { return vb_; }
+TfmDruk* TfmMain::printDialog() const { return print_; }
+
+void TfmMain::OpenImage() {
+  if (obj_) return;
+  obj_ = new TfmObj(runtime_, this);
+  obj_->setAttribute(Qt::WA_DeleteOnClose);
+  obj_->onFilterChanged = [this] { TableFilterChanged(); };
+  obj_->show();
+  UpdateCommands();
+}
+
+void TfmMain::OpenStats() {
+  if (vb_) return;
+  vb_ = new TfmVb(runtime_, this);
+  vb_->setAttribute(Qt::WA_DeleteOnClose);
+  vb_->onFilterChanged = [this] { TableFilterChanged(); };
+  vb_->show();
+  UpdateCommands();
+}
+
+void TfmMain::ToggleImage() {
+  if (obj_)
+    obj_->close();
+  else
+    OpenImage();
+  UpdateCommands();
+}
+
+void TfmMain::ToggleStats() {
+  if (vb_)
+    vb_->close();
+  else
+    OpenStats();
+  UpdateCommands();
+}
+
+void TfmMain::OpenRememberedTables() {
+  const T_ParamRec& p = st().av.files.paramRec;
+  if (p.flag(kFlagImageOpen)) OpenImage();
+  if (p.flag(kFlagStatsOpen)) OpenStats();
+}
+
+void TfmMain::CloseTables(bool remember) {
+  if (obj_) {
+    obj_->CloseTable(remember);
+    delete obj_;
+  }
+  if (vb_) {
+    vb_->CloseTable(remember);
+    delete vb_;
+  }
+}
+
+void TfmMain::TablesTick() {
+  if (obj_) obj_->TickRefresh();
+  if (vb_) vb_->TickRefresh();
+}
+
+void TfmMain::TableFilterChanged() {
+  DisplayState();
+  Redraw(1);
+  Restore();
+}
+
+void TfmMain::PrintLog() {
+  if (print_) {
+    print_->raise();
+    return;
+  }
+  print_ = new TfmDruk(runtime_, logView_->isOnline(), this);
+  print_->setAttribute(Qt::WA_DeleteOnClose);
+  print_->onFinished = [this] {
+    Redraw(1);
+    DisplayState();
+  };
+  print_->open();
 }
 
 // ---------------------------------------------------------------- language
@@ -838,6 +1020,8 @@ void TfmMain::closeEvent(QCloseEvent* e) {
                           : isMinimized() ? WindowShow::Minimised
                                           : WindowShow::Normal;
   StorePlacement(st().av.files.paramRec.mainPlacement, show, show == WindowShow::Normal ? geometry() : normalGeometry());
+  // The table windows go with it; the settings remember that they were open.
+  CloseTables(true);
   // Nothing is drawn any more while the station goes offline and saves.
   Detach();
   runtime_.Beenden();

@@ -11,6 +11,7 @@
 #include <QMainWindow>
 #include <QPointer>
 #include <QString>
+#include <QStringList>
 #include <QUrl>
 #include <array>
 #include <functional>
@@ -28,10 +29,14 @@ namespace telebench {
 
 class ConnectionOverview;
 class LogView;
+class TfmDruk;
+class TfmObj;
+class TfmVb;
 class StatusPanels;
 class StationRuntime;
 class TfmSeLi;
 class TfmSeTe;
+class TfmLnk;
 struct Station;
 
 class TfmMain : public QMainWindow {
@@ -57,6 +62,14 @@ class TfmMain : public QMainWindow {
   void TickDisplay();
   // Opens the help file at a context; a missing file is reported (text 882).
   void Help(int context);
+  // The process image and statistics windows (open or close them), and the
+  // print and export dialog.
+  void ToggleImage();
+  void ToggleStats();
+  void PrintLog();
+  TfmObj* imageWindow() const;
+  TfmVb* statsWindow() const;
+  TfmDruk* printDialog() const;
 
   // Send telegram sets and lists: the Send menu's commands and the editors.
   // Only one editor is open at a time: an edit command while one is open
@@ -85,6 +98,12 @@ class TfmMain : public QMainWindow {
   // File dialogs and the browser, replaceable for tests. Empty result: cancelled.
   FileChooser chooseFile;
   std::function<bool(const QUrl&)> openUrl;
+  // The network adapters a monitor can capture on; by default those the
+  // capture library lists.
+  std::function<QStringList()> captureAdapters;
+  static QStringList CaptureAdapterNames();
+  // The link test window while it is open.
+  TfmLnk* linkTestWindow() const;
 
  protected:
   void closeEvent(QCloseEvent* e) override;
@@ -149,6 +168,19 @@ class TfmMain : public QMainWindow {
   void SwitchOutputFilter();
   void Colours(int which);
   void ShowVersion();
+  void OpenImage();
+  void OpenStats();
+  void OpenRememberedTables();
+  void CloseTables(bool remember);
+  void TablesTick();
+  void TableFilterChanged();
+  void ShowObjectTexts();
+  void LinkTest(int endNumber);
+  void EndParameters(int endNumber);
+  void GeneralParameters();
+  void Options();
+  void AssignOptionShortcuts();
+  void SettingsReloaded();
   void Redraw(int cmd);
   QString FileDialog(bool save, const QString& title, const QString& start, const QString& filter,
                      const QString& suffix);
@@ -176,6 +208,10 @@ class TfmMain : public QMainWindow {
   QPointer<TfmSeTe> seTe_;
   QPointer<TfmSeLi> seLi_;
   std::vector<QAction*> f12Taken_;  // commands that gave F12 to an open editor
+  QPointer<TfmObj> obj_;
+  QPointer<TfmVb> vb_;
+  QPointer<TfmDruk> print_;
+  QPointer<TfmLnk> linkTest_;
   bool viewActive_ = true;  // the view commands act while the main window is active
   bool forwarding_ = false;
 };

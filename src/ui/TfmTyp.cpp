@@ -1,6 +1,7 @@
 #include "ui/TfmTyp.h"
 
 #include <QAbstractListModel>
+#include <QLocale>
 #include <QKeyEvent>
 #include <QListView>
 #include <QVBoxLayout>
@@ -157,6 +158,12 @@ void TfmTyp::Fuellen(int stationCa, int anzahl) {
       vorwahl = rec_.oa;
       break;
     }
+    case Art::Alle: {
+      m.virtuell = true;
+      const QString count = QLocale::system().toString(qlonglong(m.rowCount()));
+      setWindowTitle(count.rightJustified(7) + QStringLiteral("  ") + av.GetText(kTxtPickObjects).trimmed());
+      break;
+    }
     case Art::Station:
       for (const T_Element& e : av.addresses.stationTexts.a)
         neu(AdrFormat(av, AdrKind::Common, e.id).leftJustified(av.addresses.lgcastr) + e.s0, e.id);
@@ -197,6 +204,7 @@ void TfmTyp::Platzieren(int left, int top, int hauptHoehe) {
 }
 
 bool TfmTyp::Nehmen() {
+  if (art_ == Art::Alle) return false;  // a view of the texts: nothing to pick
   const QModelIndex i = lbTyp_->currentIndex();
   if (!i.isValid() || !lbTyp_->selectionModel()->isSelected(i)) return false;
   const int64_t w = modell_->Wert(i.row());
@@ -209,6 +217,7 @@ bool TfmTyp::Nehmen() {
     case Art::Objekt: rec_.oa = uint32_t(w); break;
     case Art::Station: rec_.ca = int32_t(w); break;
     case Art::Ip: rec_.ip = uint32_t(w); break;
+    case Art::Alle: break;
   }
   accept();
   return true;
@@ -227,6 +236,15 @@ bool TfmTyp::eventFilter(QObject* o, QEvent* e) {
     }
   }
   return QDialog::eventFilter(o, e);
+}
+
+int PickList(Station& st, QWidget* mainWindow, int left, int top, TfmTyp::Art mode, T_PickRec& rec, int ca,
+             int count) {
+  TfmTyp d(st, mode, rec, ca, count, mainWindow);
+  d.Platzieren(left, top, mainWindow ? mainWindow->height() : 600);
+  if (d.exec() != QDialog::Accepted || !d.gepickt()) return 0;
+  rec = d.record();
+  return 1;
 }
 
 }  // namespace telebench

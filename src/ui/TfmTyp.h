@@ -43,8 +43,9 @@ class TfmTyp : public QDialog {
   Q_OBJECT
 
  public:
-  // Mode numbers 1, 2, 3, 4, 6 of the list kinds.
-  enum class Art { Typ = 1, Ursache = 2, Objekt = 3, Station = 4, Ip = 6 };
+  // Mode numbers 1..6 of the list kinds; mode 5 shows every object text and
+  // picks nothing.
+  enum class Art { Typ = 1, Ursache = 2, Objekt = 3, Station = 4, Alle = 5, Ip = 6 };
 
   // All pick-list types; no preselection; objects of every station.
   TfmTyp(Station& st, Art art, QWidget* parent = nullptr);
@@ -87,5 +88,10 @@ class TfmTyp : public QDialog {
   QListView* lbTyp_;
   std::unique_ptr<PickModell> modell_;
 };
+
+// Shows the pick list of `mode` modally at left/top, 50 pixels less high than
+// `mainWindow`; returns 1 when a value was picked and stored in `rec`, else 0.
+int PickList(Station& st, QWidget* mainWindow, int left, int top, TfmTyp::Art mode, T_PickRec& rec, int ca = -1,
+             int count = -1);
 
 }  // namespace telebench

@@ -74,7 +74,7 @@ TEST(SendRun, SetAndListFromTheCommandLineReachTheOtherEndAsDefined) {
                         QStringLiteral("client:127.0.0.1:%1").arg(port), "--set", "1=" + data + "/meter.set",
                         "--list", "2=" + data + "/feeders.txt", "online"});
   ASSERT_TRUE(p.waitForStarted());
-  const QString logFile = data + "/Telebench.log";
+  const QString logFile = data + "/Telebench.lg4";
   // The log reaches the disk at least every 2 seconds.
   const bool all = WaitUntil(
       [&] {

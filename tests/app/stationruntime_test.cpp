@@ -73,7 +73,7 @@ TEST(StationRuntime, BothEndsOverLoopbackTickByTick) {
     lauf.Beenden();
     EXPECT_TRUE(anzeige.meldungen.isEmpty()) << anzeige.meldungen.join("|").toStdString();
   }
-  const auto r = ReadLog(dlog + "Telebench.log");
+  const auto r = ReadLog(dlog + "Telebench.lg4");
   ASSERT_FALSE(r.empty());
   const int act = Finde(r, ekS2, 0x07);   // the client's STARTDT act
   const int con = Finde(r, ekS1, 0x0B);   // the server's confirmation
@@ -100,7 +100,7 @@ TEST(StationRuntime, ProcessRunsStopsOnSigtermAndContinuesItsLog) {
   const int port = FreePort();
   const QStringList args = {"--headless", data, "--es1", QStringLiteral("server:%1").arg(port), "--es2",
                             QStringLiteral("client:127.0.0.1:%1").arg(port), "online"};
-  const QString logDatei = data + "/Telebench.log";
+  const QString logDatei = data + "/Telebench.lg4";
   int32_t letzteNr = 0;
   for (int lauf = 0; lauf < 2; ++lauf) {
     QProcess p;
@@ -139,7 +139,7 @@ TEST(StationRuntime, SigkillLosesAtMostTheLastSecondsAndTheLogIsRecovered) {
   p.setProcessEnvironment(ChildEnvironment(basis.path()));
   p.start(kStationExe, args);
   ASSERT_TRUE(p.waitForStarted());
-  const QString logDatei = data + "/Telebench.log";
+  const QString logDatei = data + "/Telebench.lg4";
   ASSERT_TRUE(WaitUntil([&] { return Finde(ReadLog(logDatei), ekS1, 0x0B) >= 0; }, 8000));
   QThread::msleep(2500);  // more telegrams and at least one save interval
   ::kill(pid_t(p.processId()), SIGKILL);
@@ -171,10 +171,10 @@ TEST(StationRuntime, ThirdInstanceEndsAtOnceSecondUsesSuffixedNames) {
   for (QProcess* p : {&a, &b}) p->setProcessEnvironment(env);
   a.start(kStationExe, {"--headless", basis.path() + "/d1", "offline"});
   ASSERT_TRUE(a.waitForStarted());
-  ASSERT_TRUE(WaitUntil([&] { return QFile::exists(basis.path() + "/d1/Telebench.log"); }, 8000));
+  ASSERT_TRUE(WaitUntil([&] { return QFile::exists(basis.path() + "/d1/Telebench.lg4"); }, 8000));
   b.start(kStationExe, {"--headless", basis.path() + "/d2", "offline"});
   ASSERT_TRUE(b.waitForStarted());
-  ASSERT_TRUE(WaitUntil([&] { return QFile::exists(basis.path() + "/d2/Telebench2.log"); }, 8000));
+  ASSERT_TRUE(WaitUntil([&] { return QFile::exists(basis.path() + "/d2/Telebench2.lg4"); }, 8000));
   c.setProcessEnvironment(env);
   c.start(kStationExe, {"--headless", basis.path() + "/d1", "offline"});
   ASSERT_TRUE(c.waitForFinished(10000));  // at once

@@ -147,9 +147,7 @@ TEST(TfmMain, LanguageSwitchRelabelsEverythingWithoutRestart) {
 
 TEST(TfmMain, CommandsNotBuiltYetStayVisibleButDisabled) {
   Umgebung u;
-  const QStringList aus = {"miLogDrucken", "miSeTeLoad", "miSeTeSav", "niTxtZeig", "miLinkT1", "miLinkT2",
-                           "aAbbild",      "aVerbg",     "miBRm",     "miEmSe1",   "miEmSe2",  "miAllg",
-                           "miOpt"};
+  const QStringList aus = {"miSeTeLoad", "miSeTeSav", "miBRm"};
   for (const QString& name : aus) {
     QAction* a = u.w->findChild<QAction*>(name);
     ASSERT_NE(a, nullptr) << name.toStdString();
@@ -171,7 +169,8 @@ TEST(TfmMain, CommandsNotBuiltYetStayVisibleButDisabled) {
   for (const char* name : {"aLogDel", "miLogOp", "miLogSav", "aTextLoad", "miTxtClr", "miExit", "aGoOnl", "aGoOffl",
                            "aZeit", "aLink", "aFLog", "aFKomp", "aFLogN", "aFByte", "aCsv", "aAusgLog", "aAusgOnl",
                            "miGer", "miUsa", "miTelSize", "miFrbTyp", "miFrbUrs", "aAFilter", "miLFilter",
-                           "aAFiltAE", "miHelp2", "aHelpF1", "miVersion"})
+                           "aAFiltAE", "miHelp2", "aHelpF1", "miVersion", "miLogDrucken", "aAbbild", "aVerbg",
+                           "niTxtZeig", "miLinkT1", "miLinkT2", "miEmSe1", "miEmSe2", "miAllg", "miOpt"})
     EXPECT_TRUE(u.aktion(name)->isEnabled()) << name;
   EXPECT_EQ(u.aktion("aLogDel")->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_D));
   EXPECT_EQ(u.aktion("aHelpF1")->shortcut(), QKeySequence(Qt::Key_F1));
@@ -190,7 +189,7 @@ TEST(TfmMain, StatusPanelsFollowOnlineDisplayAndFilters) {
   EXPECT_EQ(p.panel(1), (StatusPanel{"Log display", std::nullopt}));
   EXPECT_EQ(p.panel(2), (StatusPanel{"Log filter off", std::nullopt}));
   EXPECT_EQ(p.panel(3), (StatusPanel{"Output filter off", std::nullopt}));
-  EXPECT_EQ(p.panel(4).text, "Log: Telebench.log");
+  EXPECT_EQ(p.panel(4).text, "Log: Telebench.lg4");
   EXPECT_TRUE(u.w->overview().isHidden());
   EXPECT_FALSE(u.w->findChild<QToolButton*>("btnAusg")->isChecked());
 

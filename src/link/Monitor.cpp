@@ -1,0 +1,154 @@
+#include "link/Monitor.h"
+
+#include <QDateTime>
+#include <QSocketNotifier>
+
+#include "core/Meldung.h"
+#include "core/Text.h"
+#include "core/TextIds.h"
+
+namespace telebench {
+
+namespace {
+
+QString Dotted(uint32_t ipNetworkOrder) {
+  const auto* b = reinterpret_cast<const uint8_t*>(&ipNetworkOrder);
+  return QStringLiteral("%1.%2.%3.%4").arg(b[0]).arg(b[1]).arg(b[2]).arg(b[3]);
+}
+
+int64_t NowMicros() { return QDateTime::currentMSecsSinceEpoch() * 1000; }
+
+}  // namespace
+
+CaptureFilterSpec FilterSpecOf(const T_BetriebsPar& bp) {
+  CaptureFilterSpec s;
+  s.port = EffektiverPort(bp);
+  s.addr1 = bp.ipa.addr;
+  s.addr2 = bp.ipa2;
+  s.both = bp.und;
+  s.ieee8023 = bp.frtyp == 1;
+  return s;
+}
+
+QString CaptureFilterExpression(const CaptureFilterSpec& spec, LinkLayer layer) {
+  const int port = spec.port > 0 && spec.port <= 65535 ? spec.port : kIec104Port;
+  QString tcp = QStringLiteral("tcp port %1").arg(port);
+  QStringList hosts;
+  for (uint32_t a : {spec.addr1, spec.addr2})
+    if (a) hosts << QStringLiteral("host ") + Dotted(a);
+  if (hosts.size() == 1)
+    tcp += QStringLiteral(" and ") + hosts[0];
+  else if (hosts.size() == 2)
+    tcp += spec.both ? QStringLiteral(" and ") + hosts.join(QStringLiteral(" and "))
+                     : QStringLiteral(" and (") + hosts.join(QStringLiteral(" or ")) + u')';
+  const QString wanted = QStringLiteral("(") + tcp + QStringLiteral(") or arp");
+  if (layer != LinkLayer::Ethernet) return wanted;
+  QString expr;
+  // 802.3 frames first: a "vlan" test moves every offset after it.
+  if (spec.ieee8023) expr += QStringLiteral("(ether[12:2] <= 1500) or ");
+  expr += wanted + QStringLiteral(" or (vlan and (") + wanted + QStringLiteral("))");
+  return expr;
+}
+
+Monitor::Monitor(Station& st) : st_(st) {}
+
+Monitor::~Monitor() {
+  notifier_.reset();
+  decoder_.reset();
+  source_.Close();
+}
+
+const std::vector<CaptureAdapter>& Monitor::Adapters(bool refresh) {
+  if (!listed_ || refresh) {
+    adapters_ = ListCaptureAdapters();
+    listed_ = true;
+  }
+  return adapters_;
+}
+
+void Monitor::UseAdapters(std::vector<CaptureAdapter> list) {
+  adapters_ = std::move(list);
+  listed_ = true;
+}
+
+void Monitor::Failed(T_ComVar& end, const QString& name, const QString& why, bool permission) {
+  const T_AllgVar& av = st_.av;
+  MeldeText(end, FormatText(av.GetText(kTxtCaptureFailed), {name, why}), msFehler);
+  if (permission) MeldeText(end, av.GetText(kTxtCapturePrivilege), msFehler);
+}
+
+bool Monitor::Open(T_ComVar& end) {
+  const T_AllgVar& av = st_.av;
+  end.open = false;
+  if (decoder_) Close(end);
+  const auto& list = Adapters();
+  if (list.empty()) {
+    Failed(end, QString(), av.GetText(kTxtNoAdapter), false);
+    return false;
+  }
+  if (end.bp.anr < 0 || size_t(end.bp.anr) >= list.size()) end.bp.anr = 0;
+  const QString name = list[size_t(end.bp.anr)].name;
+  if (!source_.OpenLive(name, end.bp.frtyp == 2)) {
+    Failed(end, name, source_.LastError(), source_.PermissionDenied());
+    return false;
+  }
+  const CaptureFilterSpec spec = FilterSpecOf(end.bp);
+  if (!source_.SetFilter(CaptureFilterExpression(spec, source_.linkLayer()))) {
+    Failed(end, name, source_.LastError(), false);
+    source_.Close();
+    return false;
+  }
+  CaptureOptions opt;
+  opt.port = spec.port;
+  opt.t2 = end.bp.t2;
+  decoder_ = std::make_unique<CaptureDecoder>(st_, opt);
+  adapter_ = name;
+  end_ = &end;
+  const int fd = source_.SelectableFd();
+  if (fd >= 0) {
+    notifier_ = std::make_unique<QSocketNotifier>(qintptr(fd), QSocketNotifier::Read);
+    QObject::connect(notifier_.get(), &QSocketNotifier::activated, notifier_.get(), [this] { Readable(); });
+  }
+  end.open = true;
+  MeldeText(end, av.GetText(kTxtCaptureStarted) + name, msVerbindung);
+  MeldeText(end, FormatText(av.GetText(kTxtMonitorFilter), {QString::number(spec.port), end.bp.ipstr.str()}),
+            msVerbindung);
+  end.se.lnk = lnkMonitor;
+  return true;
+}
+
+void Monitor::Readable() {
+  if (!decoder_) return;
+  const int n = source_.Deliver(*decoder_, kFramesPerEvent);
+  if (n < 0) {
+    // The adapter went away: say so once and stop listening to it.
+    if (notifier_) notifier_->setEnabled(false);
+    if (end_) MeldeText(*end_, FormatText(st_.av.GetText(kTxtCaptureFailed), {adapter_, source_.LastError()}), msFehler);
+  }
+}
+
+void Monitor::Tick() {
+  if (!decoder_) return;
+  if (!notifier_) Readable();  // a capture without a descriptor to wait on is read every tick
+  decoder_->Tick(NowMicros());
+}
+
+void Monitor::Close(T_ComVar& end) {
+  if (!decoder_) return;
+  const T_AllgVar& av = st_.av;
+  notifier_.reset();
+  // What the kernel already holds belongs to the time the end was open.
+  source_.DeliverRest(*decoder_);
+  decoder_->Finish();
+  const int64_t drops = source_.KernelDrops();
+  source_.Close();
+  decoder_.reset();
+  end_ = nullptr;
+  if (drops > 0) MeldeText(end, FormatText(av.GetText(kTxtCaptureDrops), {QString::number(drops)}), msFehler);
+  MeldeText(end, FormatText(av.GetText(kTxtMonitorFilter), {QString::number(EffektiverPort(end.bp)), end.bp.ipstr.str()}),
+            msVerbindung);
+  MeldeText(end, av.GetText(kTxtCaptureStopped) + adapter_, msVerbindung);
+  end.em.ekm = end.em.enr;
+}
+
+}  // namespace telebench
