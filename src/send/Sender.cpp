@@ -326,6 +326,12 @@ void Sender::TriggerPruefen(T_ComVar& end) {
   const uint16_t ca = te.ca;
   const bool causeFits = !(TypAttrWort(typ) & taCmd) || cause == 6 || cause == 8;
   const auto mine = [&](const T_SendHeader& h) { return !st_.av.texts.EmGleichSe || SendCodeOf(h) == end.se.snr; };
+  // The start of data transfer counts on the sending end only, whatever
+  // EmGleichSe says: another end's start says nothing about this one, and a
+  // station connected to itself sees one start on both ends.
+  const auto started = [&](const T_SendHeader& h) {
+    return dataTransfer && h.trigger == trDataTransfer && SendCodeOf(h) == end.se.snr;
+  };
   const auto caFits = [ca](const T_SendHeader& h) {
     const uint16_t own = uint16_t(h.ca);
     return ca == 0xFFFF || own == 0xFFFF || ca == own;
@@ -336,16 +342,14 @@ void Sender::TriggerPruefen(T_ComVar& end) {
 
   for (T_SendSet& s : defs_->sets) {
     T_SendHeader& h = s.h;
-    if (!mine(h)) continue;
-    if ((h.trigger == trDataTransfer && dataTransfer) || (typeFits(h) && caFits(h))) h.state = rsSendNow;
+    if (started(h) || (mine(h) && typeFits(h) && caFits(h))) h.state = rsSendNow;
   }
   const bool ownAddress = st_.av.files.paramRec.options[8] != 0;
   for (int i = 1; i <= kLists; ++i) {
     T_SendHeader& h = list(i).h;
-    if (!mine(h)) continue;
-    if (h.trigger == trDataTransfer && dataTransfer) {
+    if (started(h)) {
       h.state = rsSendNow;
-    } else if (typeFits(h)) {
+    } else if (mine(h) && typeFits(h)) {
       if (!ownAddress) {
         if (caFits(h)) h.state = rsSendNow;
       } else {

@@ -127,6 +127,9 @@ class Sender : public SendSources {
   // --- SendSources ---
   bool BuildSendSet(T_ComVar& end, int nr) override;
   bool DueDefinition(T_ComVar& end) override { return SetsUndListen(end); }
+  // Link-event triggers for what `end` last received: a received type
+  // (every end's definitions unless EmGleichSe), the start of data transfer
+  // (the definitions of `end` only).
   void TriggerPruefen(T_ComVar& end) override;
   void PrepareEnd(T_ComVar& end) override;
 
