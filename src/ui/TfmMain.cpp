@@ -538,11 +538,11 @@ void TfmMain::StopSending() {
   UpdateCommands();
 }
 
-void TfmMain::EditSet(int i) { OpenSetEditor(i); }
+void TfmMain::EditSet(int i) { OpenSendTelegramEditor(i); }
 
-void TfmMain::EditList(int i) { OpenListEditor(i); }
+void TfmMain::EditList(int i) { OpenSendListEditor(i); }
 
-void TfmMain::OpenSetEditor(int i) {
+void TfmMain::OpenSendTelegramEditor(int i) {
   // One editor at a time: an open one comes to the front, on what it shows.
   if (QDialog* open = seTe_ ? static_cast<QDialog*>(seTe_) : static_cast<QDialog*>(seLi_)) {
     open->raise();
@@ -557,7 +557,7 @@ void TfmMain::OpenSetEditor(int i) {
   e->show();
 }
 
-void TfmMain::OpenListEditor(int i) {
+void TfmMain::OpenSendListEditor(int i) {
   if (QDialog* open = seTe_ ? static_cast<QDialog*>(seTe_) : static_cast<QDialog*>(seLi_)) {
     open->raise();
     open->activateWindow();

@@ -79,8 +79,8 @@ class TfmMain : public QMainWindow {
   void StopSending();
   void EditSet(int i);
   void EditList(int i);
-  void OpenSetEditor(int i);
-  void OpenListEditor(int i);
+  void OpenSendTelegramEditor(int i);
+  void OpenSendListEditor(int i);
   TfmSeTe* setEditor() const;
   TfmSeLi* listEditor() const;
   // The function keys of the send and parameter items as the options say.
