@@ -7,6 +7,7 @@
 #include <functional>
 #include <memory>
 
+#include "app/CaptureImport.h"
 #include "app/Instanz.h"
 #include "app/Kommandozeile.h"
 #include "app/StationSources.h"
@@ -15,6 +16,7 @@
 #include "core/LinkServices.h"
 #include "link/EndParameters.h"
 #include "link/LinkReceiveServices.h"
+#include "link/Monitor.h"
 #include "send/FileTransfer.h"
 #include "send/Sender.h"
 
@@ -42,6 +44,9 @@ class StationRuntime : public QObject, private ConnectionServices {
   // The first steps of UnitStart alone (program directory, German table, the
   // locale's language), for work that runs beside other instances (--dump).
   int LoadTexts(const QString& programmVerzeichnis);
+  // Finds the capture adapter a monitor endpoint names (--es1 monitor:ADAPTER)
+  // in the adapter list. Returns what is wrong, empty when all is well.
+  QString ResolveEndpoints(KommandoZeile& k);
   // Wires the ends, reads the command line, opens the log, starts the tick
   // (with `timer` false the caller ticks by hand, as tests do).
   void Start(const KommandoZeile& k, bool timer = true);
@@ -62,6 +67,10 @@ class StationRuntime : public QObject, private ConnectionServices {
   // The send telegram sets and lists and their sender.
   Sender& sender() { return sender_; }
   QtNetz* network() { return netz_.get(); }
+  // The monitor function's capture; its Adapters() are what a monitor end can choose.
+  Monitor& monitor() { return monitor_; }
+  // Capture files opened as logs, and the port they are read with.
+  CaptureFiles& captureFiles() { return captureFiles_; }
   // The process image and the connection statistics, fed by the log.
   ProcessImage& image() { return *image_; }
   ConnectionStats& stats() { return *stats_; }
@@ -107,6 +116,8 @@ class StationRuntime : public QObject, private ConnectionServices {
   EndParameterApply endApply_;
   Sender sender_;
   StationSources sources_;
+  Monitor monitor_;
+  CaptureFiles captureFiles_;
   std::unique_ptr<StationFilters> filter_;
   std::unique_ptr<ProcessImage> image_;
   std::unique_ptr<ConnectionStats> stats_;

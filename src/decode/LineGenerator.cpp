@@ -1,5 +1,7 @@
 #include "decode/LineGenerator.h"
 
+#include "core/Meldung.h"
+
 #include <QDate>
 #include <QLocale>
 #include <QTime>
@@ -9,6 +11,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "core/Meldung.h"
 #include "core/Station.h"
 #include "core/Text.h"
 #include "core/TextIds.h"
@@ -325,6 +328,11 @@ QString MessageText(const T_TeleAusgabe& ctx) {
     case 13: case 17:
       return StatusText(av, stat) + QString::number(wert);
     case 16: {
+      // The system's own wording when the record carries it; older records
+      // name the error by its number.
+      const int tl = te.lg > kEreignisText ? std::min<int>(te.b[kEreignisText], te.lg - kEreignisText - 1) : 0;
+      if (tl > 0)
+        return StatusText(av, stat) + FromCp1252(reinterpret_cast<const char*>(te.b + kEreignisText + 1), tl);
       const int n = wert >= kSocketErrorFirst && wert <= kSocketErrorLast ? kTxtSocketErrorFirst + (wert - kSocketErrorFirst) : 0;
       return av.GetText(n) + QLatin1String("  ") + StatusText(av, stat) + QString::number(wert);
     }

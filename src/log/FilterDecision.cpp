@@ -345,6 +345,18 @@ bool OutputFilterSwitch(Station& st) {
   return false;
 }
 
+bool LogFilterToggle(T_AllgVar& av) {
+  if (!av.log.lfi.ein && av.log.lfi.akt == 0) return false;
+  av.log.lfi.ein = !av.log.lfi.ein;
+  return true;
+}
+
+bool LogFilterSwitch(Station& st) {
+  if (LogFilterToggle(st.av)) return true;
+  if (st.display) st.display->ShowMsg(st.av.GetText(kTxtNoLogFilter), MsgKind::Info);
+  return false;
+}
+
 // ---------------------------------------------------------------------------
 
 FilterContext StationFilters::Context(const T_Telegramm& te, bool output) const {

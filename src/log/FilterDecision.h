@@ -83,6 +83,10 @@ bool OutputFilterToggle(T_AllgVar& av);
 // The command "output filter on/off": as OutputFilterToggle, and when there
 // is nothing to switch the operator is told so (text 1215).
 bool OutputFilterSwitch(Station& st);
+// The same for the log filter: switched on only when it restricts something,
+// otherwise the operator is told so (text 1932).
+bool LogFilterToggle(T_AllgVar& av);
+bool LogFilterSwitch(Station& st);
 
 // Upper limit of the value fields of criterion id under the current address
 // structures (0 for an id the structures do not define).

@@ -12,8 +12,10 @@
 #include <QPointer>
 #include <QString>
 #include <QStringList>
+#include <QTranslator>
 #include <QUrl>
 #include <array>
+#include <cstdint>
 #include <functional>
 #include <map>
 #include <vector>
@@ -101,7 +103,7 @@ class TfmMain : public QMainWindow {
   // The network adapters a monitor can capture on; by default those the
   // capture library lists.
   std::function<QStringList()> captureAdapters;
-  static QStringList CaptureAdapterNames();
+  QStringList CaptureAdapterNames();
   // The link test window while it is open.
   TfmLnk* linkTestWindow() const;
 
@@ -109,6 +111,7 @@ class TfmMain : public QMainWindow {
   void closeEvent(QCloseEvent* e) override;
   void keyPressEvent(QKeyEvent* e) override;
   void changeEvent(QEvent* e) override;
+  bool eventFilter(QObject* o, QEvent* e) override;
 
  private:
   // One row of the menu table.
@@ -150,6 +153,7 @@ class TfmMain : public QMainWindow {
   void BuildRecentFiles();
   void Detach();
   void ApplyPlacement();
+  void QtLanguage();  // Qt's own texts in the station's language
 
   void ShowOnline(bool online);
   void DisplayChanged(bool online);
@@ -161,11 +165,17 @@ class TfmMain : public QMainWindow {
   void DeleteLog();
   void OpenLog();
   void SaveLog();
+  void WriteCaptureFile();
   void RecentChosen(const QString& path);
   void LoadObjectTextsCommand();
   void ForgetObjectTextsCommand();
   void EditFilter(bool logFilter);
   void SwitchOutputFilter();
+  void SwitchLogFilter();
+  int64_t Dropped();  // the log filter's count for its panel
+  void FindCommand();
+  void FindAgainCommand(bool forward);
+  void GoToCommand();
   void Colours(int which);
   void ShowVersion();
   void OpenImage();
@@ -213,6 +223,8 @@ class TfmMain : public QMainWindow {
   QPointer<TfmDruk> print_;
   QPointer<TfmLnk> linkTest_;
   bool viewActive_ = true;  // the view commands act while the main window is active
+  QTranslator qtTexts_;     // Qt's own dialogs in German
+  bool qtTextsInstalled_ = false;
   bool forwarding_ = false;
 };
 

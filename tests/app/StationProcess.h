@@ -14,7 +14,7 @@
 
 #include "core/Station.h"
 #include "log/LogStore.h"
-#include "support/Aufzeichner.h"
+#include "support/LogRecords.h"
 
 namespace telebench {
 
@@ -26,23 +26,8 @@ inline int FreePort() {
   return s.serverPort();
 }
 
-// Every record of a log file, read through a reader of its own.
-inline std::vector<T_Telegramm> ReadLog(const QString& path) {
-  Station st;
-  AufzeichnungsAnzeige display;
-  st.display = &display;
-  LogStore log(st);
-  std::vector<T_Telegramm> out;
-  if (!log.LogOpenReadOnly(path)) return out;
-  const std::unique_ptr<LogReader> r = log.NewReader();
-  r->LogReaderOpen(false);
-  do {
-    const T_Telegramm& te = r->Current();
-    if (te.lga == 0) break;
-    out.push_back(te);
-  } while (r->LogStepForward());
-  return out;
-}
+// Every record of a log file.
+inline std::vector<T_Telegramm> ReadLog(const QString& path) { return LogRecords(path); }
 
 // An isolated environment for child processes: own HOME, settings, runtime dir.
 inline QProcessEnvironment ChildEnvironment(const QString& base) {
