@@ -161,7 +161,7 @@ TEST(TfmMain, LanguageSwitchRelabelsEverythingWithoutRestart) {
 
 TEST(TfmMain, CommandsNotBuiltYetStayVisibleButDisabled) {
   Umgebung u;
-  const QStringList aus = {"miSeTeLoad", "miSeTeSav", "miBRm"};
+  const QStringList aus = {"miSeTeLoad", "miSeTeSav"};
   for (const QString& name : aus) {
     QAction* a = u.w->findChild<QAction*>(name);
     ASSERT_NE(a, nullptr) << name.toStdString();
@@ -184,7 +184,8 @@ TEST(TfmMain, CommandsNotBuiltYetStayVisibleButDisabled) {
                            "aZeit", "aLink", "aFLog", "aFKomp", "aFLogN", "aFByte", "aCsv", "aAusgLog", "aAusgOnl",
                            "miGer", "miUsa", "miTelSize", "miFrbTyp", "miFrbUrs", "aAFilter", "miLFilter",
                            "aAFiltAE", "miHelp2", "aHelpF1", "miVersion", "miLogDrucken", "aAbbild", "aVerbg",
-                           "niTxtZeig", "miLinkT1", "miLinkT2", "miEmSe1", "miEmSe2", "miAllg", "miOpt"})
+                           "niTxtZeig", "miLinkT1", "miLinkT2", "miEmSe1", "miEmSe2", "miAllg", "miOpt",
+                           "miBRm"})
     EXPECT_TRUE(u.aktion(name)->isEnabled()) << name;
   EXPECT_EQ(u.aktion("aLogDel")->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_D));
   EXPECT_EQ(u.aktion("aHelpF1")->shortcut(), QKeySequence(Qt::Key_F1));
