@@ -521,6 +521,9 @@ inline constexpr int kTxtSetEditorMenu = 1892;      // pop-up of the set editor:
 inline constexpr int kTxtListEditorMenu = 1893;     // pop-up of the list editor: Cut, Copy, Paste, Load, Save
 inline constexpr int kTxtListColumns = 1894;        // titles of the object table's columns 0..8
 inline constexpr int kTxtListCounts = 1895;         // "%s active rows, highest %s"
+inline constexpr int kTxtListPassSent = 1896;      // status line of the list editor: "%s" passes sent
+inline constexpr int kTxtListFileFilter = 1897;    // file dialog filter of list files
+inline constexpr int kTxtHintListTable = 1898;     // hint of the list editor's object table
 
 // ---- the window: log filter notice, find, go to, copy, shown count
 inline constexpr int kTxtLogFilterNotStored = 1930;  // the log filter dialog's notice

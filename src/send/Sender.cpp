@@ -174,12 +174,19 @@ ListLoadOutcome Sender::LoadList(int i, const QString& path, bool ask) {
   return o;
 }
 
-bool Sender::SaveList(int i, const QString& path, QString* error) {
+bool Sender::SaveList(int i, const QString& path, QString* error, const T_SendList* edited,
+                      const RowSides* editedSides) {
+  if (i < 1 || i > kLists) return false;
   const ListQuestion q = [this](int from, int to) {
     const QString text = FormatText(st_.av.GetText(kTxtAskAppendList), {QString::number(from), QString::number(to)});
     return st_.display && st_.display->AskYesNo(text);
   };
-  return SaveSendListFile(st_.av, path, *defs_, i, q, error);
+  if (!edited) return SaveSendListFile(st_.av, path, *defs_, i, q, error);
+  // The editor's copy takes the place of list i; the stored lists follow it.
+  auto d = std::make_unique<SendDefinitions>(*defs_);
+  d->lists[size_t(i - 1)] = *edited;
+  if (editedSides) d->sides[size_t(i - 1)] = *editedSides;
+  return SaveSendListFile(st_.av, path, *d, i, q, error);
 }
 
 void Sender::ReadDataLines(int i) {
@@ -315,6 +322,12 @@ void Sender::TriggerPruefen(T_ComVar& end) {
   const uint16_t ca = te.ca;
   const bool causeFits = !(TypAttrWort(typ) & taCmd) || cause == 6 || cause == 8;
   const auto mine = [&](const T_SendHeader& h) { return !st_.av.texts.EmGleichSe || SendCodeOf(h) == end.se.snr; };
+  // The start of data transfer counts on the sending end only, whatever
+  // EmGleichSe says: another end's start says nothing about this one, and a
+  // station connected to itself sees one start on both ends.
+  const auto started = [&](const T_SendHeader& h) {
+    return dataTransfer && h.trigger == trDataTransfer && SendCodeOf(h) == end.se.snr;
+  };
   const auto caFits = [ca](const T_SendHeader& h) {
     const uint16_t own = uint16_t(h.ca);
     return ca == 0xFFFF || own == 0xFFFF || ca == own;
@@ -325,16 +338,14 @@ void Sender::TriggerPruefen(T_ComVar& end) {
 
   for (T_SendSet& s : defs_->sets) {
     T_SendHeader& h = s.h;
-    if (!mine(h)) continue;
-    if ((h.trigger == trDataTransfer && dataTransfer) || (typeFits(h) && caFits(h))) h.state = rsSendNow;
+    if (started(h) || (mine(h) && typeFits(h) && caFits(h))) h.state = rsSendNow;
   }
   const bool ownAddress = st_.av.files.paramRec.options[8] != 0;
   for (int i = 1; i <= kLists; ++i) {
     T_SendHeader& h = list(i).h;
-    if (!mine(h)) continue;
-    if (h.trigger == trDataTransfer && dataTransfer) {
+    if (started(h)) {
       h.state = rsSendNow;
-    } else if (typeFits(h)) {
+    } else if (mine(h) && typeFits(h)) {
       if (!ownAddress) {
         if (caFits(h)) h.state = rsSendNow;
       } else {

@@ -4,6 +4,7 @@
 // definition is due, and builds its telegrams for the send pump of an end.
 #include <QByteArray>
 #include <QString>
+#include <QStringList>
 #include <array>
 #include <cstdint>
 #include <functional>
@@ -40,6 +41,9 @@ class DirectorySource {
   // with; false when there is no directory to send.
   virtual bool Entries(const T_ComVar& end, const T_SendSet& set, std::vector<DirectoryEntry>& out,
                        uint8_t& cause) = 0;
+  // The entries of the last directory received, one line each, as the set
+  // editor lists them for a set of type 126.
+  virtual QStringList LastReceived() const { return {}; }
 };
 
 class Sender : public SendSources {
@@ -90,9 +94,10 @@ class Sender : public SendSources {
   // Loads list i; with `ask` the operator is asked before continuing into
   // the next list, otherwise it continues. Logs text 1681.
   ListLoadOutcome LoadList(int i, const QString& path, bool ask = true);
-  // Saves list i; the operator is asked whether full lists take the
-  // following ones along.
-  bool SaveList(int i, const QString& path, QString* error = nullptr);
+  // Saves list i, or an edited copy of it with its side entries; the
+  // operator is asked whether full lists take the following ones along.
+  bool SaveList(int i, const QString& path, QString* error = nullptr, const T_SendList* edited = nullptr,
+                const RowSides* editedSides = nullptr);
   // Reads the data file of set i (kind 133) from the data directory.
   void ReadDataLines(int i);
   const std::vector<QByteArray>& dataLines(int i) const { return lines_[size_t(i - 1)]; }
@@ -122,6 +127,9 @@ class Sender : public SendSources {
   // --- SendSources ---
   bool BuildSendSet(T_ComVar& end, int nr) override;
   bool DueDefinition(T_ComVar& end) override { return SetsUndListen(end); }
+  // Link-event triggers for what `end` last received: a received type
+  // (every end's definitions unless EmGleichSe), the start of data transfer
+  // (the definitions of `end` only).
   void TriggerPruefen(T_ComVar& end) override;
   void PrepareEnd(T_ComVar& end) override;
 

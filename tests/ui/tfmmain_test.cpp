@@ -30,6 +30,7 @@
 #include "log/FilterDecision.h"
 #include "link/OverviewTexts.h"
 #include "log/LogStore.h"
+#include "send/Sender.h"
 #include "app/MainCommands.h"
 #include "support/Aufzeichner.h"
 #include "support/CaptureBuilder.h"
@@ -160,9 +161,7 @@ TEST(TfmMain, LanguageSwitchRelabelsEverythingWithoutRestart) {
 
 TEST(TfmMain, CommandsNotBuiltYetStayVisibleButDisabled) {
   Umgebung u;
-  QStringList aus = {"miSeTeLoad", "miSeTeSav", "miSeStop"};
-  for (int i = 1; i <= 12; ++i)
-    for (const char* p : {"aSeTe%1", "aSeLi%1", "aPaTe%1", "aPaLi%1"}) aus << QString::fromLatin1(p).arg(i);
+  const QStringList aus = {"miSeTeLoad", "miSeTeSav"};
   for (const QString& name : aus) {
     QAction* a = u.w->findChild<QAction*>(name);
     ASSERT_NE(a, nullptr) << name.toStdString();
@@ -170,9 +169,16 @@ TEST(TfmMain, CommandsNotBuiltYetStayVisibleButDisabled) {
     EXPECT_TRUE(a->isVisible()) << name.toStdString();
     EXPECT_FALSE(a->text().isEmpty()) << name.toStdString();
   }
-  // Sets and lists are numbered with a hexadecimal digit; editors add "...".
-  EXPECT_EQ(u.aktion("aSeTe12")->text(), "C  ");
-  EXPECT_EQ(u.aktion("aPaLi10")->text(), "A  ...");
+  // Sets and lists are numbered with a hexadecimal digit and named; editors add "...".
+  const Sender& sender = u.lauf->sender();
+  EXPECT_EQ(u.aktion("aSeTe12")->text(), "C  " + sender.set(12).h.name.str());
+  EXPECT_FALSE(sender.set(12).h.name.str().isEmpty());
+  EXPECT_EQ(u.aktion("aPaLi10")->text(), "A  " + sender.list(10).h.name.str() + "...");
+  for (int i = 1; i <= 12; ++i)
+    for (const char* p : {"aSeTe%1", "aSeLi%1", "aPaTe%1", "aPaLi%1"})
+      EXPECT_TRUE(u.aktion(qPrintable(QString::fromLatin1(p).arg(i)))->isEnabled()) << p << i;
+  // Stop acts only while a set or list runs.
+  EXPECT_FALSE(u.aktion("miSeStop")->isEnabled());
 
   for (const char* name : {"aLogDel", "miLogOp", "miLogSav", "aTextLoad", "miTxtClr", "miExit", "aGoOnl", "aGoOffl",
                            "aZeit", "aLink", "aFLog", "aFKomp", "aFLogN", "aFByte", "aCsv", "aAusgLog", "aAusgOnl",
