@@ -1,11 +1,15 @@
 #include "app/Kommandozeile.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 
 #include "config/Settings.h"
 #include "config/TextTable.h"
+#include "core/Text.h"
 #include "core/TextIds.h"
+#include "send/SendRecords.h"
+#include "send/SetFile.h"
 
 namespace telebench {
 
@@ -43,6 +47,9 @@ QString KommandozeilenHilfe() {
       "  --es2 ENDPOINT        the same for ES2\n"
       "  --dump LOGFILE        print a log file decoded to standard output and exit\n"
       "  --view N              view for --dump: 3 Logisch (default), 4 Kompakt, 5 LogNeu, 6 ByteSer, 7 Export\n"
+      "  --set N=FILE          load a single-set text file into send telegram set N (1 to 12) for this run\n"
+      "  --list N=FILE         load a list text file into send list N (1 to 12) for this run; more than\n"
+      "                        3000 rows run on into the following lists\n"
       "  --version             print the version and exit\n"
       "  --help                print this help and exit\n");
 }
@@ -88,6 +95,32 @@ KommandoZeile Kommandozeile(const QStringList& args, const T_AllgVar& av,
         k.fehler = QStringLiteral("--view takes 3, 4, 5, 6 or 7");
         return k;
       }
+      continue;
+    }
+    if (a == QStringLiteral("--set") || a == QStringLiteral("--list")) {
+      if (!wert(&v)) return k;
+      const bool set = a == QStringLiteral("--set");
+      const qsizetype eq = v.indexOf(u'=');
+      bool ok = false;
+      const int n = eq > 0 ? v.left(eq).toInt(&ok) : 0;
+      if (!ok || n < 1 || n > 12) {
+        k.fehler = QStringLiteral("%1 %2: N must be a number from 1 to 12 (N=FILE)").arg(a, v);
+        return k;
+      }
+      const QString path = QFileInfo(v.mid(eq + 1)).absoluteFilePath();
+      QFile f(path);
+      if (v.mid(eq + 1).isEmpty() || QFileInfo(path).isDir() || !f.open(QIODevice::ReadOnly)) {
+        k.fehler = QStringLiteral("%1 %2: cannot read %3").arg(a, v, path);
+        return k;
+      }
+      if (set) {
+        T_SendSet probe = DefaultSet(av, n);
+        if (ReadSetText(av, DecodeTextBytes(f.readAll()), probe) != SetLoadResult::Ok) {
+          k.fehler = QStringLiteral("%1 %2: %3 is not a single-set text file").arg(a, v, path);
+          return k;
+        }
+      }
+      (set ? k.sendSets : k.sendLists).emplace_back(n, path);
       continue;
     }
     if (a.startsWith(QStringLiteral("--"))) {

@@ -5,6 +5,8 @@
 #include <QStringList>
 #include <functional>
 #include <optional>
+#include <utility>
+#include <vector>
 
 #include "app/Endpunkt.h"
 #include "core/AllgVar.h"
@@ -26,6 +28,8 @@ struct KommandoZeile {
   std::optional<Endpunkt> es1, es2;
   QString dumpDatei;
   int dumpView = 3;
+  // Send telegram sets and send lists (1..12) loaded from text files for this run.
+  std::vector<std::pair<int, QString>> sendSets, sendLists;
   QString fehler;  // a malformed option: the station does not start (exit code 2)
 
   // Specified arguments

@@ -23,12 +23,14 @@ StationRuntime::StationRuntime(MessageDisplay& anzeige, MsUhr uhr)
       uhr_(std::move(uhr)),
       fileTransfer_(st_),
       endApply_(st_),
-      sources_(fileTransfer_),
+      sender_(st_, [this] { return uhr_.Jetzt(); }),
+      sources_(fileTransfer_, sender_),
       filter_(std::make_unique<StationFilters>(st_.av)) {
   st_.display = &anzeige_;
   st_.receive = &linkReceive_;
   st_.sources = &sources_;
   st_.connection = this;
+  sender_.fileTransfer = &fileTransfer_;
   timer_.setTimerType(Qt::PreciseTimer);
   timer_.setInterval(kTickMs);
   connect(&timer_, &QTimer::timeout, this, [this] { Takt(); });
@@ -95,6 +97,8 @@ void StationRuntime::Start(const KommandoZeile& k, bool timer) {
   netz_ = std::make_unique<QtNetz>(st_);
 
   KommandozeileAnwenden(k);
+  // The send definitions start from their defaults, named in the language in force.
+  sender_.ResetDefinitions();
   LogStart(*log_);
 
   // Endpoints of this run override what the log header brought.
@@ -102,6 +106,8 @@ void StationRuntime::Start(const KommandoZeile& k, bool timer) {
   if (k.es2) EndpunktAnwenden(*k.es2, st_.es2.bp, false);
   RebuildAddressFormats(av);
   LokaleAdressen(av);
+  // Sets and lists named on the command line replace what was loaded.
+  SendDefinitionsFromCommandLine(k);
 
   startTick_ = av.Tick + 6;
   startErledigt_ = false;
@@ -197,10 +203,9 @@ void StationRuntime::Takt() {
   T_AllgVar& av = st_.av;
   const uint32_t T = av.Tick;
 
-  // 1. Hourly change of the log file (the minute triggers of the send
-  //    definitions join here when they exist).
-  if (T % 2 == 0 && av.online && LogHourly(av) && LogHourCheck(*log_) && onOnlineDisplay)
-    onOnlineDisplay();
+  // 1. Minute triggers of the send definitions and the hourly change of the
+  //    log file.
+  if (T % 2 == 0 && av.online) MinuteStep();
 
   // 4. Clock re-anchoring and tick measurement.
   if (T % 256 == 0) {
@@ -226,6 +231,24 @@ void StationRuntime::Takt() {
     StartSchritt();
   }
   av.Tick = T + 1;
+}
+
+void StationRuntime::MinuteStep() {
+  // The minute is followed while online, so that a trigger set later fires
+  // at the next change of minute, not at once.
+  const int minute = int((uhr_.Jetzt() / 60000) % 60);
+  if (minute != letzteMinute_) {
+    letzteMinute_ = minute;
+    sender_.MinutenTrigger(minute);
+  }
+  if (LogHourly(st_.av) && LogHourCheck(*log_) && onOnlineDisplay) onOnlineDisplay();
+}
+
+void StationRuntime::SendDefinitionsFromCommandLine(const KommandoZeile& k) {
+  // The files were checked when the command line was read; a list file
+  // longer than one list runs on into the next ones without asking.
+  for (const auto& [n, path] : k.sendSets) sender_.LoadSet(n, path);
+  for (const auto& [n, path] : k.sendLists) sender_.LoadList(n, path, false);
 }
 
 void StationRuntime::Beenden() {

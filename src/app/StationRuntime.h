@@ -16,6 +16,7 @@
 #include "link/EndParameters.h"
 #include "link/LinkReceiveServices.h"
 #include "send/FileTransfer.h"
+#include "send/Sender.h"
 
 namespace telebench {
 
@@ -55,6 +56,8 @@ class StationRuntime : public QObject, private ConnectionServices {
   LogStore& log() { return *log_; }
   // The filters of the station: the log's filters and the views' object test.
   const StationFilters& filters() const { return *filter_; }
+  // The send telegram sets and lists and their sender.
+  Sender& sender() { return sender_; }
   QtNetz* network() { return netz_.get(); }
   // Edited connection parameters on their way into the ends.
   EndParameterApply& endParameters() { return endApply_; }
@@ -80,6 +83,8 @@ class StationRuntime : public QObject, private ConnectionServices {
 
   bool SpracheLaden(int sprache);
   void KommandozeileAnwenden(const KommandoZeile& k);
+  void SendDefinitionsFromCommandLine(const KommandoZeile& k);
+  void MinuteStep();
   void StartSchritt();
   void ChooseObjectTexts(const QString& given);
 
@@ -91,6 +96,7 @@ class StationRuntime : public QObject, private ConnectionServices {
   LinkReceiveServices linkReceive_;
   FileTransferService fileTransfer_;
   EndParameterApply endApply_;
+  Sender sender_;
   StationSources sources_;
   std::unique_ptr<StationFilters> filter_;
   std::unique_ptr<LogStore> log_;

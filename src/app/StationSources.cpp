@@ -1,9 +1,19 @@
 #include "app/StationSources.h"
 
 #include "send/FileTransfer.h"
+#include "send/Sender.h"
 
 namespace telebench {
 
-void StationSources::PrepareEnd(T_ComVar& end) { fileTransfer_.PrepareEnd(end); }
+bool StationSources::BuildSendSet(T_ComVar& end, int nr) { return sender_.BuildSendSet(end, nr); }
+
+bool StationSources::DueDefinition(T_ComVar& end) { return sender_.DueDefinition(end); }
+
+void StationSources::TriggerPruefen(T_ComVar& end) { sender_.TriggerPruefen(end); }
+
+void StationSources::PrepareEnd(T_ComVar& end) {
+  fileTransfer_.PrepareEnd(end);
+  sender_.PrepareEnd(end);
+}
 
 }  // namespace telebench

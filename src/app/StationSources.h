@@ -8,15 +8,22 @@
 namespace telebench {
 
 class FileTransferService;
+class Sender;
 
 class StationSources : public SendSources {
  public:
-  explicit StationSources(FileTransferService& fileTransfer) : fileTransfer_(fileTransfer) {}
+  StationSources(FileTransferService& fileTransfer, Sender& sender) : fileTransfer_(fileTransfer), sender_(sender) {}
+
+  // Send telegram sets and lists.
+  bool BuildSendSet(T_ComVar& end, int nr) override;
+  bool DueDefinition(T_ComVar& end) override;
+  void TriggerPruefen(T_ComVar& end) override;
 
   void PrepareEnd(T_ComVar& end) override;
 
  private:
   FileTransferService& fileTransfer_;
+  Sender& sender_;
 };
 
 }  // namespace telebench

@@ -16,6 +16,9 @@ inline constexpr int kTxtHexMarker = 25;          // character before hexadecima
 inline constexpr int kTxtAddressSeparator = 26;   // between the fields of a structured address
 inline constexpr int kTxtBitChars = 27;           // the characters of a 0 and a 1 bit
 
+inline constexpr int kTxtBitStringChars = 28;     // value and qualifier bit strings: 1..3 a 0 bit, 4 on a 1 bit
+inline constexpr int kTxtNumberMarks = 29;        // 1..2 decimal, 3..4 integer syntax, 5 on: a bit string follows
+
 // ---- line generator: kinds, APCI
 inline constexpr int kTxtKindName = 30;           // + kind `ta` 0..7 (LogNeu link part)
 inline constexpr int kTxtApciI = 38;              // "N(S)=%s N(R)=%s"
@@ -202,6 +205,10 @@ inline constexpr int kTxtFilterIp = 723;
 inline constexpr int kTxtFilterPort = 724;
 inline constexpr int kTxtFilterFrom = 725;
 inline constexpr int kTxtFilterTo = 726;
+inline constexpr int kTxtLabelSelectExecute = 727;  // S/E check list beside QU and QL
+inline constexpr int kTxtLabelCounterSeq = 728;     // sequence number of integrated totals
+inline constexpr int kTxtValueLabelPrefix = 729;    // put before every value label
+inline constexpr int kTxtValueLabelFirst = 730;     // + 0-based position in the type box; empty: the type has no value
 inline constexpr int kTxtFilterSetName = 790;
 inline constexpr int kTxtFilterReset = 792;
 inline constexpr int kTxtFilterDelete = 793;
@@ -211,8 +218,25 @@ inline constexpr int kTxtFilterLoad = 796;
 inline constexpr int kTxtFilterSave = 797;
 inline constexpr int kTxtFilterFileDialog = 798;  // file dialog filter
 inline constexpr int kTxtFilterExtension = 799;   // extension of named filter files
+inline constexpr int kTxtLabelFile = 803;           // file selection of type 120
+inline constexpr int kTxtLabelParamQualifier = 804;  // check list of the parameter qualifier; its hint is that of KPA
+inline constexpr int kTxtCounterQualifier = 806;    // selection box of type 101
+inline constexpr int kTxtHintQl = 815;
+inline constexpr int kTxtLabelElapsed = 818;        // number of types 38 to 40
+inline constexpr int kTxtHintQu = 820;
+inline constexpr int kTxtLabelTime = 822;           // time row of a time tag
+inline constexpr int kTxtLabelDate = 825;           // date row of a time tag
+inline constexpr int kTxtHintCounterSeq = 828;
 inline constexpr int kTxtPort = 841;               // port field of a client or server
 inline constexpr int kTxtMonitorPort = 844;        // port field of the monitor
+inline constexpr int kTxtLabelTriggerPar = 848;     // trigger parameter of triggers 0 to 2
+inline constexpr int kTxtTrigger = 856;             // selection box of the triggers
+inline constexpr int kTxtTriggerMark = 864;         // + trigger 0..4: the trigger in a send or parameter menu item
+inline constexpr int kTxtRefusedOffline = 870;      // a start refused: the station is offline
+inline constexpr int kTxtRefusedNotConnected = 871;  // the sending end is not connected
+inline constexpr int kTxtRefusedLinkTest6 = 873;    // link-test switch 6 is set on the sending end
+inline constexpr int kTxtNoActiveRows = 874;        // a list without active rows
+inline constexpr int kTxtAskNoDataTransfer = 875;   // send although data transfer is not started?
 inline constexpr int kTxtFilterKinds = 880;       // check list of the telegram kinds
 
 // ---- files and object texts
@@ -220,9 +244,18 @@ inline constexpr int kTxtFileMissing = 882;       // "%s" does not exist
 inline constexpr int kTxtStationKeyword = 883;    // object-text keyword: objects keyed by the whole common address
 inline constexpr int kTxtSocketErrorFirst = 885;  // + socket error - 10035 (errors 10035..10071)
 inline constexpr int kTxtLanguageName = 927;      // + language 0..1
+inline constexpr int kTxtLabelTriggerMinute = 934;  // trigger parameter of triggers 3 and 4
+inline constexpr int kTxtValueKindFirst = 936;      // + pick position: value kind and range of a type
 inline constexpr int kTxtPickTypeName = 950;      // + type 128..133: names of the pick-list-only entries
 inline constexpr int kTxtAdmissibleCauses = 1009; // + pick position: the causes admissible with that type
+inline constexpr int kTxtQualityBits4 = 1085;       // check lists of the qualifier kinds: IV NT SB BL
+inline constexpr int kTxtQualityBits5 = 1086;       // IV NT SB BL OV
+inline constexpr int kTxtCounterBits = 1087;        // IV CA CY
+inline constexpr int kTxtProtectionBits = 1088;
+inline constexpr int kTxtSelectExecute = 1089;      // S/E
+inline constexpr int kTxtParamBits = 1090;          // POP LPC
 inline constexpr int kTxtParamFile = 1131;        // parameter file base name; its extension follows
+inline constexpr int kTxtRefusedEndOff = 1135;      // a start refused: the sending end is off
 inline constexpr int kTxtNoEndCanOpen = 1137;
 
 // ---- status panels and hints
@@ -247,6 +280,9 @@ inline constexpr int kTxtSeparator = 1172;        // field separator of the stat
 inline constexpr int kTxtCsvHeader = 1173;
 inline constexpr int kTxtSource = 1175;           // + source code 1..6; alone: internal message
 inline constexpr int kTxtLinkState = 1182;        // + link state `lnk`
+inline constexpr int kTxtListName = 1187;           // default list name and list editor caption, before the list number
+inline constexpr int kTxtSetCaption = 1188;         // set editor caption, before the set number
+inline constexpr int kTxtDefinitionCaption = 1189;  // editor caption, after the number
 inline constexpr int kTxtEndOfLog = 1191;
 inline constexpr int kTxtPanelTexts = 1192;
 inline constexpr int kTxtPanelLog = 1194;
@@ -298,6 +334,8 @@ inline constexpr int kTxtDirection = 1336;        // "%s -> %s"
 inline constexpr int kTxtDirectionServer = 1337;  // "%s <- %s"
 inline constexpr int kTxtMacAddress = 1338;       // six octets
 inline constexpr int kTxtIpLine = 1339;           // IPv4 header fields
+inline constexpr int kTxtSetFileName = 1346;        // proposed single-set file name, before the set number
+inline constexpr int kTxtListFileName = 1347;       // proposed list file name, before the list number
 inline constexpr int kTxtTcpLine = 1350;          // "%s %s window=%s"
 inline constexpr int kTxtTcpAck = 1351;
 inline constexpr int kTxtTcpFlagFirst = 1352;     // + 2 flag + set: FIN .. URG, clear and set
@@ -322,6 +360,7 @@ inline constexpr int kTxtDumpNotALog = 1405;         // "%s" is not a log file (
 inline constexpr int kTxtMenuFile = 1410;         // + item of the File menu
 
 // ---- object texts
+inline constexpr int kTxtSetFileExt = 1427;         // extension of single-set files
 inline constexpr int kTxtControlLine = 1429;       // before the line number of a refused command line
 inline constexpr int kTxtObjectTextExt = 1430;
 inline constexpr int kTxtObjectTextFile = 1431;   // default object-text file name
@@ -329,6 +368,11 @@ inline constexpr int kTxtObjectTextErrors = 1432;
 inline constexpr int kTxtObjectTextErrorLines = 1433;
 
 // ---- LogNeu
+inline constexpr int kTxtListLoadTitle = 1435;
+inline constexpr int kTxtListSaveTitle = 1436;
+inline constexpr int kTxtSetFileFilter = 1437;      // file dialog filter of single-set and list files
+inline constexpr int kTxtSetLoadTitle = 1438;
+inline constexpr int kTxtSetSaveTitle = 1439;
 inline constexpr int kTxtResponseTable = 1442;     // logged before kTxtControlLoaded
 inline constexpr int kTxtSuTimeTags = 1444;        // check box chbSZt
 inline constexpr int kTxtDuplex = 1445;            // check box chbDuplex
@@ -359,7 +403,11 @@ inline constexpr int kTxtTableColoursBackground = 1512;
 
 inline constexpr int kTxtObjectTextUnreadable = 1519;  // "%s"
 inline constexpr int kTxtBindFailed = 1579;       // binding a client to its local address failed
+inline constexpr int kTxtTimeTag1Time = 1594;       // type 127: start time; + 1 start date, + 2 end time, + 3 end date
 inline constexpr int kTxtFilterDeleteQuestion = 1633;  // "%s": the filter set
+inline constexpr int kTxtAskContinueList = 1679;    // load: continue from list %d into list %d?
+inline constexpr int kTxtAskAppendList = 1680;      // save: list %d is full, append list %d?
+inline constexpr int kTxtListLoaded = 1681;         // log: lists %s loaded, objects %s
 inline constexpr int kTxtNewLogEvery = 1686;       // check box chbLog
 inline constexpr int kTxtLogHours = 1687;          // hours field and its unit
 inline constexpr int kTxtLogNameDate = 1689;       // check box chbMitDatum
@@ -383,6 +431,34 @@ inline constexpr int kTxtDataDirNotFirst = 1726;
 inline constexpr int kTxtDirNotWritable1 = 1727;  // 1727 dir 1728 line break 1729
 inline constexpr int kTxtDirNotWritable2 = 1728;
 inline constexpr int kTxtDirNotWritable3 = 1729;
+inline constexpr int kTxtDoublePointValueFirst = 1731;  // + value 0..3: name of a double-point value
+inline constexpr int kTxtSinglePointValueFirst = 1732;  // + value 0..1: name of a single-point value
+inline constexpr int kTxtRegulatingStepValueFirst = 1735;  // + value 0..3: name of a regulating-step value
+
+// ---- send definition editors (each label n carries its hint n + 1)
+inline constexpr int kTxtLabelSetName = 1860;       // editor fields, each with its hint: name
+inline constexpr int kTxtLabelTelegrams = 1862;     // telegrams per start
+inline constexpr int kTxtLabelPasses = 1864;        // passes per start
+inline constexpr int kTxtLabelObjectsPerPass = 1866;
+inline constexpr int kTxtLabelWait = 1868;          // wait time in milliseconds
+inline constexpr int kTxtLabelSendEnd = 1870;       // sending end 0..2
+inline constexpr int kTxtLabelSendType = 1872;      // type identification (F12: pick list)
+inline constexpr int kTxtLabelSendCause = 1874;     // cause of transmission
+inline constexpr int kTxtLabelSendOriginator = 1876;
+inline constexpr int kTxtLabelSendCa = 1878;        // common address
+inline constexpr int kTxtLabelSendOa = 1880;        // information object address
+inline constexpr int kTxtLabelRawBytes = 1882;      // raw bytes in hexadecimal (types 131, 132)
+inline constexpr int kTxtLabelDataFile = 1884;      // data file (type 133)
+inline constexpr int kTxtLabelDirectory = 1886;     // the last received directory (type 126)
+inline constexpr int kTxtTestNeg = 1887;            // check list: T and P/N bits of the cause
+inline constexpr int kTxtTimeFlags1 = 1888;         // check list: IV, SB of a time tag
+inline constexpr int kTxtTimeFlags2 = 1889;         // check list: SU, WT of a time tag
+inline constexpr int kTxtTransient = 1890;          // check box of a transient step position
+inline constexpr int kTxtButtonSend = 1891;
+inline constexpr int kTxtSetEditorMenu = 1892;      // pop-up of the set editor: Load, Save
+inline constexpr int kTxtListEditorMenu = 1893;     // pop-up of the list editor: Cut, Copy, Paste, Load, Save
+inline constexpr int kTxtListColumns = 1894;        // titles of the object table's columns 0..8
+inline constexpr int kTxtListCounts = 1895;         // "%s active rows, highest %s"
 inline constexpr int kTxtCannotSave = 1960;       // lead of a save error message
 
 }  // namespace telebench

@@ -96,6 +96,41 @@ TEST(Kommandozeile, MalformedOptionsAreRefused) {
   }
 }
 
+TEST(Kommandozeile, SendSetsAndListsFromFiles) {
+  QTemporaryDir dir;
+  const QString d = dir.path() + u'/';
+  const T_AllgVar av = Texte(d);
+  auto write = [&](const QString& name, const QByteArray& text) {
+    QFile f(d + name);
+    EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(text);
+  };
+  write("one.set", "Set;0;0;1;2;0;0;0;0;30;3;0;1;2;1;0;\r\n0;0;0;0;0;0;0;;0;0;0;0;\r\n0;\r\n");
+  write("rows.txt", "1;1;1;30;3;0;1;0;\r\n");
+  write("short.set", "only one line\r\n");
+
+  const KommandoZeile k =
+      Kommandozeile({"--set", "12=" + d + "one.set", "--list", "1=" + d + "rows.txt", "--set", "3=" + d + "one.set"}, av,
+                    kSchreibbar);
+  EXPECT_TRUE(k.fehler.isEmpty()) << k.fehler.toStdString();
+  ASSERT_EQ(k.sendSets.size(), 2u);
+  EXPECT_EQ(k.sendSets[0], std::make_pair(12, d + "one.set"));
+  EXPECT_EQ(k.sendSets[1].first, 3);
+  ASSERT_EQ(k.sendLists.size(), 1u);
+  EXPECT_EQ(k.sendLists[0], std::make_pair(1, d + "rows.txt"));
+
+  // Each of these stops the station before it starts, with a clear reason.
+  for (const QStringList& args :
+       {QStringList{"--set", "0=" + d + "one.set"}, QStringList{"--set", "13=" + d + "one.set"},
+        QStringList{"--list", "x=" + d + "rows.txt"}, QStringList{"--list", d + "rows.txt"},
+        QStringList{"--set", "1=" + d + "missing.set"}, QStringList{"--list", "2=" + d},
+        QStringList{"--set", "1=" + d + "short.set"}, QStringList{"--list", "2="}, QStringList{"--set"}}) {
+    const QString why = Kommandozeile(args, av, kSchreibbar).fehler;
+    EXPECT_FALSE(why.isEmpty()) << args.join(' ').toStdString();
+    EXPECT_TRUE(why.contains(args[0])) << why.toStdString();
+  }
+}
+
 TEST(Endpunkte, ApplyToTheEndParameters) {
   T_BetriebsPar bp = BetriebsParDefault();
   QString warum;

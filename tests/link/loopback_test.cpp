@@ -13,88 +13,21 @@
 
 #include "LinkFixture.h"
 #include "link/QtSockets.h"
+#include "support/LoopbackStation.h"
 
 namespace telebench {
 
 namespace {
 
-QCoreApplication* App() {
-  static int argc = 1;
-  static char name[] = "test_link";
-  static char* argv[] = {name, nullptr};
-  if (!QCoreApplication::instance()) new QCoreApplication(argc, argv);
-  return QCoreApplication::instance();
-}
-
-// Logs with the tick at which each record arrived.
-class TickLog : public AufzeichnungsLog {
- public:
-  const T_AllgVar* av = nullptr;
-  std::vector<uint32_t> ticks;
-  void LogAppend(T_Telegramm& te) override {
-    AufzeichnungsLog::LogAppend(te);
-    ticks.push_back(av->Tick);
-  }
-};
-
-quint16 FreierPort() {
-  QTcpServer s;
-  s.listen(QHostAddress::LocalHost, 0);
-  return s.serverPort();
-}
-
-class Loopback : public ::testing::Test {
+class Loopback : public LoopbackStation {
  protected:
-  Station st;
-  TickLog log;
-  LinkReceiveServices dienste;
   IQuelle quelle;
-  std::unique_ptr<QtNetz> netz;
 
   void SetUp() override {
-    App();
-    log.av = &st.av;
-    st.log = &log;
-    st.receive = &dienste;
-    st.sources = &quelle;
-    st.av.Tick = 1000;
-    st.av.msjetick = 50;
-    st.av.ips = {QStringLiteral("127.0.0.1")};
     TestTexte(st.av);
-    netz = std::make_unique<QtNetz>(st);
-  }
-  void TearDown() override {
-    if (st.av.online) OnlineSetzen(st, false);
-    Warten([] { return false; }, 20);
-    netz.reset();
+    Wire(&quelle);
   }
 
-  // Runs the event loop until cond holds or ms have passed.
-  static bool Warten(const std::function<bool()>& cond, int ms = 3000) {
-    QDeadlineTimer frist(ms);
-    while (!cond()) {
-      if (frist.hasExpired()) return false;
-      QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 5);
-    }
-    return true;
-  }
-  // One tick after about a millisecond of socket events.
-  void Takt() {
-    QEventLoop schleife;
-    QTimer::singleShot(1, &schleife, &QEventLoop::quit);
-    schleife.exec();
-    MainTickEnd(st.es1);
-    MainTickEnd(st.es2);
-    ++st.av.Tick;
-  }
-  // Ticks until cond holds, at most n ticks.
-  bool TaktBis(const std::function<bool()>& cond, int n) {
-    for (int i = 0; i < n; ++i) {
-      if (cond()) return true;
-      Takt();
-    }
-    return cond();
-  }
   // Reads exactly n bytes from a peer socket, running the event loop.
   static QByteArray Lies(QTcpSocket& s, int n, int ms = 3000) {
     Warten([&] { return s.bytesAvailable() >= n; }, ms);
@@ -118,21 +51,10 @@ class Loopback : public ::testing::Test {
     }
     return -1;
   }
-  void Client(T_ComVar& e, quint16 port) {
-    e.bp.fkt = fktClient;
-    e.bp.ipstr.set(QStringLiteral("127.0.0.1"));
-    e.bp.ipa.addr = kIp127;
-    e.bp.ipa.port = port;
-  }
-  void Server(T_ComVar& e, quint16 port, uint32_t erlaubt = 0) {
-    e.bp.fkt = fktServer;
-    e.bp.ipa.addr = erlaubt;
-    e.bp.ipa.port = port;
-  }
 };
 
 TEST_F(Loopback, Es1ServerAndEs2ClientRunTheLinkWithEachOther) {
-  const quint16 port = FreierPort();
+  const quint16 port = FreeLoopbackPort();
   Server(st.es1, port);
   st.es1.bp.t3 = 2;
   st.es1.bp.t2 = 1;
@@ -216,7 +138,7 @@ TEST_F(Loopback, ScriptedServerPeerGetsExactRepliesThenDropsAndTheClientReconnec
 }
 
 TEST_F(Loopback, GoingOfflineSendsThePendingSFrameBeforeTheConnectionCloses) {
-  const quint16 port = FreierPort();
+  const quint16 port = FreeLoopbackPort();
   Server(st.es1, port);
   st.es2.bp.fkt = fktAus;
   OnlineSetzen(st, true);
@@ -234,7 +156,7 @@ TEST_F(Loopback, GoingOfflineSendsThePendingSFrameBeforeTheConnectionCloses) {
 }
 
 TEST_F(Loopback, ServerListensAgainAfterItsPeerLeft) {
-  const quint16 port = FreierPort();
+  const quint16 port = FreeLoopbackPort();
   Server(st.es1, port);
   st.es2.bp.fkt = fktAus;
   OnlineSetzen(st, true);
@@ -251,11 +173,11 @@ TEST_F(Loopback, ServerListensAgainAfterItsPeerLeft) {
   QTcpSocket p2;
   p2.connectToHost(QHostAddress::LocalHost, port);
   ASSERT_TRUE(Warten([&] { return st.es1.connected; }));
-  EXPECT_EQ(netz->server.Verbindungen(), 1);
+  EXPECT_EQ(network->server.Verbindungen(), 1);
 }
 
 TEST_F(Loopback, PeersOfOtherAddressesAndSecondPeersAreRefused) {
-  const quint16 port = FreierPort();
+  const quint16 port = FreeLoopbackPort();
   Server(st.es1, port, 0x0A00000A);  // only 10.0.0.10
   st.es2.bp.fkt = fktAus;
   OnlineSetzen(st, true);
@@ -280,9 +202,9 @@ TEST_F(Loopback, PeersOfOtherAddressesAndSecondPeersAreRefused) {
 
 TEST_F(Loopback, EachServerEndSendsOnTheConnectionItAcceptedEvenWithEqualRemotePorts) {
   // Two peers from different loopback addresses with the same source port.
-  const quint16 port = FreierPort();
+  const quint16 port = FreeLoopbackPort();
   QTcpSocket p1, p2;
-  const quint16 quelle = FreierPort();
+  const quint16 quelle = FreeLoopbackPort();
   if (!p1.bind(QHostAddress(QStringLiteral("127.0.0.1")), quelle) ||
       !p2.bind(QHostAddress(QStringLiteral("127.0.0.2")), quelle))
     GTEST_SKIP() << "no second loopback address to bind";
@@ -310,7 +232,7 @@ TEST_F(Loopback, OwnAddressesIncludeLoopback) {
 }
 
 TEST_F(Loopback, T0ExpiryWithoutAPeerTakesTheStationOffline) {
-  Client(st.es1, FreierPort());  // nobody listens there
+  Client(st.es1, FreeLoopbackPort());  // nobody listens there
   st.es1.bp.t0 = 1;
   st.es2.bp.fkt = fktAus;
   OnlineSetzen(st, true);
