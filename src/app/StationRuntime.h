@@ -16,6 +16,8 @@
 #include "link/EndParameters.h"
 #include "link/LinkReceiveServices.h"
 #include "send/FileTransfer.h"
+#include "send/ControlFiles.h"
+#include "send/DefinitionFile.h"
 #include "send/Sender.h"
 
 namespace telebench {
@@ -53,11 +55,15 @@ class StationRuntime : public QObject, private ConnectionServices {
   bool MoveDataDir(const QString& dir);
 
   Station& station() { return st_; }
+  const Station& station() const { return st_; }
   LogStore& log() { return *log_; }
   // The filters of the station: the log's filters and the views' object test.
   const StationFilters& filters() const { return *filter_; }
   // The send telegram sets and lists and their sender.
   Sender& sender() { return sender_; }
+  // The send-definition file and the control files.
+  DefinitionFile& definitionFile() { return defFile_; }
+  ControlFiles& controlFiles() { return control_; }
   QtNetz* network() { return netz_.get(); }
   // Edited connection parameters on their way into the ends.
   EndParameterApply& endParameters() { return endApply_; }
@@ -97,6 +103,8 @@ class StationRuntime : public QObject, private ConnectionServices {
   FileTransferService fileTransfer_;
   EndParameterApply endApply_;
   Sender sender_;
+  DefinitionFile defFile_;
+  ControlFiles control_;
   StationSources sources_;
   std::unique_ptr<StationFilters> filter_;
   std::unique_ptr<LogStore> log_;

@@ -138,6 +138,9 @@ class TfmMain : public QMainWindow {
   void Colours(int which);
   void ShowVersion();
   void ShowObjectTexts();
+  void LoadDefinitions();
+  void SaveDefinitions();
+  void DefinitionsChanged();
   void LinkTest(int endNumber);
   void EndParameters(int endNumber);
   void GeneralParameters();
