@@ -23,7 +23,7 @@ chroot "$root" /bin/sh -ec "
   mkdir -p /tmp/home /tmp/rt /tmp/data && chmod 700 /tmp/rt
   telebench --headless /tmp/data offline & pid=\$!
   sleep 2; kill -TERM \$pid; wait \$pid
-  test -f /tmp/data/Telebench.log
-  telebench --dump /tmp/data/Telebench.log | head -3
+  test -f /tmp/data/Telebench.lg4
+  telebench --dump /tmp/data/Telebench.lg4 | head -3
   echo 'installed and ran in the chroot'
 "

@@ -35,7 +35,7 @@ wait "$pid" || rc=$?
 if [ "$rc" != 0 ]; then
   echo "headless run ended with $rc:"; cat "$work/stderr"; exit 1
 fi
-log="$work/data/Telebench.log"
+log="$work/data/Telebench.lg4"
 [ -f "$log" ] || { echo "no log written in the data directory"; ls -la "$work/data"; exit 1; }
 "$prefix/bin/telebench" --dump "$log" >"$work/dump" || { echo "--dump failed"; exit 1; }
 [ -s "$work/dump" ] || { echo "--dump printed nothing"; exit 1; }

@@ -10,5 +10,8 @@ apt-get install -y -qq --no-install-recommends \
   libqt6printsupport6 libqt6test6 libgl-dev \
   libgtest-dev libgmock-dev libbenchmark-dev \
   clang libclang-rt-14-dev \
+  qt6-translations-l10n \
   libpcap-dev tshark \
-  fonts-liberation2 xvfb xauth imagemagick >/dev/null
+  fonts-liberation2 xvfb xauth imagemagick xdotool >/dev/null
+# The scripted IEC 104 peers of scripts/screenshot-tables.sh.
+apt-get install -y -qq --no-install-recommends python3 >/dev/null

@@ -12,9 +12,12 @@
 #include "link/Apci.h"
 #include "link/QtSockets.h"
 #include "link/Verbindung.h"
+#include "log/ConnectionStats.h"
 #include "log/FilterDecision.h"
+#include "log/ImageStatsFeed.h"
 #include "log/LogCommands.h"
 #include "log/LogStore.h"
+#include "log/ProcessImage.h"
 
 namespace telebench {
 
@@ -27,11 +30,17 @@ StationRuntime::StationRuntime(MessageDisplay& anzeige, MsUhr uhr)
       defFile_(st_, sender_),
       control_(st_, sender_),
       sources_(fileTransfer_, sender_),
-      filter_(std::make_unique<StationFilters>(st_.av)) {
+      monitor_(st_),
+      captureFiles_(st_),
+      filter_(std::make_unique<StationFilters>(st_.av)),
+      image_(std::make_unique<ProcessImage>(st_)),
+      stats_(std::make_unique<ConnectionStats>(st_)),
+      tables_(std::make_unique<ImageStatsFeed>(st_, *image_, *stats_)) {
   st_.display = &anzeige_;
   st_.receive = &linkReceive_;
   st_.sources = &sources_;
   st_.connection = this;
+  st_.capture = &monitor_;
   sender_.fileTransfer = &fileTransfer_;
   timer_.setTimerType(Qt::PreciseTimer);
   timer_.setInterval(kTickMs);
@@ -84,6 +93,8 @@ void StationRuntime::Start(const KommandoZeile& k, bool timer) {
 
   log_ = std::make_unique<LogStore>(st_, [this] { return uhr_.Jetzt(); });
   log_->SetFilter(filter_.get());
+  log_->SetCaptureImport(&captureFiles_);
+  log_->SetConsumer(tables_.get());
   filter_->SetLog(log_.get());
   // Every open brings the settings of the log's header: filters and address
   // structures are prepared from them.
@@ -92,6 +103,7 @@ void StationRuntime::Start(const KommandoZeile& k, bool timer) {
     FilterPrepare(a.log.afi, a);
     FilterPrepare(a.log.lfi, a);
     RebuildAddressFormats(a);
+    Es2OffWhileMonitoring(st_);
   });
   st_.log = log_.get();
 
@@ -108,8 +120,18 @@ void StationRuntime::Start(const KommandoZeile& k, bool timer) {
   if (!k.defDatei.isEmpty() && !k.logFest && SameFile(av.files.dtSeTeLi, k.defDatei)) defFile_.Load(k.defDatei);
 
   // Endpoints of this run override what the log header brought.
-  if (k.es1) EndpunktAnwenden(*k.es1, st_.es1.bp);
+  if (k.es1) {
+    Endpunkt e1 = *k.es1;
+    if (e1.fkt == fktMonitor && e1.anr < 0) {
+      KommandoZeile resolved;
+      resolved.es1 = e1;
+      if (const QString why = ResolveEndpoints(resolved); !why.isEmpty()) anzeige_.ShowMsg(why, MsgKind::Warning);
+      e1 = *resolved.es1;
+    }
+    EndpunktAnwenden(e1, st_.es1.bp);
+  }
   if (k.es2) EndpunktAnwenden(*k.es2, st_.es2.bp, false);
+  Es2OffWhileMonitoring(st_);
   RebuildAddressFormats(av);
   LokaleAdressen(av);
   // Sets and lists named on the command line replace what was loaded.
@@ -121,9 +143,20 @@ void StationRuntime::Start(const KommandoZeile& k, bool timer) {
   if (timer) timer_.start();
 }
 
+QString StationRuntime::ResolveEndpoints(KommandoZeile& k) {
+  if (!k.es1 || k.es1->fkt != fktMonitor) return {};
+  const std::vector<CaptureAdapter>& list = monitor_.Adapters(true);
+  k.es1->anr = AdapterIndex(list, k.es1->adapter);
+  if (k.es1->anr >= 0) return {};
+  const QStringList names = AdapterTexts(list);
+  return QStringLiteral("--es1: no capture adapter \"%1\"; there are: %2")
+      .arg(k.es1->adapter, names.isEmpty() ? st_.av.GetText(kTxtNoAdapter) : names.join(QStringLiteral(", ")));
+}
+
 void StationRuntime::KommandozeileAnwenden(const KommandoZeile& k) {
   T_AllgVar& av = st_.av;
   for (const KommandoMeldung& m : k.meldungen) anzeige_.ShowMsg(m.text, m.art);
+  captureFiles_.SetPort(k.capturePort);
 
   if (!k.datenVerzeichnis.isEmpty()) {
     // The live log moves with the data directory: to the one its memory file
@@ -146,6 +179,11 @@ void StationRuntime::KommandozeileAnwenden(const KommandoZeile& k) {
   if (!k.logDatei.isEmpty()) {
     av.log.dtlog = k.logDatei;
     if (k.logFest) av.log.dtStartLog = k.logDatei;
+  }
+  // A capture file is opened as the log decoded from it.
+  if (!k.captureDatei.isEmpty()) {
+    if (const QString decoded = captureFiles_.DecodeCapture(k.captureDatei); !decoded.isEmpty())
+      av.log.dtlog = decoded;
   }
   // The send definitions load the file named here (or the remembered one).
   if (!k.defDatei.isEmpty()) av.files.dtSeTeLi = k.defDatei;
@@ -204,6 +242,7 @@ bool StationRuntime::MoveDataDir(const QString& dir) {
 
 void StationRuntime::StartSchritt() {
   T_AllgVar& av = st_.av;
+  if (onOpenTables) onOpenTables();
   OnlineSetzen(st_, av.files.paramRec.flag(kFlagOnline) != 0);
   if (QFileInfo::exists(av.addresses.dtOaTxt)) LoadObjectTexts(st_, av.addresses.dtOaTxt);
   if (onRedraw) onRedraw();
@@ -220,6 +259,11 @@ void StationRuntime::Takt() {
 
   // 2. The control files, every 16th tick while their option is on.
   control_.Tick();
+
+  // 3. The process image and statistics: what they asked to log meanwhile,
+  //    then their windows.
+  tables_->LogPending();
+  if (T % 32 == 0 && onTablesTick) onTablesTick();
 
   // 4. Clock re-anchoring and tick measurement.
   if (T % 256 == 0) {

@@ -7,6 +7,7 @@
 #include <functional>
 #include <memory>
 
+#include "app/CaptureImport.h"
 #include "app/Instanz.h"
 #include "app/Kommandozeile.h"
 #include "app/StationSources.h"
@@ -15,6 +16,7 @@
 #include "core/LinkServices.h"
 #include "link/EndParameters.h"
 #include "link/LinkReceiveServices.h"
+#include "link/Monitor.h"
 #include "send/FileTransfer.h"
 #include "send/ControlFiles.h"
 #include "send/DefinitionFile.h"
@@ -22,7 +24,10 @@
 
 namespace telebench {
 
+class ConnectionStats;
+class ImageStatsFeed;
 class LogStore;
+class ProcessImage;
 class QtNetz;
 class StationFilters;
 
@@ -41,6 +46,9 @@ class StationRuntime : public QObject, private ConnectionServices {
   // The first steps of UnitStart alone (program directory, German table, the
   // locale's language), for work that runs beside other instances (--dump).
   int LoadTexts(const QString& programmVerzeichnis);
+  // Finds the capture adapter a monitor endpoint names (--es1 monitor:ADAPTER)
+  // in the adapter list. Returns what is wrong, empty when all is well.
+  QString ResolveEndpoints(KommandoZeile& k);
   // Wires the ends, reads the command line, opens the log, starts the tick
   // (with `timer` false the caller ticks by hand, as tests do).
   void Start(const KommandoZeile& k, bool timer = true);
@@ -65,6 +73,14 @@ class StationRuntime : public QObject, private ConnectionServices {
   DefinitionFile& definitionFile() { return defFile_; }
   ControlFiles& controlFiles() { return control_; }
   QtNetz* network() { return netz_.get(); }
+  // The monitor function's capture; its Adapters() are what a monitor end can choose.
+  Monitor& monitor() { return monitor_; }
+  // Capture files opened as logs, and the port they are read with.
+  CaptureFiles& captureFiles() { return captureFiles_; }
+  // The process image and the connection statistics, fed by the log.
+  ProcessImage& image() { return *image_; }
+  ConnectionStats& stats() { return *stats_; }
+  ImageStatsFeed& tables() { return *tables_; }
   // Edited connection parameters on their way into the ends.
   EndParameterApply& endParameters() { return endApply_; }
   const Instanz& instanz() const { return instanz_; }
@@ -77,6 +93,8 @@ class StationRuntime : public QObject, private ConnectionServices {
   std::function<void()> onOnlineDisplay;         // switch to the online display
   std::function<void()> onRedraw;               // redraw the log view
   std::function<void()> onTick;               // per tick: counters and live view
+  std::function<void()> onTablesTick;         // every 32 ticks: the process image and statistics windows
+  std::function<void()> onOpenTables;         // start-up step: the remembered table windows
   std::function<void()> onSettingsReloaded;   // another data directory: relabel and redraw everything
 
  private:
@@ -106,7 +124,12 @@ class StationRuntime : public QObject, private ConnectionServices {
   DefinitionFile defFile_;
   ControlFiles control_;
   StationSources sources_;
+  Monitor monitor_;
+  CaptureFiles captureFiles_;
   std::unique_ptr<StationFilters> filter_;
+  std::unique_ptr<ProcessImage> image_;
+  std::unique_ptr<ConnectionStats> stats_;
+  std::unique_ptr<ImageStatsFeed> tables_;
   std::unique_ptr<LogStore> log_;
   std::unique_ptr<QtNetz> netz_;
   QTimer timer_;

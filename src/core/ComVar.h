@@ -95,7 +95,8 @@ struct T_VarSenden {
 };
 
 // Link state values (`lnk`).
-enum LinkZustand : uint8_t { lnkVorbereitet = 0, lnkOffen = 1, lnkVerbunden = 2, lnkMonitor = 4 };
+// lnkWiederholt: a client whose connection failed or broke, trying again.
+enum LinkZustand : uint8_t { lnkVorbereitet = 0, lnkOffen = 1, lnkVerbunden = 2, lnkWiederholt = 3, lnkMonitor = 4 };
 
 struct T_ComVar {
   Station* st = nullptr;      // the station this end belongs to

@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "core/ShortString.h"
 #include "core/Station.h"
 
 namespace telebench {
@@ -21,13 +22,19 @@ void Loggen(Station* st, T_Telegramm& te) {
 void PutS32(T_Telegramm& te, int at, int32_t v) { std::memcpy(te.b + at, &v, 4); }
 }  // namespace
 
-T_Telegramm BaueEreignis(const T_ComVar& end, uint8_t code, uint32_t wert) {
+T_Telegramm BaueEreignis(const T_ComVar& end, uint8_t code, uint32_t wert, const QString& text) {
   T_Telegramm te = Leer();
   te.stat = code;
   te.lg = 8;
   te.fnr = wert;
   te.port = end.rport;
   te.ek = end.se.snr;
+  if (!text.isEmpty()) {
+    const QByteArray b = ToCp1252(text).left(kEreignisTextMax);
+    te.b[kEreignisText] = uint8_t(b.size());
+    std::memcpy(te.b + kEreignisText + 1, b.constData(), size_t(b.size()));
+    te.lg = int16_t(kEreignisText + 1 + b.size());
+  }
   return te;
 }
 
@@ -40,8 +47,8 @@ T_Telegramm BaueText(const QString& text, uint8_t stufe, uint8_t ek) {
   return te;
 }
 
-void MeldeEreignis(T_ComVar& end, uint8_t code, uint32_t wert) {
-  T_Telegramm te = BaueEreignis(end, code, wert);
+void MeldeEreignis(T_ComVar& end, uint8_t code, uint32_t wert, const QString& text) {
+  T_Telegramm te = BaueEreignis(end, code, wert, text);
   Loggen(end.st, te);
 }
 

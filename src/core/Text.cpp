@@ -43,4 +43,18 @@ QString FormatText(const QString& format, const QStringList& args) {
   return out;
 }
 
+ColumnTitle ReadColumnTitle(const QString& text) {
+  ColumnTitle t;
+  const qsizetype comma = text.indexOf(u',');
+  bool ok = false;
+  const int w = comma > 0 ? text.left(comma).trimmed().toInt(&ok) : 0;
+  if (ok && w >= 0) {
+    t.width = w;
+    t.caption = text.mid(comma + 1);
+  } else {
+    t.caption = text;
+  }
+  return t;
+}
+
 }  // namespace telebench

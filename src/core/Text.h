@@ -15,4 +15,12 @@ QString DecodeTextBytes(const QByteArray& raw);
 // Texts from the language file never reach a printf-style function.
 QString FormatText(const QString& format, const QStringList& args);
 
+// A column title text "width,caption". A text without a leading number
+// gives width 0 and the whole text as caption.
+struct ColumnTitle {
+  int width = 0;
+  QString caption;
+};
+ColumnTitle ReadColumnTitle(const QString& text);
+
 }  // namespace telebench

@@ -28,6 +28,7 @@ inline constexpr int kTxtUFunctionFirst = 41;     // + bit 0..5: STARTDT act .. 
 
 // ---- ASDU catalogue
 inline constexpr int kTxtTypeName = 70;           // + type 1..127; alone: "Type " before a number
+inline constexpr int kTxtTypeNamePrivate = 198;  // type name of every type above 128 (process image)
 inline constexpr int kTxtTestBit = 199;           // before a cause with the T bit
 inline constexpr int kTxtPnBit = 201;             // before a cause with the P/N bit
 inline constexpr int kTxtCauseName = 202;         // + cause 0..63
@@ -161,11 +162,15 @@ inline constexpr int kTxtCaptureFailed = 611;     // format: adapter, the captur
 inline constexpr int kTxtCapturePrivilege = 612;  // how to let a user capture (setcap)
 inline constexpr int kTxtApduLength = 613;
 inline constexpr int kTxtCaptureDrops = 614;      // format: frames the kernel dropped
+inline constexpr int kTxtCaptureUnreadable = 615;  // format: capture file, the capture library's reason
 inline constexpr int kTxtMonitorAddresses = 616;   // address field of the monitor
+inline constexpr int kTxtWriteCapture = 618;      // File command and dialog title: the log as a capture file
 inline constexpr int kTxtNoAdapter = 619;         // no capture adapter
+inline constexpr int kTxtCaptureFileDialog = 620;  // filter of the capture file dialog
 inline constexpr int kTxtMonitorNeedsAdapter = 621; // followed by kTxtNoAdapter
 inline constexpr int kTxtCaptureStarted = 622;    // followed by the adapter's name
 inline constexpr int kTxtCaptureStopped = 623;    // followed by the adapter's name
+inline constexpr int kTxtOpenLogFileDialog = 624;  // filter of the open-log dialog: logs and capture files
 inline constexpr int kTxtColumnMonitored = 625;   // overview column 6 while ES1 monitors
 inline constexpr int kTxtColumnPeer = 626;        // overview column 6 otherwise
 inline constexpr int kTxtCaStructure = 627;        // field widths of the common address
@@ -256,6 +261,7 @@ inline constexpr int kTxtSelectExecute = 1089;      // S/E
 inline constexpr int kTxtParamBits = 1090;          // POP LPC
 inline constexpr int kTxtParamFile = 1131;        // parameter file base name; its extension follows
 inline constexpr int kTxtRefusedEndOff = 1135;      // a start refused: the sending end is off
+inline constexpr int kTxtClipboardFull = 1136;    // output to the clipboard stopped at its limit
 inline constexpr int kTxtNoEndCanOpen = 1137;
 
 // ---- status panels and hints
@@ -276,6 +282,7 @@ inline constexpr int kTxtPickCaption = 1165;      // + mode (1 types, 2 causes)
 inline constexpr int kTxtPickObjects = 1168;      // after the count of object texts
 inline constexpr int kTxtPickStations = 1169;     // after the count of station texts
 inline constexpr int kTxtEndOfOutput = 1170;
+inline constexpr int kTxtOutputCancelled = 1171;
 inline constexpr int kTxtSeparator = 1172;        // field separator of the station's text files
 inline constexpr int kTxtCsvHeader = 1173;
 inline constexpr int kTxtSource = 1175;           // + source code 1..6; alone: internal message
@@ -283,6 +290,7 @@ inline constexpr int kTxtLinkState = 1182;        // + link state `lnk`
 inline constexpr int kTxtListName = 1187;           // default list name and list editor caption, before the list number
 inline constexpr int kTxtSetCaption = 1188;         // set editor caption, before the set number
 inline constexpr int kTxtDefinitionCaption = 1189;  // editor caption, after the number
+inline constexpr int kTxtOutputRunning = 1190;   // hint while an output runs
 inline constexpr int kTxtEndOfLog = 1191;
 inline constexpr int kTxtPanelTexts = 1192;
 inline constexpr int kTxtPanelLog = 1194;
@@ -317,12 +325,22 @@ inline constexpr int kTxtRowEs1 = 1280;
 inline constexpr int kTxtRowEs2 = 1281;
 inline constexpr int kTxtOverviewColumnFirst = 1282;  // + column 0..8: "width,caption"
 
-// ---- captured frames
+// ---- print and export
 inline constexpr int kTxtLinkTestNote = 1293;
 inline constexpr int kTxtLinkTestClose = 1294;
 inline constexpr int kTxtLinkTestTitle = 1295;     // followed by the end digit
 inline constexpr int kTxtLinkTestCount = 1296;     // number of link-test entries
 inline constexpr int kTxtLinkTestFirst = 1297;     // + switch i
+inline constexpr int kTxtPrintTitle = 1312;
+inline constexpr int kTxtOutputKindCaption = 1313;
+inline constexpr int kTxtOutputKinds = 1314;      // the destinations, a comma list
+inline constexpr int kTxtOutputIsLiveLog = 1315;  // the output would overwrite the live log
+inline constexpr int kTxtPrinterLabel = 1316;
+inline constexpr int kTxtOutputNameLabel = 1317;
+inline constexpr int kTxtPdfPrinter = 1318;       // the printer entry that writes a PDF file
+inline constexpr int kTxtOutputHintFirst = 1319;  // + 0..2: lines of the dialog's hint
+
+// ---- captured frames
 inline constexpr int kTxtInfoTitle = 1323;
 inline constexpr int kTxtInfoProduct = 1324;
 inline constexpr int kTxtInfoVersion = 1325;       // before the version numbers
@@ -404,16 +422,42 @@ inline constexpr int kTxtTableColoursBackground = 1512;
 
 inline constexpr int kTxtObjectTextUnreadable = 1519;  // "%s"
 inline constexpr int kTxtBindFailed = 1579;       // binding a client to its local address failed
+
+// ---- connection statistics
+inline constexpr int kTxtStatsSummary = 1581;     // "%s" connections, pairs, start, end, duration
+inline constexpr int kTxtStatsSaveHeading = 1582;
+inline constexpr int kTxtStatsSaveRow = 1583;     // number, count, client, server, syn, telegrams, first, last, duration
 inline constexpr int kTxtTimeTag1Time = 1594;       // type 127: start time; + 1 start date, + 2 end time, + 3 end date
+inline constexpr int kTxtStatsButtonFirst = 1601; // + 0 Copy, 2 Clear, 4 Exit, 6 Help, 8 Save; each hint follows
+inline constexpr int kTxtStatsGridHint = 1611;
+inline constexpr int kTxtStatsSumsOnly = 1612;    // check box; its hint follows
+inline constexpr int kTxtStatsColumnCount = 1615;
+inline constexpr int kTxtStatsColumnFirst = 1616; // + column 0..10: "width,caption"
+
+// ---- process image
 inline constexpr int kTxtFilterDeleteQuestion = 1633;  // "%s": the filter set
+inline constexpr int kTxtImageCaption = 1642;     // "%s" objects, start, end, duration
+inline constexpr int kTxtImageButtonFirst = 1643; // + 0 Copy, 2 Clear, 4 Exit, 6 Help; each hint follows
+inline constexpr int kTxtImageAuto = 1651;        // automatic widths
+inline constexpr int kTxtImageGridHint = 1652;
+inline constexpr int kTxtImageAutoHint = 1653;
+inline constexpr int kTxtImageColumnCount = 1659;
+inline constexpr int kTxtImageColumnFirst = 1660; // + column 0..16
 inline constexpr int kTxtAskContinueList = 1679;    // load: continue from list %d into list %d?
 inline constexpr int kTxtAskAppendList = 1680;      // save: list %d is full, append list %d?
 inline constexpr int kTxtListLoaded = 1681;         // log: lists %s loaded, objects %s
+inline constexpr int kTxtOutputSaveTitle = 1682;  // save dialog of the output file
+inline constexpr int kTxtOutputFileDialog = 1683;
+inline constexpr int kTxtOutputDirectory = 1684;  // before the output directory
 inline constexpr int kTxtNewLogEvery = 1686;       // check box chbLog
 inline constexpr int kTxtLogHours = 1687;          // hours field and its unit
 inline constexpr int kTxtLogNameDate = 1689;       // check box chbMitDatum
+inline constexpr int kTxtImageFull = 1690;        // "%s": the limit; a new object was refused
 inline constexpr int kTxtGermanButtons = 1692;    // German button captions, ten characters each
 inline constexpr int kTxtButtonCaptions = 1693;   // the standard captions they replace, same columns
+inline constexpr int kTxtStatsLimitQuestion = 1694;  // behind the table size: the limit is reached
+inline constexpr int kTxtStatsLimitSave = 1695;      // save and clear?
+inline constexpr int kTxtPrinterBusy = 1698;
 
 // ---- file-transfer qualifier explanations
 inline constexpr int kTxtFrqPositive = 1700;      // FRQ bit 7 clear; + 1 set
@@ -460,6 +504,33 @@ inline constexpr int kTxtSetEditorMenu = 1892;      // pop-up of the set editor:
 inline constexpr int kTxtListEditorMenu = 1893;     // pop-up of the list editor: Cut, Copy, Paste, Load, Save
 inline constexpr int kTxtListColumns = 1894;        // titles of the object table's columns 0..8
 inline constexpr int kTxtListCounts = 1895;         // "%s active rows, highest %s"
+
+// ---- the window: log filter notice, find, go to, copy, shown count
+inline constexpr int kTxtLogFilterNotStored = 1930;  // the log filter dialog's notice
+inline constexpr int kTxtLogFilterDropped = 1931;    // " (%s dropped)" behind the log filter panel
+inline constexpr int kTxtNoLogFilter = 1932;         // the log filter restricts nothing
+inline constexpr int kTxtShownOf = 1933;             // mode line: "shown %s of %s"
+inline constexpr int kTxtShownCounting = 1934;       // mode line while counting: "%s" the total
+inline constexpr int kTxtCommonAddressWhole = 1935;  // filter row of a one-field common address
+inline constexpr int kTxtObjectAddressWhole = 1936;  // filter row of a one-field object address
+inline constexpr int kTxtFilterQua1Hint = 1937;      // tool-tips of the filter dialog
+inline constexpr int kTxtFilterQua0Hint = 1938;
+inline constexpr int kTxtFilterKindsHint = 1939;
+inline constexpr int kTxtFilterSourcesHint = 1940;
+inline constexpr int kTxtFilterFieldHint = 1941;     // "%s": the field's number
+inline constexpr int kTxtNoObjectTextFile = 1942;    // status panel: no object-text file loaded
+inline constexpr int kTxtMenuFind = 1943;            // + 0 find, 1 next, 2 previous, 3 go to, 4 copy
+inline constexpr int kTxtMenuLogFilterSwitch = 1948;
+inline constexpr int kTxtFindTitle = 1949;
+inline constexpr int kTxtFindWhat = 1950;            // entry field (its hint follows)
+inline constexpr int kTxtFindMatchCase = 1952;
+inline constexpr int kTxtFindNotFound = 1953;        // "%s": the text; forward
+inline constexpr int kTxtFindNotFoundBack = 1954;    // backward
+inline constexpr int kTxtFindProgress = 1955;        // "%s" text, "%s" examined, "%s" of
+inline constexpr int kTxtGoToTitle = 1956;
+inline constexpr int kTxtGoToNumber = 1957;          // "%s": the number of telegrams
+inline constexpr int kTxtGoToOutside = 1958;         // "%s" number of telegrams, "%s" the number asked for
+inline constexpr int kTxtCopyLimit = 1959;           // "%s": the most telegrams one copy takes
 inline constexpr int kTxtCannotSave = 1960;       // lead of a save error message
 
 }  // namespace telebench

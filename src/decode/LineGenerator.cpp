@@ -1,5 +1,7 @@
 #include "decode/LineGenerator.h"
 
+#include "core/Meldung.h"
+
 #include <QDate>
 #include <QLocale>
 #include <QTime>
@@ -9,6 +11,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "core/Meldung.h"
 #include "core/Station.h"
 #include "core/Text.h"
 #include "core/TextIds.h"
@@ -289,6 +292,17 @@ void ViewCommand(T_ParamRec& p, int tag) {
 bool MitZeit(const T_AllgVar& av) { return av.files.paramRec.flag(kFlagTimeColumn) != 0; }
 bool MitLink(const T_AllgVar& av) { return av.files.paramRec.flag(kFlagLinkColumn) != 0; }
 bool IdentityHidden(const T_AllgVar& av) { return av.files.paramRec.options[13] != 0; }
+
+QString ModeLine(const T_AllgVar& av, bool onlineDisplay, int view) {
+  if (view < viewLogisch || view > viewExport) view = viewLogisch;
+  const bool filter = av.log.afi.ein || (onlineDisplay && av.log.lfi.ein);
+  QString s = av.GetText(onlineDisplay ? kTxtOnlineDisplay : kTxtLogDisplay);
+  s += av.GetText(filter ? kTxtFilterOn : kTxtFilterOff);
+  s += av.GetText(kTxtViewNameFirst + view - viewLogisch);
+  s += av.GetText(MitZeit(av) ? kTxtWithTime : kTxtWithoutTime);
+  s += av.GetText(MitLink(av) ? kTxtWithLink : kTxtWithoutLink);
+  return s.leftJustified(80);
+}
 bool HasIdentity(const T_TeleAusgabe& ctx) {
   return ctx.te.idm == sizeof(T_VId) && ctx.te.lg + int(sizeof(T_VId)) <= kTeBytes && !IdentityHidden(Av(ctx));
 }
@@ -314,6 +328,11 @@ QString MessageText(const T_TeleAusgabe& ctx) {
     case 13: case 17:
       return StatusText(av, stat) + QString::number(wert);
     case 16: {
+      // The system's own wording when the record carries it; older records
+      // name the error by its number.
+      const int tl = te.lg > kEreignisText ? std::min<int>(te.b[kEreignisText], te.lg - kEreignisText - 1) : 0;
+      if (tl > 0)
+        return StatusText(av, stat) + FromCp1252(reinterpret_cast<const char*>(te.b + kEreignisText + 1), tl);
       const int n = wert >= kSocketErrorFirst && wert <= kSocketErrorLast ? kTxtSocketErrorFirst + (wert - kSocketErrorFirst) : 0;
       return av.GetText(n) + QLatin1String("  ") + StatusText(av, stat) + QString::number(wert);
     }

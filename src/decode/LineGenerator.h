@@ -56,6 +56,11 @@ bool MitZeit(const T_AllgVar& av);
 void ViewCommand(T_ParamRec& p, int tag);
 bool MitLink(const T_AllgVar& av);
 bool IdentityHidden(const T_AllgVar& av);
+// The mode line over the telegram area and on printed pages: display,
+// filter state, view, time and link columns, left-aligned in 80 characters.
+// The filter counts as on when the output filter is, or (in the online
+// display) the log filter.
+QString ModeLine(const T_AllgVar& av, bool onlineDisplay, int view);
 // Identification octets present and shown.
 bool HasIdentity(const T_TeleAusgabe& ctx);
 

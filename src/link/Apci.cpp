@@ -231,7 +231,8 @@ void ZeitUeberwachung(T_ComVar& end) {
   if (t == se.uhrcl && end.open) {
     EndeSchliessen(end);
     end.open = true;
-    se.lnk = lnkOffen;
+    // A client says that it is trying again; a server waits as before.
+    se.lnk = end.bp.fkt == fktClient ? lnkWiederholt : lnkOffen;
     se.uhrop = t + kWiederOeffnenTicks;
     if (St(end).connection) St(end).connection->EndChanged(end);
   }
@@ -378,6 +379,7 @@ void MainTickEnd(T_ComVar& end) {
   EmpfangTick(end);
   WarteBedienen(end);
   EndeTick(end);
+  if (end.open && end.bp.fkt == fktMonitor && end.st->capture) end.st->capture->CaptureTick(end);
 }
 
 }  // namespace telebench

@@ -13,20 +13,6 @@ QString Zahl(int32_t n) { return QLocale::system().toString(qlonglong(n)); }
 QString PortOderStrich(int p) { return p ? QString::number(p) : QStringLiteral("-"); }
 }  // namespace
 
-ColumnTitle ReadColumnTitle(const QString& text) {
-  ColumnTitle t;
-  const qsizetype comma = text.indexOf(u',');
-  bool ok = false;
-  const int w = comma > 0 ? text.left(comma).trimmed().toInt(&ok) : 0;
-  if (ok && w >= 0) {
-    t.width = w;
-    t.caption = text.mid(comma + 1);
-  } else {
-    t.caption = text;
-  }
-  return t;
-}
-
 QStringList OverviewHeader(const Station& st) {
   QStringList z;
   for (int i = 0; i < kOverviewColumns; ++i) z.append(st.av.GetText(kTxtOverviewColumnFirst + i));
@@ -48,14 +34,16 @@ QStringList OverviewRow(const Station& st, const T_ComVar& end) {
   z.append(Zahl(anzahl(end.se.snr, false)));
   z.append(Zahl(anzahl(end.se.snr, true)));
 
-  z.append(av.GetText(kTxtLinkState + end.se.lnk));
+  // An end switched off has no state and no peer of its own to show.
+  const bool aus = end.bp.fkt == fktAus;
+  z.append(av.GetText(aus ? kTxtOff : kTxtLinkState + end.se.lnk));
 
   if (es2 && es1.bp.fkt == fktMonitor) {
     // The second address that ES1 monitors is shown in the ES2 row.
     z.append(es1.bp.ipa2 ? (es1.bp.und ? QStringLiteral("&") : QString()) + IpText(es1.bp.ipa2)
                          : QStringLiteral("-"));
   } else {
-    z.append(IpText(end.ipa));
+    z.append(aus ? QStringLiteral("-") : IpText(end.ipa));
   }
 
   const int port = end.bp.fkt == fktClient ? end.lport : end.rport;

@@ -5,6 +5,8 @@
 #include <QString>
 #include <QStringList>
 
+#include "core/Text.h"  // ReadColumnTitle
+
 namespace telebench {
 
 struct Station;
@@ -16,13 +18,5 @@ constexpr int kOverviewColumns = 9;
 QStringList OverviewHeader(const Station& st);
 // Row 1 (ES1) or 2 (ES2): title, four counters, link state, address, ports, function.
 QStringList OverviewRow(const Station& st, const T_ComVar& end);
-
-// A column title text "width,caption". A text without a leading number
-// gives width 0 and the whole text as caption.
-struct ColumnTitle {
-  int width = 0;
-  QString caption;
-};
-ColumnTitle ReadColumnTitle(const QString& text);
 
 }  // namespace telebench

@@ -119,8 +119,9 @@ QTcpSocket* QtClientSocket::Socket() {
   connect(s, &QAbstractSocket::errorOccurred, this, [this, s](QAbstractSocket::SocketError e) {
     if (s != sock_ || e == QAbstractSocket::RemoteHostClosedError) return;  // the lost connection reports itself
     // A failed attempt leaves a dead socket: the next attempt takes a new one.
+    const QString text = s->errorString();
     if (!warVerbunden_ && s->state() == QAbstractSocket::UnconnectedState) Loslassen();
-    SocketFehler(end_, SocketFehlerCode(e));
+    SocketFehler(end_, SocketFehlerCode(e), text);
   });
   connect(s, &QIODevice::readyRead, this, [this, s] {
     if (s == sock_) SocketLesen(end_, [s](uint8_t* p, int n) { return Lesen(s, p, n); });
@@ -228,7 +229,7 @@ void QtServerSocket::Annehmen() {
     connect(s, &QAbstractSocket::errorOccurred, this, [this, s](QAbstractSocket::SocketError e) {
       const int i = Suchen(s);
       if (i < 0 || e == QAbstractSocket::RemoteHostClosedError) return;
-      SocketFehler(*conns_[size_t(i)].end, SocketFehlerCode(e));
+      SocketFehler(*conns_[size_t(i)].end, SocketFehlerCode(e), s->errorString());
     });
     auto lesen = [this, s] {
       const int i = Suchen(s);

@@ -345,6 +345,18 @@ bool OutputFilterSwitch(Station& st) {
   return false;
 }
 
+bool LogFilterToggle(T_AllgVar& av) {
+  if (!av.log.lfi.ein && av.log.lfi.akt == 0) return false;
+  av.log.lfi.ein = !av.log.lfi.ein;
+  return true;
+}
+
+bool LogFilterSwitch(Station& st) {
+  if (LogFilterToggle(st.av)) return true;
+  if (st.display) st.display->ShowMsg(st.av.GetText(kTxtNoLogFilter), MsgKind::Info);
+  return false;
+}
+
 // ---------------------------------------------------------------------------
 
 FilterContext StationFilters::Context(const T_Telegramm& te, bool output) const {
@@ -354,12 +366,14 @@ FilterContext StationFilters::Context(const T_Telegramm& te, bool output) const 
   c.mitLink = MitLink();
   c.view = av_.files.paramRec.logView;
   c.oldestNr = te.nr;  // an empty log: this telegram is the oldest
-  if (log_) {
-    const T_LogRing& r = log_->ring();
+  if (file_) {
+    const T_LogRing& r = file_->ring;
     if (r.nrneu != 0 || r.nralt != 0) c.oldestNr = r.nralt;
   }
   return c;
 }
+
+void StationFilters::SetLog(const LogStore* log) { file_ = log ? &log->file() : nullptr; }
 
 bool StationFilters::LogFilterTest(const T_Telegramm& te) const { return FilterTest(av_.log.lfi, te, Context(te, false)); }
 

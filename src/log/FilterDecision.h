@@ -13,6 +13,7 @@
 
 namespace telebench {
 
+class LogFile;
 class LogStore;
 struct Station;
 
@@ -82,6 +83,10 @@ bool OutputFilterToggle(T_AllgVar& av);
 // The command "output filter on/off": as OutputFilterToggle, and when there
 // is nothing to switch the operator is told so (text 1215).
 bool OutputFilterSwitch(Station& st);
+// The same for the log filter: switched on only when it restricts something,
+// otherwise the operator is told so (text 1932).
+bool LogFilterToggle(T_AllgVar& av);
+bool LogFilterSwitch(Station& st);
 
 // Upper limit of the value fields of criterion id under the current address
 // structures (0 for an id the structures do not define).
@@ -93,11 +98,12 @@ bool SameCriteria(const T_FilterEx& a, const T_FilterEx& b);
 // Both filters as the log uses them, and the output filter's object test as
 // the views use it. The display options are those of the parameter record
 // (logView, link column flag); the telegram number counts from the oldest
-// telegram of the attached log.
+// telegram of the attached log file.
 class StationFilters : public TelegramFilter, public ObjectFilter {
  public:
-  explicit StationFilters(const T_AllgVar& av, const LogStore* log = nullptr) : av_(av), log_(log) {}
-  void SetLog(const LogStore* log) { log_ = log; }
+  explicit StationFilters(const T_AllgVar& av, const LogFile* file = nullptr) : av_(av), file_(file) {}
+  void SetLog(const LogStore* log);
+  void SetFile(const LogFile* file) { file_ = file; }
 
   bool LogFilterTest(const T_Telegramm& te) const override;
   bool OutputFilterTest(const T_Telegramm& te) const override;
@@ -109,7 +115,7 @@ class StationFilters : public TelegramFilter, public ObjectFilter {
 
  private:
   const T_AllgVar& av_;
-  const LogStore* log_;
+  const LogFile* file_;
 };
 
 }  // namespace telebench

@@ -11,6 +11,7 @@
 #include "config/Settings.h"
 #include "core/Station.h"
 #include "core/TextIds.h"
+#include "log/LogFile.h"
 #include "log/LogStore.h"
 
 namespace telebench {
@@ -28,6 +29,12 @@ QString Insert(const QString& text, const QString& value) {
   return t.isEmpty() || t.endsWith(u' ') ? t + value : t + u' ' + value;
 }
 }  // namespace
+
+bool IsLogName(const T_AllgVar& av, const QString& path) {
+  const QString ext = av.GetText(kTxtLogExt);
+  auto ends = [&](const QString& e) { return !e.isEmpty() && path.size() > e.size() && path.endsWith(e, Qt::CaseInsensitive); };
+  return ends(ext) || ends(QStringLiteral(".log"));
+}
 
 bool LogHourly(const T_AllgVar& av) {
   const int n = Hours(av);
@@ -68,7 +75,7 @@ QString NumberedName(const QString& name, int n) {
 bool SameFile(const QString& a, const QString& b) {
   if (a.isEmpty() || b.isEmpty()) return a == b;
   const QFileInfo fa(a), fb(b);
-  if (fa.exists() && fb.exists()) return fa.canonicalFilePath() == fb.canonicalFilePath();
+  if (fa.exists() && fb.exists()) return fa.canonicalFilePath() == fb.canonicalFilePath() || SameInode(a, b);
   return QDir::cleanPath(fa.absoluteFilePath()) == QDir::cleanPath(fb.absoluteFilePath());
 }
 
@@ -128,20 +135,23 @@ bool LogOpenCommand(LogStore& log, const QString& path) {
   Station& st = log.station();
   if (st.av.online && (!st.display || !st.display->AskYesNo(st.av.GetText(kTxtOpenLogWhileOnline))))
     return false;
+  // A capture file is never opened itself: it is decoded into a log of its own.
+  QString logPath = path;
+  if (IsCaptureFileName(path)) {
+    if (log.captureImport()) logPath = log.captureImport()->DecodeCapture(path);
+    if (!log.captureImport() || logPath.isEmpty()) return false;
+  }
   log.LogClose();
   log.recent().Clear();
   log.ClearViews(false);
-  log.LogOpen(path, false);
+  log.LogOpen(logPath, false);
   log.LogRebuildViews();
   return true;
 }
 
 RecentOpenResult LogOpenRecent(LogStore& log, const QString& path) {
   Station& st = log.station();
-  const QString ext = st.av.GetText(kTxtLogExt);
-  const bool logExt = (!ext.isEmpty() && path.endsWith(ext, Qt::CaseInsensitive)) ||
-                         path.endsWith(QLatin1String(".pcap"));
-  if (!logExt) return RecentOpenResult::NotALog;
+  if (!IsLogName(st.av, path) && !IsCaptureFileName(path)) return RecentOpenResult::NotALog;
   if (!QFileInfo::exists(path)) {
     if (st.display)
       st.display->ShowMsg(Insert(st.av.GetText(kTxtFileMissing), path), MsgKind::Warning);

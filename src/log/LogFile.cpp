@@ -3,6 +3,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -38,6 +39,18 @@ bool ReadAt(int fd, void* p, size_t n, int64_t ofs, size_t* got) {
   }
   if (got) *got = g;
   return ok && g == n;
+}
+
+bool SameInode(const QString& a, const QString& b) {
+  struct stat sa{}, sb{};
+  if (a.isEmpty() || b.isEmpty()) return false;
+  if (::stat(QFile::encodeName(a).constData(), &sa) != 0 || ::stat(QFile::encodeName(b).constData(), &sb) != 0)
+    return false;
+  return sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
+}
+
+bool ReplaceFile(const QString& from, const QString& to) {
+  return ::rename(QFile::encodeName(from).constData(), QFile::encodeName(to).constData()) == 0;
 }
 
 namespace {

@@ -80,6 +80,13 @@ class LogFile {
   uint32_t generation_ = 0;
 };
 
+// Both paths name one file on disk (the same device and inode: a hard link
+// counts, as does a symbolic one). False when either does not exist.
+bool SameInode(const QString& a, const QString& b);
+// Moves `from` over `to` in one step (the old `to` is replaced, never
+// truncated); false with `to` untouched when that fails.
+bool ReplaceFile(const QString& from, const QString& to);
+
 // Whole reads and writes at a file offset; false on error or short transfer
 // (a read reports the bytes it got in `got`).
 bool WriteAt(int fd, const void* p, size_t n, int64_t ofs);

@@ -196,7 +196,11 @@ bool LogStore::Append(T_Telegramm& te) {
   const int64_t now = clock_();
   te.dt = st_.es1.bp.fkt == fktMonitor && te.ta != taMeldung ? av.log.dt : MsToDt(now);
   te.nr = NrAfter(file_.ring.nrneu);
-  if (av.log.lfi.ein && filter_ && !filter_->LogFilterTest(te)) return false;
+  if (av.log.lfi.ein && filter_ && !filter_->LogFilterTest(te)) {
+    LogFilterDropped();  // a filter switched on since the last look counts from 0
+    ++dropped_;
+    return false;
+  }
 
   // A log that cannot take the record (its file could not be created, or it
   // is open for reading only) still lets the views show what was on the
@@ -238,6 +242,18 @@ int32_t LogStore::Count(uint8_t ek, bool faulty) const {
 
 void LogStore::ClearCounters() { counters_ = {}; }
 
+int64_t LogStore::LogFilterDropped() {
+  if (!st_.av.log.lfi.ein) {
+    droppedOn_ = false;
+    return 0;
+  }
+  if (!droppedOn_) {
+    droppedOn_ = true;
+    dropped_ = 0;
+  }
+  return dropped_;
+}
+
 void LogStore::LogTick(int64_t nowMs) {
   if (unsavedSince_ >= 0 &&
       (nowMs - unsavedSince_ >= kFlushMs || nowMs < unsavedSince_))
@@ -278,12 +294,13 @@ std::unique_ptr<LogReader> LogStore::NewReader() const {
   return r;
 }
 
-void LogStore::LogRebuildViews() {
+void LogStore::LogRebuildViews(bool imageToo, bool statsToo) {
   if (st_.av.online || !consumer_) return;
+  const bool image = imageToo && consumer_->ImageActive();
+  const bool stats = statsToo && consumer_->StatsActive();
+  if (!image && !stats) return;
   const std::unique_ptr<LogReader> r = NewReader();
   r->LogReaderOpen(false);
-  const bool image = consumer_->ImageActive();
-  const bool stats = consumer_->StatsActive();
   do {
     const T_Telegramm& te = r->Current();
     if (te.lga == 0) break;

@@ -62,6 +62,9 @@ class LogStore : public TelegramLog {
   // The reader of the log display while it is shown (null in the online
   // display): the writer counts the times it moves onto that reader's block.
   void SetViewReader(const LogReader* r) { viewReader_ = r; }
+  // Decodes capture files that are opened as logs (log/LogCommands.h).
+  void SetCaptureImport(CaptureImport* c) { captureImport_ = c; }
+  CaptureImport* captureImport() const { return captureImport_; }
 
   // --- Store ---
   // Opens an existing log at `path` or starts a new one; sets dtlog. A file
@@ -92,6 +95,9 @@ class LogStore : public TelegramLog {
   void LogAppend(T_Telegramm& te) override { Append(te); }
   int32_t Count(uint8_t ek, bool faulty) const override;
   void ClearCounters();
+  // Telegrams the log filter dropped since it was last switched on; 0 while
+  // it is off.
+  int64_t LogFilterDropped();
   // Called by the main tick: saves pending records that have waited long enough.
   void LogTick(int64_t nowMs);
   // Saves the pending block and ring header now.
@@ -106,8 +112,10 @@ class LogStore : public TelegramLog {
   std::unique_ptr<LogReader> NewReader() const;
   // Times the writer moved onto the block the view reader showed; read and cleared by the view.
   int32_t TakeOvertaken();
-  // Replays the whole log into the process image and statistics (offline only).
-  void LogRebuildViews();
+  // Replays the whole log into the process image and statistics (offline
+  // only), each while its window is open; `image` and `stats` false leave
+  // that table alone (a window opening rebuilds only its own table).
+  void LogRebuildViews(bool image = true, bool stats = true);
   RecentRing& recent() { return recent_; }
   // Clears the process image and the statistics (only those whose window is
   // open with `onlyActive`).
@@ -132,12 +140,15 @@ class LogStore : public TelegramLog {
   LogConsumer* consumer_ = nullptr;
   std::function<void()> afterOpen_;
   const LogReader* viewReader_ = nullptr;
+  CaptureImport* captureImport_ = nullptr;
 
   LogFile file_;
   std::array<std::array<int32_t, 2>, 4> counters_{};
   RecentRing recent_;
   int64_t unsavedSince_ = -1;  // clock of the oldest append not yet on disk
   bool lossReported_ = false;  // a telegram the log could not take was reported
+  int64_t dropped_ = 0;        // by the log filter, since droppedOn_ became true
+  bool droppedOn_ = false;     // the log filter was on when last looked at
 };
 
 // Store operations on a log of its own, for the export into a new log file.

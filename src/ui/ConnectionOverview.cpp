@@ -7,6 +7,7 @@
 #include "core/Station.h"
 #include "core/TextIds.h"
 #include "link/OverviewTexts.h"
+#include "core/ComVar.h"
 
 namespace telebench {
 
@@ -109,7 +110,8 @@ int ConnectionOverviewModel::RefreshCounters() {
 
 // ---- view
 
-ConnectionOverview::ConnectionOverview(const Station& st, QWidget* parent) : QTableView(parent), model_(st) {
+ConnectionOverview::ConnectionOverview(const Station& st, QWidget* parent)
+    : QTableView(parent), st_(st), model_(st) {
   setObjectName(QStringLiteral("tbSt"));
   setModel(&model_);
   horizontalHeader()->hide();
@@ -127,7 +129,23 @@ ConnectionOverview::ConnectionOverview(const Station& st, QWidget* parent) : QTa
 }
 
 void ConnectionOverview::ApplyWidths() {
-  for (int c = 0; c < ConnectionOverviewModel::kColumns; ++c) setColumnWidth(c, model_.columnWidth(c));
+  // The width a title text asks for, or more where the caption or what the
+  // column shows would not fit in this font.
+  QFont fett = font();
+  fett.setBold(true);
+  const QFontMetrics fm(font()), fmFett(fett);
+  const T_AllgVar& av = st_.av;
+  for (int c = 0; c < ConnectionOverviewModel::kColumns; ++c) {
+    int w = std::max(model_.columnWidth(c), fmFett.horizontalAdvance(model_.cell(0, c)) + kRand);
+    if (c == 0) w = std::max({w, fmFett.horizontalAdvance(model_.cell(1, 0)) + kRand,
+                              fmFett.horizontalAdvance(model_.cell(2, 0)) + kRand});
+    if (c >= 1 && c <= 4) w = std::max(w, fm.horizontalAdvance(QLocale::system().toString(99999999)) + kRand);
+    if (c == 5)
+      for (int z = 0; z <= lnkMonitor; ++z) w = std::max(w, fm.horizontalAdvance(av.GetText(kTxtLinkState + z)) + kRand);
+    if (c == 6) w = std::max(w, fm.horizontalAdvance(QStringLiteral("255.255.255.255")) + kRand);
+    widths_[size_t(c)] = w;
+    setColumnWidth(c, w);
+  }
   updateGeometry();
 }
 
@@ -138,7 +156,7 @@ void ConnectionOverview::Relabel() {
 
 int ConnectionOverview::totalWidth() const {
   int w = 4;
-  for (int c = 0; c < ConnectionOverviewModel::kColumns; ++c) w += model_.columnWidth(c);
+  for (int c = 0; c < ConnectionOverviewModel::kColumns; ++c) w += widths_[size_t(c)];
   return w;
 }
 

@@ -60,8 +60,10 @@ class ConnectionOverview : public QTableView {
   void Relabel();
   // The cell as shown.
   QString cell(int row, int column) const { return model_.cell(row, column); }
-  // Sum of the column widths plus 4 for the frame.
+  // Sum of the column widths plus 4 for the frame. A column is as wide as
+  // its title text says, or wider where its caption or contents need it.
   int totalWidth() const;
+  int columnWidth(int column) const { return widths_[size_t(column)]; }
 
   QSize sizeHint() const override;
   QSize minimumSizeHint() const override { return sizeHint(); }
@@ -69,7 +71,10 @@ class ConnectionOverview : public QTableView {
  private:
   void ApplyWidths();
 
+  static constexpr int kRand = 12;  // padding beside a cell's text
+  const Station& st_;
   ConnectionOverviewModel model_;
+  std::array<int, ConnectionOverviewModel::kColumns> widths_{};
 };
 
 }  // namespace telebench

@@ -1,12 +1,16 @@
 #include "ui/LogView.h"
 
+#include <QApplication>
+#include <QClipboard>
 #include <QDate>
 #include <QFontDatabase>
 #include <QFontMetrics>
 #include <QGlyphRun>
 #include <QKeyEvent>
 #include <QLocale>
+#include <QMouseEvent>
 #include <QPainter>
+#include <QProgressDialog>
 #include <QScrollBar>
 #include <QSignalBlocker>
 #include <QWheelEvent>
@@ -17,14 +21,17 @@
 #include "app/StationRuntime.h"
 #include "config/Farbpalette.h"
 #include "core/Station.h"
+#include "core/Text.h"
 #include "core/TextIds.h"
 #include "decode/Catalogue.h"
 #include "decode/ObjectLocator.h"
 #include "decode/ObjectTexts.h"
 #include "decode/LineGenerator.h"
 #include "log/FilterDecision.h"
+#include "log/LogFind.h"
 #include "log/LogReader.h"
 #include "log/LogStore.h"
+#include "log/ShownCount.h"
 
 namespace telebench {
 
@@ -32,6 +39,13 @@ namespace {
 
 // Colour pairs of the colours and size block.
 enum Rolle : int { rolleKopf = 4, rolleFehler = 5, rolleMeldung = 6, rolleQualitaet = 7 };
+// Colours beyond the palette: the selection's background and text; a search
+// hit is black on yellow.
+constexpr uint8_t kAuswahlHg = 20, kAuswahlVg = 21;
+constexpr T_FarbIndex kTrefferFarbe{1, 5};
+constexpr int kSucheScheibeMs = 40;    // one slice of a search
+constexpr int kFortschrittAbMs = 300;  // a search running this long shows its progress
+constexpr int kZaehlScheibeMs = 6;     // counting the shown telegrams, per tick
 
 constexpr int kRandX = 10;        // text lines start here
 constexpr int kKopfAbstand = 6;   // below the mode line and the date header
@@ -101,8 +115,17 @@ LogView::LogView(StationRuntime& lauf, QWidget* parent) : QWidget(parent), lauf_
   connect(scbr_, &QScrollBar::actionTriggered, this, [this](int a) { ScrollAktion(a); });
   connect(scbr_, &QScrollBar::sliderReleased, this, [this] { Anfordern(kThumb, scbr_->sliderPosition()); });
 
+  hbar_ = new QScrollBar(Qt::Horizontal, this);
+  hbar_->setObjectName(QStringLiteral("hbarLog"));
+  hbar_->setRange(0, 0);
+  hbar_->setFocusPolicy(Qt::NoFocus);
+  hbar_->installEventFilter(this);
+  connect(hbar_, &QScrollBar::valueChanged, this, [this](int v) { SetHorizontalOffset(v); });
+
   zeitgeber_.setSingleShot(true);
   connect(&zeitgeber_, &QTimer::timeout, this, [this] { Abarbeiten(); });
+  sucheTakt_.setSingleShot(true);
+  connect(&sucheTakt_, &QTimer::timeout, this, [this] { SucheSchritt(); });
 
   PrepareOutput(ctx_, st(), viewLogisch);
   PrepareOutput(messCtx_, st(), viewLogisch);
@@ -116,6 +139,8 @@ LogView::~LogView() {
   // The log outlives the view (it logs the shut-down): it must not look at
   // the view's reader any more.
   if (st().log) lauf_.log().SetViewReader(nullptr);
+  suche_.reset();
+  zaehler_.reset();
 }
 
 Station& LogView::st() { return lauf_.station(); }
@@ -142,6 +167,7 @@ void LogView::SetOnlineDisplay() {
   online_ = true;
   vollNeu_ = true;
   scbr_->hide();
+  Anordnen();
   if (onDisplayChanged) onDisplayChanged(true);
   RequestRedraw(1);
 }
@@ -149,6 +175,7 @@ void LogView::SetOnlineDisplay() {
 void LogView::SetLogDisplay() {
   online_ = false;
   scbr_->show();
+  Anordnen();
   setFocus();
   if (onDisplayChanged) onDisplayChanged(false);
   if (LogStore* lg = log()) {
@@ -175,13 +202,14 @@ void LogView::Geometrie() {
   aufstiegFett_ = fmFett.ascent();
   const int abstand = std::clamp(int(fg.TelegramSpacing), 0, kAbstandMax);
   luecke_ = h_ * abstand / 100;
-  zeilenProSeite_ = height() / h_ - 6;
+  const int hoehe = height() - HbarHoehe();
+  zeilenProSeite_ = hoehe / h_ - 6;
   y0_ = 6;
   yInhalt_ = y0_ + hFett_ + kKopfAbstand;
-  unten_ = height() - h_ / 3;
+  unten_ = hoehe - h_ / 3;
 
   // Glyphs of the first 256 characters, so a line is drawn without shaping.
-  zellTabelle_.assign(size_t(256) * 20 * 20, -1);
+  zellTabelle_.assign(size_t(256) * kFarben * kFarben, -1);
   zellPixel_.clear();
   raw_ = QRawFont::fromFont(font_);
   glyphLatin_.fill(0);
@@ -211,11 +239,14 @@ void LogView::BildNeu() {
 }
 
 void LogView::PaletteLaden() {
-  for (int i = 0; i < 20; ++i) {
-    const QColor c = PaletteColour(i);
+  const QPalette sys = QGuiApplication::palette();
+  for (int i = 0; i < kFarben; ++i) {
+    const QColor c = i == kAuswahlHg   ? sys.color(QPalette::Active, QPalette::Highlight)
+                     : i == kAuswahlVg ? sys.color(QPalette::Active, QPalette::HighlightedText)
+                                       : PaletteColour(i);
     if (c != palette_[size_t(i)]) {
       palette_[size_t(i)] = c;
-      zellTabelle_.assign(size_t(256) * 20 * 20, -1);  // the cells hold the old colours
+      zellTabelle_.assign(size_t(256) * kFarben * kFarben, -1);  // the cells hold the old colours
       zellPixel_.clear();
     }
   }
@@ -231,11 +262,52 @@ void LogView::SettingsChanged() {
     RequestRedraw(1);
 }
 
-void LogView::resizeEvent(QResizeEvent*) {
+int LogView::HbarHoehe() const { return hbar_ ? hbar_->sizeHint().height() : 0; }
+
+int LogView::Breite() const { return width() - (online_ ? 0 : scbr_->sizeHint().width()); }
+
+void LogView::Anordnen() {
   const int sb = scbr_->sizeHint().width();
-  scbr_->setGeometry(width() - sb, 0, sb, height());
+  const int hb = HbarHoehe();
+  scbr_->setGeometry(width() - sb, 0, sb, height() - hb);
+  hbar_->setGeometry(0, height() - hb, Breite(), hb);
+  HBereich();
+}
+
+void LogView::resizeEvent(QResizeEvent*) {
+  Anordnen();
   Geometrie();
   BildNeu();
+  if (online_)
+    vollNeu_ = true;
+  else
+    RequestRedraw(amEnde_ ? kEnd : 1);  // a page that showed the end is filled again
+}
+
+int LogView::visibleColumns() const {
+  const int z = zellBreite_ > 0 ? zellBreite_ : 8;
+  return std::max(1, (Breite() - kRandX) / z);
+}
+
+void LogView::HBereich() {
+  const int max = std::max({0, breitesteZeile_ - visibleColumns() + 1, xZeichen_});
+  if (hbar_->maximum() != max) {
+    const QSignalBlocker b(hbar_);
+    hbar_->setRange(0, max);
+  }
+  const int seite = visibleColumns();
+  if (hbar_->pageStep() != seite) hbar_->setPageStep(seite);
+  if (hbar_->value() != xZeichen_) {
+    const QSignalBlocker b(hbar_);
+    hbar_->setValue(xZeichen_);
+  }
+}
+
+void LogView::SetHorizontalOffset(int chars) {
+  chars = std::clamp(chars, 0, std::max({0, breitesteZeile_ - visibleColumns() + 1, xZeichen_}));
+  if (chars == xZeichen_) return;
+  xZeichen_ = chars;
+  HBereich();
   if (online_)
     vollNeu_ = true;
   else
@@ -250,7 +322,10 @@ void LogView::paintEvent(QPaintEvent*) {
 // ---------------------------------------------------------------------------
 // Drawing primitives
 
-static QColor Farbwert(const std::array<QColor, 20>& pal, uint8_t i) { return pal[size_t(i < 20 ? i : 0)]; }
+template <size_t N>
+static QColor Farbwert(const std::array<QColor, N>& pal, uint8_t i) {
+  return pal[size_t(i < N ? i : 0)];
+}
 
 // Callers with a new painter first set farbe_ to {255, 255}.
 void LogView::Farbe(QPainter& p, T_FarbIndex f) {
@@ -265,10 +340,25 @@ void LogView::Leeren(QPainter& p, int von, int bis) {
 int LogView::SeiteLeeren(QPainter& p) {
   PaletteLaden();
   Leeren(p, y0_ - 6, height());
+  zeilenOben_.clear();
   farbe_ = {255, 255};
   Farbe(p, kopfFarbe_);
-  FettZeichnen(p, ModeLine(), y0_);
+  modusGezeigt_ = ModeLine();
+  FettZeichnen(p, modusGezeigt_, y0_);
   return y0_ + hFett_ + kKopfAbstand;
+}
+
+void LogView::ModusZeileNeu() {
+  QPainter p(&bild_);
+  Leeren(p, y0_ - 6, yInhalt_ - kKopfAbstand);
+  const T_FarbIndex vorher = farbe_;
+  farbe_ = {255, 255};
+  Farbe(p, kopfFarbe_);
+  modusGezeigt_ = ModeLine();
+  FettZeichnen(p, modusGezeigt_, y0_);
+  farbe_ = {255, 255};
+  Farbe(p, vorher);
+  update(0, 0, width(), yInhalt_);
 }
 
 void LogView::FettZeichnen(QPainter& p, const QString& s, int y) {
@@ -281,9 +371,9 @@ void LogView::FettZeichnen(QPainter& p, const QString& s, int y) {
 // The cell of character c in the colours fg on bg: the glyph drawn once on
 // its background, so that a line is a series of copies.
 int32_t LogView::Zelle(char16_t c, uint8_t vg, uint8_t hg) {
-  vg = vg < 20 ? vg : 0;
-  hg = hg < 20 ? hg : 0;
-  int32_t& platz = zellTabelle_[(size_t(c) * 20 + vg) * 20 + hg];
+  vg = vg < kFarben ? vg : 0;
+  hg = hg < kFarben ? hg : 0;
+  int32_t& platz = zellTabelle_[(size_t(c) * kFarben + vg) * kFarben + hg];
   if (platz < 0) {
     QImage z(zellBreite_, h_, QImage::Format_RGB32);
     z.fill(palette_[hg]);
@@ -302,12 +392,12 @@ int32_t LogView::Zelle(char16_t c, uint8_t vg, uint8_t hg) {
   return platz;
 }
 
-bool LogView::ZellenZeichnen(QStringView s, int y) {
+bool LogView::ZellenZeichnen(QStringView s, int x, int y) {
   if (zellBreite_ <= 0 || bild_.devicePixelRatio() != 1.0 || bild_.format() != QImage::Format_RGB32) return false;
   for (const QChar c : s)
     if (c.unicode() >= 256 || (c.unicode() != u' ' && glyphLatin_[c.unicode()] == 0)) return false;
   const int zeilen = std::min(h_, bild_.height() - y);
-  const int n = int(std::min<qsizetype>(s.size(), (bild_.width() - kRandX) / zellBreite_));
+  const int n = int(std::min<qsizetype>(s.size(), (bild_.width() - x) / zellBreite_));
   if (y < 0 || zeilen <= 0 || n <= 0) return true;
   const bool aufGrund = farbe_.hg == kopfFarbe_.hg;
   // Offsets first: drawing a new cell may move the pool.
@@ -320,7 +410,7 @@ bool LogView::ZellenZeichnen(QStringView s, int y) {
   for (int i = 0; i < n; ++i)
     zeiger_[size_t(i)] = zellOrt_[size_t(i)] < 0 ? nullptr : zellPixel_.data() + zellOrt_[size_t(i)];
   const qsizetype bpl = bild_.bytesPerLine() / qsizetype(sizeof(uint32_t));
-  uint32_t* basis = reinterpret_cast<uint32_t*>(bild_.scanLine(y)) + kRandX;
+  uint32_t* basis = reinterpret_cast<uint32_t*>(bild_.scanLine(y)) + x;
   switch (zellBreite_) {
     case 6: ZellenKopieren<6>(basis, bpl, zeiger_.data(), n, zeilen); break;
     case 7: ZellenKopieren<7>(basis, bpl, zeiger_.data(), n, zeilen); break;
@@ -334,8 +424,42 @@ bool LogView::ZellenZeichnen(QStringView s, int y) {
   return true;
 }
 
-void LogView::ZeileZeichnen(QPainter& p, QStringView s, int y) {
-  if (ZellenZeichnen(s, y)) return;
+void LogView::ZeileZeichnen(QPainter& p, QStringView s, int y, bool fest) {
+  // Backgrounds of their own span the whole line.
+  if (farbe_.hg != kopfFarbe_.hg) p.fillRect(QRect(0, y, Breite(), h_), Farbwert(palette_, farbe_.hg));
+  if (fest) {
+    TextZeichnen(p, s, kRandX, y);
+    return;
+  }
+  if (s.size() > breitesteZeile_) breitesteZeile_ = int(s.size());
+  if (online_ && y >= yInhalt_) {
+    zeilenOben_.push_back(y);
+    if (zeilenOben_.size() > 4096) zeilenOben_.pop_front();
+  }
+  if (xZeichen_ < s.size()) TextZeichnen(p, s.mid(xZeichen_), kRandX, y);
+  if (trefferZeichnen_) TrefferZeichnen(p, s, y);
+}
+
+// The search text wherever it occurs in a line of the telegram found.
+void LogView::TrefferZeichnen(QPainter& p, QStringView s, int y) {
+  const qsizetype n = findText_.size();
+  if (n == 0) return;
+  const int z = zellBreite_ > 0 ? zellBreite_ : int(vorschubLatin_[u'0'] + 0.5);
+  const Qt::CaseSensitivity cs = findCase_ ? Qt::CaseSensitive : Qt::CaseInsensitive;
+  const T_FarbIndex vorher = farbe_;
+  for (qsizetype i = s.indexOf(findText_, 0, cs); i >= 0; i = s.indexOf(findText_, i + n, cs)) {
+    const qsizetype a = std::max<qsizetype>(i, xZeichen_);
+    if (a >= i + n) continue;
+    const int x = kRandX + int(a - xZeichen_) * z;
+    p.fillRect(QRect(x, y, int(i + n - a) * z, h_), Farbwert(palette_, kTrefferFarbe.hg));
+    Farbe(p, kTrefferFarbe);
+    TextZeichnen(p, s.mid(a, i + n - a), x, y);
+  }
+  Farbe(p, vorher);
+}
+
+void LogView::TextZeichnen(QPainter& p, QStringView s, int x0, int y) {
+  if (ZellenZeichnen(s, x0, y)) return;
   const qsizetype n = s.size();
   glyphen_.resize(size_t(n));
   orte_.resize(size_t(n));
@@ -355,30 +479,36 @@ void LogView::ZeileZeichnen(QPainter& p, QStringView s, int y) {
     }
     x += c == u' ' && glyphLatin_[c] == 0 ? vorschubLatin_[u'0'] : vorschubLatin_[c];
   }
-  if (!glyphen) x = QFontMetrics(font_).horizontalAdvance(s.toString());
-  if (farbe_.hg != kopfFarbe_.hg) p.fillRect(QRectF(kRandX, y, x, h_), Farbwert(palette_, farbe_.hg));
   if (glyphen) {
     if (k == 0) return;
     QGlyphRun run;
     run.setRawFont(raw_);
     run.setRawData(glyphen_.data(), orte_.data(), int(k));
-    p.drawGlyphRun(QPointF(kRandX, y + aufstieg_), run);
+    p.drawGlyphRun(QPointF(x0, y + aufstieg_), run);
   } else {
     // Characters beyond the first 256 take the font's fallbacks.
     p.setFont(font_);
-    p.drawText(QPointF(kRandX, y + aufstieg_), s.toString());
+    p.drawText(QPointF(x0, y + aufstieg_), s.toString());
   }
 }
 
 QString LogView::ModeLine() const {
+  QString s = telebench::ModeLine(st().av, online_, view());
+  // What the output filter lets through, once counted.
   const T_AllgVar& av = st().av;
-  const bool filter = av.log.afi.ein || (online_ && av.log.lfi.ein);
-  QString s = av.GetText(online_ ? kTxtOnlineDisplay : kTxtLogDisplay);
-  s += av.GetText(filter ? kTxtFilterOn : kTxtFilterOff);
-  s += av.GetText(kTxtViewNameFirst + view() - viewLogisch);
-  s += av.GetText(MitZeit(av) ? kTxtWithTime : kTxtWithoutTime);
-  s += av.GetText(MitLink(av) ? kTxtWithLink : kTxtWithoutLink);
-  return s.leftJustified(kModusBreite);
+  if (av.log.afi.ein && zaehler_) {
+    const QLocale ort;
+    const QString gezeigt =
+        zaehler_->complete()
+            ? FormatText(av.GetText(kTxtShownOf), {ort.toString(qlonglong(zaehler_->shown())),
+                                                   ort.toString(qlonglong(zaehler_->total()))})
+            : FormatText(av.GetText(kTxtShownCounting), {ort.toString(qlonglong(zaehler_->total()))});
+    if (!gezeigt.isEmpty()) {
+      while (s.endsWith(u' ')) s.chop(1);
+      s = (s + QStringLiteral("  ") + gezeigt).leftJustified(kModusBreite);
+    }
+  }
+  return s;
 }
 
 // The object's own colour: quality, object text, type, cause, in this order.
@@ -411,13 +541,19 @@ LogView::Gezeichnet LogView::TelegrammZeichnen(QPainter& p, const T_Telegramm& r
   InitAusgabe(ctx, roh, lg ? lg->ring().nralt : 1);
   ctx.obja = obja > 0 ? obja + 1 : 0;
   objektBis_ = 0;
-  const bool objektFarben = roh.ta == taI && !StatFehler(roh.stat);
-  T_FarbIndex f = ctx.tcl;
+  // A selected telegram is drawn in the selection's colours throughout.
+  const bool auswahl = !online_ && Selektiert(roh.nr);
+  trefferZeichnen_ = !online_ && treffer_ && roh.nr == trefferNr_;
+  const bool objektFarben = roh.ta == taI && !StatFehler(roh.stat) && !auswahl;
+  T_FarbIndex f = auswahl ? T_FarbIndex{kAuswahlVg, kAuswahlHg} : ctx.tcl;
   bool erst = true;
   int32_t oa = 0;
   for (;;) {
     const QString s = NextLine(ctx);
-    if (s.isEmpty()) return {true, false};
+    if (s.isEmpty()) {
+      trefferZeichnen_ = false;
+      return {true, false};
+    }
     // A new object address selects that object's colour; the header lines
     // take the first object's.
     if (objektFarben && (erst || ctx.oa != oa)) {
@@ -437,6 +573,7 @@ LogView::Gezeichnet LogView::TelegrammZeichnen(QPainter& p, const T_Telegramm& r
         ZeileZeichnen(p, zeile, y);
         y += h_;
         if (unten_ < y + h_) {
+          trefferZeichnen_ = false;
           const bool rest = e >= 0 || !NextLine(ctx).isEmpty();
           return {!rest, true};
         }
@@ -478,6 +615,7 @@ void LogView::Scrollen(int von, int bis, int um) {
 // Online display
 
 void LogView::OnlineVoll(QPainter& p, LogStore& log) {
+  breitesteZeile_ = 0;
   const int y = SeiteLeeren(p);
   ctx_.dtalt = 0;
   ctx_.ekalt = 0;
@@ -506,6 +644,7 @@ void LogView::OnlineVoll(QPainter& p, LogStore& log) {
     ys += int64_t(it->zeilen) * h_ + luecke_;
   }
   yOnline_ = int(std::max<int64_t>(ys, y));
+  HBereich();
 }
 
 void LogView::OnlineTick() {
@@ -532,6 +671,7 @@ void LogView::OnlineTick() {
   if (!ring.Get(te)) return;
   schwanzErwartet_ = ring.tail();
   if (!lg->Shown(te)) return;
+  const int breitVorher = breitesteZeile_;
   const int hoehe = ZeilenZaehlen(te) * h_ + luecke_;
   if (hoehe > unten_ - yInhalt_) {
     // Taller than the page: it starts on a page of its own.
@@ -544,6 +684,15 @@ void LogView::OnlineTick() {
       const int fehlt = yOnline_ + hoehe - unten_;
       Scrollen(yInhalt_, unten_, fehlt);
       yOnline_ -= fehlt;
+      // A line pushed partly under the header goes whole: what stays shows
+      // whole lines only.
+      for (int& o : zeilenOben_) o -= fehlt;
+      while (!zeilenOben_.empty() && zeilenOben_.front() < yInhalt_) zeilenOben_.pop_front();
+      const int erste = zeilenOben_.empty() ? yOnline_ : std::min(zeilenOben_.front(), yOnline_);
+      if (erste > yInhalt_) {
+        QPainter p(&bild_);
+        Leeren(p, yInhalt_, erste);
+      }
     }
     QPainter p(&bild_);
     farbe_ = {255, 255};
@@ -551,6 +700,7 @@ void LogView::OnlineTick() {
     TelegrammZeichnen(p, te, y, 0, 0);
     yOnline_ += hoehe;
   }
+  if (breitesteZeile_ != breitVorher) HBereich();
   update();
 }
 
@@ -665,6 +815,7 @@ void LogView::Bewegen(LogReader& r, int cmd, int64_t pos) {
     case kThumb:
       if (pos > 0 && pos < kScrollMax) r.JumpTo(r.Total() * pos / kScrollMax);
       break;
+    case kGoTo: r.JumpTo(pos); break;
     default: break;
   }
 }
@@ -675,10 +826,13 @@ int LogView::DrawLog(int cmd, int64_t pos) {
     return int(std::clamp<int64_t>(pos, 0, kScrollMax));
   }
   QPainter p(&bild_);
+  breitesteZeile_ = 0;
+  seite_.clear();
   int y = SeiteLeeren(p);
   LogStore* lg = log();
   if (!lg) {
     seiteAnzahl_ = 0;
+    amEnde_ = true;
     update();
     return 0;
   }
@@ -747,7 +901,7 @@ int LogView::DrawLog(int cmd, int64_t pos) {
       y += hFett_ + kKopfAbstand;
     } else if (tag != tagVorher) {
       Farbe(p, kopfFarbe_);
-      ZeileZeichnen(p, ctx_.texts.Date(tag), y);
+      ZeileZeichnen(p, ctx_.texts.Date(tag), y, true);
       y += h_;
       if (unten_ < y + h_) {
         voll = true;
@@ -755,7 +909,9 @@ int LogView::DrawLog(int cmd, int64_t pos) {
       }
     }
     tagVorher = tag;
+    const int oben = y;
     const Gezeichnet g = TelegrammZeichnen(p, te, y, 0, anzahl == 0 ? ersterObj_ : 0);
+    seite_.push_back({r.Position(), oben, y + luecke_});
     if (anzahl == 0) {
       ersterFertig = g.fertig;
       seiteObjektBis_ = objektBis_;
@@ -777,8 +933,10 @@ int LogView::DrawLog(int cmd, int64_t pos) {
   }
   if (!voll) {
     Farbe(p, kopfFarbe_);
-    ZeileZeichnen(p, av.GetText(kTxtEndOfLog), y);
+    ZeileZeichnen(p, av.GetText(kTxtEndOfLog), y, true);
   }
+  amEnde_ = !voll;
+  HBereich();
   while (schritte-- > 0) r.LogStepBack();
 
   seiteAnzahl_ = anzahl;
@@ -788,6 +946,8 @@ int LogView::DrawLog(int cmd, int64_t pos) {
 
   const int64_t gesamt = r.Total();
   if (anzahl == 0) return gesamt < 2 ? 0 : kScrollMax;
+  // The last page puts the thumb at the bottom.
+  if (!voll && gesamt >= 2) return kScrollMax;
   if (gesamt >= 2) return int(std::clamp<int64_t>(int64_t(kScrollMax) * start / (gesamt - 1), 0, kScrollMax));
   return int(std::clamp<int64_t>(pos, 0, kScrollMax));
 }
@@ -796,6 +956,13 @@ int LogView::DrawLog(int cmd, int64_t pos) {
 // Keys, wheel and scroll bar
 
 void LogView::keyPressEvent(QKeyEvent* e) {
+  // Left and Right scroll the lines sideways, in both displays.
+  if (e->key() == Qt::Key_Left || e->key() == Qt::Key_Right) {
+    const int schritt = e->modifiers() & Qt::ControlModifier ? visibleColumns() / 2 : 4;
+    SetHorizontalOffset(xZeichen_ + (e->key() == Qt::Key_Left ? -schritt : schritt));
+    e->accept();
+    return;
+  }
   if (!st().av.files.paramRec.options[1]) {
     QWidget::keyPressEvent(e);
     return;
@@ -825,6 +992,15 @@ void LogView::keyPressEvent(QKeyEvent* e) {
 }
 
 void LogView::wheelEvent(QWheelEvent* e) {
+  // A sideways wheel, or the wheel with Shift, scrolls the lines sideways.
+  const int quer = e->angleDelta().x() != 0 ? e->angleDelta().x()
+                   : e->modifiers() & Qt::ShiftModifier ? e->angleDelta().y()
+                                                        : 0;
+  if (quer != 0) {
+    SetHorizontalOffset(xZeichen_ + (quer < 0 ? 8 : -8));
+    e->accept();
+    return;
+  }
   const int d = e->angleDelta().y();
   if (d == 0) {
     e->ignore();
@@ -838,7 +1014,7 @@ void LogView::wheelEvent(QWheelEvent* e) {
 }
 
 bool LogView::eventFilter(QObject* o, QEvent* e) {
-  if (o == scbr_) {
+  if (o == scbr_ || o == hbar_) {
     if (e->type() == QEvent::Wheel) {
       wheelEvent(static_cast<QWheelEvent*>(e));
       return true;
@@ -862,6 +1038,224 @@ void LogView::ScrollAktion(int aktion) {
     case QAbstractSlider::SliderMove: Anfordern(kThumb, scbr_->sliderPosition()); break;
     default: break;
   }
+}
+
+// ---------------------------------------------------------------------------
+// Selection, find, go to, copy
+
+void LogView::mousePressEvent(QMouseEvent* e) {
+  if (online_ || e->button() != Qt::LeftButton) {
+    QWidget::mousePressEvent(e);
+    return;
+  }
+  setFocus(Qt::MouseFocusReason);
+  const int y = int(e->position().y());
+  LogStore* lg = log();
+  for (const PagePlace& t : seite_) {
+    if (y < t.top || y >= t.bottom || !lg) continue;
+    const int32_t nr = NrAfter(lg->ring().nralt, int32_t(t.pos));
+    // Shift extends the selection from its anchor; a plain click starts anew.
+    if (!(e->modifiers() & Qt::ShiftModifier) || !selektiert_) selAnker_ = nr;
+    selEnde_ = nr;
+    selektiert_ = true;
+    treffer_ = false;
+    RequestRedraw(1);
+    e->accept();
+    return;
+  }
+  e->accept();
+}
+
+bool LogView::Selektiert(int32_t nr) const {
+  if (!selektiert_) return false;
+  const int32_t a = NrDistance(selEnde_, selAnker_) < (kNrMask >> 1) ? selAnker_ : selEnde_;
+  const int32_t b = a == selAnker_ ? selEnde_ : selAnker_;
+  return NrDistance(nr, a) <= NrDistance(b, a);
+}
+
+int64_t LogView::PlatzVon(int32_t nr) const {
+  LogStore* lg = log();
+  return lg ? NrDistance(nr, lg->ring().nralt) : -1;
+}
+
+int64_t LogView::selectionFirst() const {
+  return selektiert_ ? std::min(PlatzVon(selAnker_), PlatzVon(selEnde_)) : -1;
+}
+
+int64_t LogView::selectionLast() const {
+  return selektiert_ ? std::max(PlatzVon(selAnker_), PlatzVon(selEnde_)) : -1;
+}
+
+int64_t LogView::hit() const { return treffer_ ? PlatzVon(trefferNr_) : -1; }
+
+void LogView::Select(int64_t from, int64_t to) {
+  LogStore* lg = log();
+  if (!lg) return;
+  selAnker_ = NrAfter(lg->ring().nralt, int32_t(from));
+  selEnde_ = NrAfter(lg->ring().nralt, int32_t(to));
+  selektiert_ = true;
+  treffer_ = false;
+  if (!online_) RequestRedraw(1);
+}
+
+void LogView::ClearSelection() {
+  selektiert_ = false;
+  treffer_ = false;
+  if (!online_) RequestRedraw(1);
+}
+
+QString LogView::SelectionText(bool* complete) {
+  if (complete) *complete = true;
+  LogStore* lg = log();
+  if (!lg || !selektiert_) return {};
+  return LogCopyText(*lg, st(), &lauf_.filters(), selectionFirst(), selectionLast(), kCopyMax, complete);
+}
+
+void LogView::CopySelection() {
+  bool alles = true;
+  const QString text = SelectionText(&alles);
+  if (text.isEmpty()) return;
+  QGuiApplication::clipboard()->setText(text);
+  if (!alles && st().display)
+    st().display->ShowMsg(FormatText(st().av.GetText(kTxtCopyLimit), {QLocale().toString(qlonglong(kCopyMax))}),
+                          MsgKind::Info);
+}
+
+// Shows the telegram at `pos`: where it is on the page, else at the top of one.
+void LogView::Zeigen(int64_t pos) {
+  for (const PagePlace& t : seite_) {
+    if (t.pos == pos) {
+      RequestRedraw(1);
+      return;
+    }
+  }
+  Anfordern(kGoTo, pos);
+}
+
+bool LogView::GoTo(int64_t number) {
+  LogStore* lg = log();
+  if (!lg) return false;
+  const int64_t pos = LogGoTo(*lg, number);
+  if (pos < 0) {
+    if (st().display) {
+      const QLocale ort;
+      st().display->ShowMsg(FormatText(st().av.GetText(kTxtGoToOutside),
+                                       {ort.toString(qlonglong(LogTotal(*lg))), ort.toString(qlonglong(number))}),
+                            MsgKind::Warning);
+    }
+    return false;
+  }
+  if (online_) SetLogDisplay();
+  Select(pos, pos);
+  Zeigen(pos);
+  return true;
+}
+
+bool LogView::searching() const { return suche_ && suche_->running(); }
+
+void LogView::FindStart(const QString& text, bool forward, bool matchCase) {
+  LogStore* lg = log();
+  if (!lg || text.isEmpty()) return;
+  FindCancel();
+  findText_ = text;
+  findCase_ = matchCase;
+  // From the selection, else from the page's first telegram; from the
+  // online display backwards from the newest.
+  int64_t von = 0;
+  bool mit = true;
+  if (online_) {
+    SetLogDisplay();
+    von = std::max<int64_t>(0, LogTotal(*lg) - 1);
+  } else if (selektiert_) {
+    von = forward ? selectionLast() : selectionFirst();
+    mit = false;
+  } else if (!seite_.empty()) {
+    von = seite_.front().pos;
+    mit = forward;
+  } else {
+    von = forward ? 0 : std::max<int64_t>(0, LogTotal(*lg) - 1);
+  }
+  if (!suche_) suche_ = std::make_unique<LogSearch>(*lg, st(), &lauf_.filters());
+  suche_->Start(text, forward, matchCase, von, mit);
+  sucheUhr_.start();
+  SucheSchritt();
+}
+
+bool LogView::FindAgain(bool forward) {
+  if (findText_.isEmpty()) return false;
+  FindStart(findText_, forward, findCase_);
+  return true;
+}
+
+void LogView::FindCancel() {
+  if (suche_) suche_->Cancel();
+  sucheTakt_.stop();
+  if (fortschritt_) fortschritt_->hide();
+}
+
+// One slice of the search; the next is queued, so input and drawing go on.
+void LogView::SucheSchritt() {
+  if (!suche_ || !suche_->running()) return;
+  QElapsedTimer scheibe;
+  scheibe.start();
+  while (suche_->Step(1024) == LogSearch::State::Running && scheibe.elapsed() < kSucheScheibeMs) {
+  }
+  if (!suche_->running()) {
+    if (fortschritt_) fortschritt_->hide();
+    SucheFertig();
+    return;
+  }
+  if (sucheUhr_.elapsed() >= kFortschrittAbMs) {
+    const T_AllgVar& av = st().av;
+    if (!fortschritt_) {
+      fortschritt_ = new QProgressDialog(this);
+      fortschritt_->setObjectName(QStringLiteral("dlgSuche"));
+      fortschritt_->setWindowModality(Qt::NonModal);
+      fortschritt_->setAutoClose(false);
+      fortschritt_->setAutoReset(false);
+      fortschritt_->setMinimumDuration(0);
+      fortschritt_->setRange(0, 1000);
+      connect(fortschritt_, &QProgressDialog::canceled, this, [this] { FindCancel(); });
+    }
+    const QLocale ort;
+    fortschritt_->setWindowTitle(av.GetText(kTxtFindTitle));
+    fortschritt_->setCancelButtonText(av.GetText(kTxtButtonCancel));
+    fortschritt_->setLabelText(FormatText(av.GetText(kTxtFindProgress),
+                                          {findText_, ort.toString(qlonglong(suche_->done())),
+                                           ort.toString(qlonglong(suche_->todo()))}));
+    fortschritt_->setValue(int(suche_->todo() > 0 ? 1000 * suche_->done() / suche_->todo() : 0));
+    if (!fortschritt_->isVisible()) fortschritt_->show();
+  }
+  sucheTakt_.start(0);
+}
+
+void LogView::SucheFertig() {
+  LogStore* lg = log();
+  if (!lg) return;
+  if (suche_->state() == LogSearch::State::Found) {
+    const int64_t pos = suche_->found();
+    Select(pos, pos);
+    treffer_ = true;
+    trefferNr_ = selAnker_;
+    Zeigen(pos);
+    return;
+  }
+  if (suche_->state() == LogSearch::State::NotFound && st().display)
+    st().display->ShowMsg(
+        FormatText(st().av.GetText(suche_->forward() ? kTxtFindNotFound : kTxtFindNotFoundBack), {findText_}),
+        MsgKind::Info);
+}
+
+void LogView::CountTick() {
+  if (!st().av.log.afi.ein) return;
+  LogStore* lg = log();
+  if (!lg) return;
+  if (!zaehler_) zaehler_ = std::make_unique<ShownCount>(*lg, st().av);
+  QElapsedTimer t;
+  t.start();
+  while (!zaehler_->Step(2048) && t.elapsed() < kZaehlScheibeMs) {
+  }
+  if (ModeLine() != modusGezeigt_) ModusZeileNeu();
 }
 
 }  // namespace telebench

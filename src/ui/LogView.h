@@ -3,6 +3,7 @@
 // telegrams as they arrive) and the log display (the log page by page under
 // the scroll bar, the keys and the wheel). Both draw the lines of the line
 // generator into a back buffer that is then copied to the window.
+#include <QElapsedTimer>
 #include <QFont>
 #include <QImage>
 #include <QRawFont>
@@ -18,13 +19,16 @@
 #include "core/Farben.h"
 #include "decode/OutputContext.h"
 
+class QProgressDialog;
 class QScrollBar;
 
 namespace telebench {
 
 class StationRuntime;
 class LogReader;
+class LogSearch;
 class LogStore;
+class ShownCount;
 struct Station;
 struct T_Telegramm;
 
@@ -45,8 +49,11 @@ class LogView : public QWidget {
     kCtrlShiftPageDown = 1058,
     kShiftPageUp = 1569,
     kShiftPageDown = 1570,
+    kGoTo = 2000,  // to the telegram at a place counted from the oldest
   };
   static constexpr int kScrollMax = 1000;
+  // One copy takes at most this many telegrams.
+  static constexpr int64_t kCopyMax = 100000;
 
   explicit LogView(StationRuntime& lauf, QWidget* parent = nullptr);
   ~LogView() override;
@@ -60,6 +67,47 @@ class LogView : public QWidget {
   QString ModeLine() const;
   int64_t currentPosition() const;  // place of the current telegram counted from the oldest (0-based)
   std::function<void(bool online)> onDisplayChanged;
+  // Per station tick: counts the telegrams the output filter shows, in a
+  // slice, and refreshes the mode line when the count changed.
+  void CountTick();
+
+  // Find: from the selection (or the page's first telegram) on, forward or
+  // backward, through the whole log; in slices, with progress shown from
+  // 300 ms on and a Cancel button. The telegram found is selected and shown.
+  void FindStart(const QString& text, bool forward, bool matchCase);
+  // Find next or previous with the last text; false when there is none yet.
+  bool FindAgain(bool forward);
+  void FindCancel();
+  bool searching() const;
+  const QString& findText() const { return findText_; }
+  bool findMatchCase() const { return findCase_; }
+  const LogSearch* search() const { return suche_.get(); }
+  // Go to: telegram `number` (1 for the oldest) selected and shown. A number
+  // outside the log is reported (text 1958); false then.
+  bool GoTo(int64_t number);
+  // The selection: places counted from the oldest; -1 when there is none.
+  bool hasSelection() const { return selektiert_; }
+  int64_t selectionFirst() const;
+  int64_t selectionLast() const;
+  void Select(int64_t from, int64_t to);
+  void ClearSelection();
+  int64_t hit() const;  // place of the telegram a search found and marks, -1 none
+  // The selected telegrams as the current view renders them; onto the
+  // clipboard with CopySelection (at most kCopyMax telegrams, text 1959).
+  QString SelectionText(bool* complete = nullptr);
+  void CopySelection();
+  // Horizontal scrolling of the telegram lines, in characters.
+  int horizontalOffset() const { return xZeichen_; }
+  void SetHorizontalOffset(int chars);
+  int longestLine() const { return breitesteZeile_; }  // in characters, of the lines drawn
+  int visibleColumns() const;
+  QScrollBar* horizontalBar() const { return hbar_; }
+  // Places of the telegrams on the log page, top to bottom, and where each is.
+  struct PagePlace {
+    int64_t pos;
+    int top, bottom;
+  };
+  const std::vector<PagePlace>& page() const { return seite_; }
 
   // For tests and the benchmark: what the area holds and has to do.
   bool redrawPending() const { return geplant_ || !anfragen_.empty(); }
@@ -79,6 +127,7 @@ class LogView : public QWidget {
   void resizeEvent(QResizeEvent* e) override;
   void keyPressEvent(QKeyEvent* e) override;
   void wheelEvent(QWheelEvent* e) override;
+  void mousePressEvent(QMouseEvent* e) override;
   bool eventFilter(QObject* o, QEvent* e) override;
 
  private:
@@ -112,8 +161,21 @@ class LogView : public QWidget {
   void PaletteLaden();
   int SeiteLeeren(QPainter& p);
   void Farbe(QPainter& p, T_FarbIndex f);
-  void ZeileZeichnen(QPainter& p, QStringView s, int y);
-  bool ZellenZeichnen(QStringView s, int y);
+  // A telegram line follows the horizontal offset; headers (`fest`) stay.
+  void ZeileZeichnen(QPainter& p, QStringView s, int y, bool fest = false);
+  void TextZeichnen(QPainter& p, QStringView s, int x, int y);
+  void TrefferZeichnen(QPainter& p, QStringView s, int y);
+  bool ZellenZeichnen(QStringView s, int x, int y);
+  int Breite() const;  // width of the drawing area
+  int HbarHoehe() const;
+  void Anordnen();     // places the scroll bars
+  void HBereich();     // the horizontal bar's range from the longest line
+  void ModusZeileNeu();
+  bool Selektiert(int32_t nr) const;
+  int64_t PlatzVon(int32_t nr) const;
+  void Zeigen(int64_t pos);
+  void SucheSchritt();
+  void SucheFertig();
   int32_t Zelle(char16_t c, uint8_t vg, uint8_t hg);  // offset of the cell in zellPixel_
   void FettZeichnen(QPainter& p, const QString& s, int y);
   Gezeichnet TelegrammZeichnen(QPainter& p, const T_Telegramm& roh, int& y, int auslassen, int obja);
@@ -124,6 +186,12 @@ class LogView : public QWidget {
 
   StationRuntime& lauf_;
   QScrollBar* scbr_ = nullptr;
+  QScrollBar* hbar_ = nullptr;
+  int xZeichen_ = 0;          // horizontal offset of the telegram lines, in characters
+  int breitesteZeile_ = 0;    // longest telegram line drawn (page, or since the online redraw)
+  std::deque<int> zeilenOben_;  // online display: tops of the lines drawn, oldest first
+  QString modusGezeigt_;      // the mode line as last drawn
+  bool amEnde_ = false;       // the log page showed the end of the log
   QImage bild_;
   QTimer zeitgeber_;
   std::deque<Anfrage> anfragen_;
@@ -154,8 +222,9 @@ class LogView : public QWidget {
   int y0_ = 6;
   int unten_ = 0;
 
-  // Colours
-  std::array<QColor, 20> palette_;
+  // Colours: the 20 of the palette, then selection background and text.
+  static constexpr int kFarben = 22;
+  std::array<QColor, kFarben> palette_;
   T_FarbIndex farbe_{};  // colours on the canvas
   T_FarbIndex kopfFarbe_{};
 
@@ -170,6 +239,21 @@ class LogView : public QWidget {
   int64_t seiteStart_ = -1; // current telegram of the previous page
   int seiteObjektBis_ = 0;  // last object drawn of the page's first telegram
   int objektBis_ = 0;       // last object drawn of the telegram being drawn
+  std::vector<PagePlace> seite_;
+
+  // Selection and search (running numbers of the telegrams)
+  bool selektiert_ = false;
+  int32_t selAnker_ = 0, selEnde_ = 0;
+  bool treffer_ = false;
+  int32_t trefferNr_ = 0;
+  bool trefferZeichnen_ = false;  // the telegram being drawn is the hit
+  std::unique_ptr<LogSearch> suche_;
+  QString findText_;
+  bool findCase_ = false;
+  QTimer sucheTakt_;
+  QElapsedTimer sucheUhr_;
+  QProgressDialog* fortschritt_ = nullptr;
+  std::unique_ptr<ShownCount> zaehler_;
 };
 
 }  // namespace telebench

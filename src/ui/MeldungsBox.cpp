@@ -47,6 +47,8 @@ std::unique_ptr<QMessageBox> MeldungsBox::Erstellen(const QString& text, MsgKind
   // German captions only where there is more than OK alone.
   if (av_ && TastenUebersetzen(*av_, !frage))
     for (QAbstractButton* b : box->buttons()) b->setText(DeutscheTaste(*av_, b->text()));
+  // A question is answered Yes only on purpose: Enter keeps things as they are.
+  if (frage) box->setDefaultButton(QMessageBox::No);
   if (fenster_) box->move(Ort());
   return box;
 }

@@ -1,11 +1,13 @@
 #include "ui/StatusPanels.h"
 
 #include <QFileInfo>
+#include <QLocale>
 #include <QHelpEvent>
 #include <QPainter>
 #include <QToolTip>
 
 #include "core/Station.h"
+#include "core/Text.h"
 #include "core/TextIds.h"
 
 namespace telebench {
@@ -18,18 +20,24 @@ const QColor kOnlineAnzeige(192, 220, 192);
 QString NamensTeil(const QString& pfad) { return QFileInfo(pfad).fileName(); }
 }  // namespace
 
-std::array<StatusPanel, 6> StatusPanelInhalt(const Station& st, bool onlineAnzeige) {
+std::array<StatusPanel, 6> StatusPanelInhalt(const Station& st, bool onlineAnzeige, int64_t dropped) {
   const T_AllgVar& av = st.av;
   std::array<StatusPanel, 6> p;
   p[0] = {av.GetText(av.online ? kTxtOnline : kTxtOffline), av.online ? kGruen : kHell};
   p[1] = {av.GetText(onlineAnzeige ? kTxtPanelOnlineDisplay : kTxtPanelLogDisplay),
           onlineAnzeige ? std::optional<QColor>(kOnlineAnzeige) : std::nullopt};
-  p[2] = {av.GetText(kTxtPanelLogFilter) + av.GetText(av.log.lfi.ein ? kTxtOn : kTxtOff),
-          av.log.lfi.ein ? std::optional<QColor>(kHell) : std::nullopt};
+  // A log filter that is on says how many telegrams it kept out of the log.
+  QString lfi = av.GetText(kTxtPanelLogFilter) + av.GetText(av.log.lfi.ein ? kTxtOn : kTxtOff);
+  if (av.log.lfi.ein) lfi += FormatText(av.GetText(kTxtLogFilterDropped), {QLocale::system().toString(qlonglong(dropped))});
+  p[2] = {lfi, av.log.lfi.ein ? std::optional<QColor>(kHell) : std::nullopt};
   p[3] = {av.GetText(kTxtPanelOutputFilter) + av.GetText(av.log.afi.ein ? kTxtOn : kTxtOff),
           av.log.afi.ein ? std::optional<QColor>(kHell) : std::nullopt};
   p[4] = {av.GetText(kTxtPanelLog) + NamensTeil(av.log.dtlog), std::nullopt};
-  p[5] = {av.GetText(kTxtPanelTexts) + NamensTeil(av.addresses.dtOaTxt), std::nullopt};
+  // A remembered object-text file that is not there is no file loaded.
+  const QString& txt = av.addresses.dtOaTxt;
+  p[5] = {av.GetText(kTxtPanelTexts) +
+              (!txt.isEmpty() && QFileInfo::exists(txt) ? NamensTeil(txt) : av.GetText(kTxtNoObjectTextFile)),
+          std::nullopt};
   return p;
 }
 
@@ -42,8 +50,8 @@ StatusPanels::StatusPanels(Station& st, QWidget* parent) : QWidget(parent), st_(
 
 QSize StatusPanels::sizeHint() const { return {400, fontMetrics().height() + 8}; }
 
-bool StatusPanels::Aktualisieren(bool onlineAnzeige) {
-  const auto neu = StatusPanelInhalt(st_, onlineAnzeige);
+bool StatusPanels::Aktualisieren(bool onlineAnzeige, int64_t dropped) {
+  const auto neu = StatusPanelInhalt(st_, onlineAnzeige, dropped);
   if (neu == panels_) return false;
   panels_ = neu;
   Aufteilen();
@@ -62,7 +70,10 @@ void StatusPanels::Aufteilen() {
   const int b[4] = {
       breit(av.GetText(kTxtOffline), av.GetText(kTxtOnline)),
       breit(av.GetText(kTxtPanelLogDisplay), av.GetText(kTxtPanelOnlineDisplay)),
-      breit(av.GetText(kTxtPanelLogFilter) + av.GetText(kTxtOff), av.GetText(kTxtPanelLogFilter) + av.GetText(kTxtOn)),
+      breit(av.GetText(kTxtPanelLogFilter) + av.GetText(kTxtOff),
+            std::max(panels_[2].text, av.GetText(kTxtPanelLogFilter) + av.GetText(kTxtOn) +
+                                          FormatText(av.GetText(kTxtLogFilterDropped), {QStringLiteral("99,999")}),
+                     [&fm](const QString& a, const QString& b) { return fm.horizontalAdvance(a) < fm.horizontalAdvance(b); })),
       breit(av.GetText(kTxtPanelOutputFilter) + av.GetText(kTxtOff), av.GetText(kTxtPanelOutputFilter) + av.GetText(kTxtOn)),
   };
   int x = 0;

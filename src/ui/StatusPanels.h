@@ -6,6 +6,7 @@
 #include <QString>
 #include <QWidget>
 #include <array>
+#include <cstdint>
 #include <optional>
 
 namespace telebench {
@@ -18,8 +19,9 @@ struct StatusPanel {
   bool operator==(const StatusPanel&) const = default;
 };
 
-// What the six panels show for the station's state and the display mode.
-std::array<StatusPanel, 6> StatusPanelInhalt(const Station& st, bool onlineAnzeige);
+// What the six panels show for the station's state and the display mode;
+// `dropped` is the log filter's count of telegrams it did not store.
+std::array<StatusPanel, 6> StatusPanelInhalt(const Station& st, bool onlineAnzeige, int64_t dropped = 0);
 
 class StatusPanels : public QWidget {
  public:
@@ -29,7 +31,7 @@ class StatusPanels : public QWidget {
 
   // Takes the texts and colours from the station; repaints only on a change.
   // True when something changed.
-  bool Aktualisieren(bool onlineAnzeige);
+  bool Aktualisieren(bool onlineAnzeige, int64_t dropped = 0);
 
   const StatusPanel& panel(int i) const { return panels_[size_t(i)]; }
   QRect panelRect(int i) const;

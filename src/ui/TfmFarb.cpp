@@ -2,6 +2,7 @@
 
 #include "app/HelpContexts.h"
 
+#include <QAbstractItemView>
 #include <QComboBox>
 #include <QGridLayout>
 #include <QLabel>
@@ -50,6 +51,8 @@ int GroessenEintrag(const QString& liste, int groesse) {
 TfmFarb::TfmFarb(Station& st, QWidget* parent)
     : DialogFrame(st, kHelpColours, parent), kopie_(st.av.files.paramRec.colours) {
   setObjectName(QStringLiteral("TfmFarb"));
+  // Resizable, with a grip; the colour lists show whole names.
+  setSizeGripEnabled(true);
   AtMainWindowRight(64);
 
   auto* haupt = new QVBoxLayout(this);
@@ -91,6 +94,10 @@ TfmFarb::TfmFarb(Station& st, QWidget* parent)
     cbVg_[size_t(r)]->setObjectName(QStringLiteral("cbVg%1").arg(r + 1));
     cbHg_[size_t(r)] = new QComboBox(this);
     cbHg_[size_t(r)]->setObjectName(QStringLiteral("cbHg%1").arg(r + 1));
+    for (QComboBox* cb : {cbVg_[size_t(r)], cbHg_[size_t(r)]}) {
+      cb->setSizeAdjustPolicy(QComboBox::AdjustToContents);
+      cb->view()->setTextElideMode(Qt::ElideNone);
+    }
     rollen->addWidget(muster_[size_t(r)], r + 1, 0);
     rollen->addWidget(cbVg_[size_t(r)], r + 1, 1);
     rollen->addWidget(cbHg_[size_t(r)], r + 1, 2);

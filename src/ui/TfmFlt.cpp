@@ -164,6 +164,19 @@ T_FilterEx& TfmFlt::live() { return logFilter_ ? st_.av.log.lfi : st_.av.log.afi
 void TfmFlt::Aufbauen() {
   const T_AllgVar& av = st_.av;
   auto* haupt = new QVBoxLayout(this);
+  if (logFilter_) {
+    // The log filter decides what is stored: say so where it is edited.
+    lblLogHinweis_ = new QLabel(this);
+    lblLogHinweis_->setObjectName(QStringLiteral("lblLogHinweis"));
+    lblLogHinweis_->setWordWrap(true);
+    QFont f = lblLogHinweis_->font();
+    f.setBold(true);
+    lblLogHinweis_->setFont(f);
+    QPalette p = lblLogHinweis_->palette();
+    p.setColor(QPalette::WindowText, QColor(0xB0, 0x00, 0x00));
+    lblLogHinweis_->setPalette(p);
+    haupt->addWidget(lblLogHinweis_);
+  }
 
   auto* oben = new QGridLayout;
   chlbKen_ = new CheckList(this, 4);
@@ -340,6 +353,7 @@ void TfmFlt::Aufbauen() {
 void TfmFlt::Beschriften() {
   const T_AllgVar& av = st_.av;
   setWindowTitle(av.GetText(logFilter_ ? kTxtFilterTitleLog : kTxtFilterTitleOutput));
+  if (lblLogHinweis_) lblLogHinweis_->setText(av.GetText(kTxtLogFilterNotStored));
   auto liste = [&av](int n) { return CheckListEintraege(av, n); };
   chlbKen_->SetItems(liste(kTxtFilterSources));
   chlbStat_->SetItems(liste(kTxtFilterStatus));
@@ -348,12 +362,23 @@ void TfmFlt::Beschriften() {
   chlbQua0_->SetItems(liste(kTxtFilterQualities));
   lblQua1_->setText(av.GetText(kTxtFilterQua1));
   lblQua0_->setText(av.GetText(kTxtFilterQua0));
+  // The short labels explained where the mouse rests.
+  for (QWidget* w : {static_cast<QWidget*>(lblQua1_), static_cast<QWidget*>(chlbQua1_)})
+    w->setToolTip(av.GetText(kTxtFilterQua1Hint));
+  for (QWidget* w : {static_cast<QWidget*>(lblQua0_), static_cast<QWidget*>(chlbQua0_)})
+    w->setToolTip(av.GetText(kTxtFilterQua0Hint));
+  chlbTa_->setToolTip(av.GetText(kTxtFilterKindsHint));
+  chlbKen_->setToolTip(av.GetText(kTxtFilterSourcesHint));
   cbVon_->setText(av.GetText(kTxtFilterFrom));
   cbBis_->setText(av.GetText(kTxtFilterTo));
   lblAe_->setText(av.GetText(kTxtFilterCondition));
   lblBis_->setText(av.GetText(kTxtFilterCompare));
   for (Zeile& z : zeilen_) {
-    z.lbl->setText(av.GetText(z.id + kTxtFilterCriterion));
+    z.lbl->setText(ZeilenText(z.id));
+    if (z.id >= fcCa1 && z.id <= fcLast && ZeilenText(z.id) == av.GetText(z.id + kTxtFilterCriterion)) {
+      const int feld = z.id >= fcIoa1 ? z.id - fcIoa1 + 1 : z.id - fcCa1 + 1;
+      z.lbl->setToolTip(FormatText(av.GetText(kTxtFilterFieldHint), {QString::number(feld)}));
+    }
     AuswahlFuellen(z.ae, av, kTxtFilterCondition);
     AuswahlFuellen(z.bis, av, kTxtFilterCompare);
   }
@@ -369,6 +394,17 @@ void TfmFlt::Beschriften() {
   btnLoe_->setText(av.GetText(kTxtFilterDelete));
   btnReset_->setText(av.GetText(kTxtFilterReset));
   LabelButtons();
+}
+
+// The label of a criterion row; an address of one field is just the address.
+QString TfmFlt::ZeilenText(int32_t id) const {
+  const T_AllgVar& av = st_.av;
+  if (id >= fcCa1 && id <= fcLast) {
+    const bool objekt = id >= fcIoa1;
+    if (BitStructure(av, objekt ? AdrKind::Object : AdrKind::Common).anz == 1)
+      return av.GetText(objekt ? kTxtObjectAddressWhole : kTxtCommonAddressWhole);
+  }
+  return av.GetText(id + kTxtFilterCriterion);
 }
 
 void TfmFlt::Anzeigen() {

@@ -76,12 +76,15 @@ class TfmFlt : public DialogFrame {
   uint32_t Zusammensetzen(bool objekt) const;
   T_FilterEx& live();
 
+  QString ZeilenText(int32_t id) const;
+
   bool logFilter_;
   T_FilterEx kopie_;
   bool liveZurueck_ = false;
   int64_t logAnzahl_ = -1;  // telegrams in the log; -1 no log
   double logAlt_ = 0, logNeu_ = 0;
 
+  QLabel* lblLogHinweis_ = nullptr;  // log filter only: what it does to the log
   CheckList* chlbKen_;
   CheckList* chlbTa_;
   CheckList* chlbStat_;

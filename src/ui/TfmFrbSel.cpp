@@ -2,6 +2,7 @@
 
 #include "app/HelpContexts.h"
 
+#include <QAbstractItemView>
 #include <QComboBox>
 #include <QGridLayout>
 #include <QLabel>
@@ -50,6 +51,8 @@ TfmFrbSel::TfmFrbSel(Station& st, bool proUrsache, QWidget* parent)
       proUrsache_(proUrsache),
       kopie_(proUrsache ? st.av.view.pfu : st.av.view.pft) {
   setObjectName(QStringLiteral("TfmFrbSel"));
+  // Resizable, with a grip; the colour lists show whole names.
+  setSizeGripEnabled(true);
   AtMainWindowRight(64);
 
   auto* haupt = new QVBoxLayout(this);
@@ -75,6 +78,10 @@ TfmFrbSel::TfmFrbSel(Station& st, bool proUrsache, QWidget* parent)
   cbHg_->setObjectName(QStringLiteral("cbHg"));
   cbHg_->setFont(FixedFont());
   lblHg_->setBuddy(cbHg_);
+  for (QComboBox* cb : {cbVg_, cbHg_}) {
+    cb->setSizeAdjustPolicy(QComboBox::AdjustToContents);
+    cb->view()->setTextElideMode(Qt::ElideNone);
+  }
   boxen->addWidget(lblVg_, 0, 0);
   boxen->addWidget(cbVg_, 0, 1);
   boxen->addWidget(lblHg_, 1, 0);

@@ -3,10 +3,15 @@
 #include <QActionGroup>
 #include <QApplication>
 #include <QCloseEvent>
+#include <QCursor>
 #include <QDesktopServices>
 #include <QFileDialog>
+#include <QInputDialog>
 #include <QFileInfo>
 #include <QKeyEvent>
+#include <QLibraryInfo>
+#include <QLocale>
+#include <QTimer>
 #include <QMenu>
 #include <QPainter>
 #include <QPainterPath>
@@ -14,6 +19,7 @@
 #include <QToolBar>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <limits>
 
 #include "app/DefinitionCommands.h"
 #include "app/GeneralParameters.h"
@@ -35,19 +41,26 @@
 #include "log/FilterDecision.h"
 #include "log/LogCommands.h"
 #include "log/LogStore.h"
+#include "core/Text.h"
+#include "log/LogFind.h"
+#include "log/PcapngExport.h"
 #include "ui/ConnectionOverview.h"
+#include "ui/FindDialog.h"
 #include "ui/LogView.h"
 #include "ui/MeldungsBox.h"
 #include "ui/StatusPanels.h"
+#include "ui/TfmAlg.h"
 #include "ui/TfmFarb.h"
 #include "ui/TfmFlt.h"
-#include "ui/TfmAlg.h"
+#include "ui/TfmDruk.h"
 #include "ui/TfmFrbSel.h"
 #include "ui/TfmInfo.h"
 #include "ui/TfmLnk.h"
+#include "ui/TfmObj.h"
 #include "ui/TfmOpt.h"
 #include "ui/TfmPort.h"
 #include "ui/TfmTyp.h"
+#include "ui/TfmVb.h"
 
 namespace telebench {
 
@@ -128,7 +141,8 @@ const TfmMain::MenuRow TfmMain::kMenu[] = {
     {"mDatei", "aLogDel", kTxtMenuFile, Kind::Action, 0, Qt::CTRL | Qt::Key_D, [](TfmMain& w, int) { w.DeleteLog(); }},
     {"mDatei", "miLogOp", kTxtMenuFile + 1, Kind::Action, 0, {}, [](TfmMain& w, int) { w.OpenLog(); }},
     {"mDatei", "miLogSav", kTxtMenuFile + 2, Kind::Action, 0, {}, [](TfmMain& w, int) { w.SaveLog(); }},
-    {"mDatei", "miLogDrucken", kTxtMenuFile + 3, Kind::Action, 0, {}, nullptr, NotBuilt},
+    {"mDatei", "miLogDrucken", kTxtMenuFile + 3, Kind::Action, 0, {}, [](TfmMain& w, int) { w.PrintLog(); }},
+    {"mDatei", "miLogPcap", kTxtWriteCapture, Kind::Action, 0, {}, [](TfmMain& w, int) { w.WriteCaptureFile(); }},
     {"mDatei", "", 0, Kind::Separator},
     {"mDatei", "miSeTeLoad", kTxtMenuFile + 4, Kind::Action, 0, {}, [](TfmMain& w, int) { w.LoadDefinitions(); }},
     {"mDatei", "miSeTeSav", kTxtMenuFile + 5, Kind::Action, 0, {}, [](TfmMain& w, int) { w.SaveDefinitions(); }},
@@ -200,8 +214,22 @@ const TfmMain::MenuRow TfmMain::kMenu[] = {
      },
      ViewCommandsActive},
     {"mAnsicht", "", 0, Kind::Separator},
-    {"mAnsicht", "aAbbild", kTxtMenuView + 9, Kind::Action, 0, {}, nullptr, NotBuilt},
-    {"mAnsicht", "aVerbg", kTxtMenuView + 10, Kind::Action, 0, {}, nullptr, NotBuilt},
+    {"mAnsicht", "aAbbild", kTxtMenuView + 9, Kind::Check, 0, {}, [](TfmMain& w, int) { w.ToggleImage(); }, nullptr,
+     [](const TfmMain& w) { return w.obj_ && w.obj_->isVisible(); }},
+    {"mAnsicht", "aVerbg", kTxtMenuView + 10, Kind::Check, 0, {}, [](TfmMain& w, int) { w.ToggleStats(); }, nullptr,
+     [](const TfmMain& w) { return w.vb_ && w.vb_->isVisible(); }},
+    // Find, go to and copy in the log display.
+    {"mAnsicht", "", 0, Kind::Separator},
+    {"mAnsicht", "aFind", kTxtMenuFind, Kind::Action, 0, Qt::CTRL | Qt::Key_F, [](TfmMain& w, int) { w.FindCommand(); },
+     ViewCommandsActive},
+    {"mAnsicht", "aFindNext", kTxtMenuFind + 1, Kind::Action, 1, Qt::Key_F3,
+     [](TfmMain& w, int) { w.FindAgainCommand(true); }, ViewCommandsActive},
+    {"mAnsicht", "aFindPrev", kTxtMenuFind + 2, Kind::Action, 0, Qt::CTRL | Qt::SHIFT | Qt::Key_G,
+     [](TfmMain& w, int) { w.FindAgainCommand(false); }, ViewCommandsActive},
+    {"mAnsicht", "aGoTo", kTxtMenuFind + 3, Kind::Action, 0, Qt::CTRL | Qt::Key_G, [](TfmMain& w, int) { w.GoToCommand(); },
+     ViewCommandsActive},
+    {"mAnsicht", "aCopy", kTxtMenuFind + 4, Kind::Action, 0, Qt::CTRL | Qt::Key_C,
+     [](TfmMain& w, int) { w.logView_->CopySelection(); }, ViewCommandsActive},
     // Parameters
     {"mParameter", "mPaTe", kTxtMenuParameters, Kind::Submenu},
     {"mParameter", "mPaLi", kTxtMenuParameters + 1, Kind::Submenu},
@@ -228,6 +256,8 @@ const TfmMain::MenuRow TfmMain::kMenu[] = {
     {"mFilter", "miLFilter", kTxtMenuFilter + 1, Kind::Action, 0, {}, [](TfmMain& w, int) { w.EditFilter(true); }},
     {"mFilter", "aAFiltAE", kTxtMenuFilter + 2, Kind::Check, 0, {}, [](TfmMain& w, int) { w.SwitchOutputFilter(); },
      nullptr, [](const TfmMain& w) { return bool(w.st().av.log.afi.ein); }},
+    {"mFilter", "miLFiltAE", kTxtMenuLogFilterSwitch, Kind::Check, 0, {}, [](TfmMain& w, int) { w.SwitchLogFilter(); },
+     nullptr, [](const TfmMain& w) { return bool(w.st().av.log.lfi.ein); }},
     // Help
     {"mHilfe", "miHelp2", kTxtMenuHelp, Kind::Action, 0, {}, [](TfmMain& w, int) { w.Help(kHelpContents); }},
     {"mHilfe", "aHelpF1", kTxtMenuHelp + 1, Kind::Action, 0, Qt::Key_F1, [](TfmMain& w, int) { w.Help(kHelpMainWindow); }},
@@ -269,6 +299,8 @@ TfmMain::TfmMain(StationRuntime& runtime, QWidget* parent) : QMainWindow(parent)
   runtime_.onOnlineDisplay = [this] { logView_->SetOnlineDisplay(); };
   runtime_.onRedraw = [this] { Redraw(1); };
   runtime_.onTick = [this] { TickDisplay(); };
+  runtime_.onTablesTick = [this] { TablesTick(); };
+  runtime_.onOpenTables = [this] { OpenRememberedTables(); };
   runtime_.onSettingsReloaded = [this] { SettingsReloaded(); };
   // A control file that loaded a set or list renames its menu item.
   runtime_.controlFiles().changed = [this] { LabelSendItems(); };
@@ -281,7 +313,44 @@ TfmMain::TfmMain(StationRuntime& runtime, QWidget* parent) : QMainWindow(parent)
   logView_->setFocus();
 }
 
-TfmMain::~TfmMain() { Detach(); }
+TfmMain::~TfmMain() {
+  Detach();
+  if (qtTextsInstalled_) QCoreApplication::removeTranslator(&qtTexts_);
+}
+
+void TfmMain::QtLanguage() {
+  const bool deutsch = st().av.texts.Sprache == 0;
+  if (deutsch == qtTextsInstalled_) return;
+  if (deutsch) {
+    if (!qtTexts_.load(QStringLiteral("qtbase_de"), QLibraryInfo::path(QLibraryInfo::TranslationsPath))) return;
+    qtTextsInstalled_ = QCoreApplication::installTranslator(&qtTexts_);
+  } else {
+    QCoreApplication::removeTranslator(&qtTexts_);
+    qtTextsInstalled_ = false;
+  }
+}
+
+bool TfmMain::eventFilter(QObject* o, QEvent* e) {
+  // Left and Right between the menus of the tool bar, as in a menu bar. A
+  // submenu handles its own keys; Right on an item with a submenu opens it.
+  if (e->type() == QEvent::KeyPress) {
+    auto* m = qobject_cast<QMenu*>(o);
+    const int key = static_cast<QKeyEvent*>(e)->key();
+    if (m && (key == Qt::Key_Left || key == Qt::Key_Right)) {
+      const QAction* a = m->activeAction();
+      if (key == Qt::Key_Right && a && a->menu()) return QMainWindow::eventFilter(o, e);
+      for (size_t i = 0; i < menuButtons_.size(); ++i) {
+        if (menuButtons_[i]->menu() != m) continue;
+        const size_t n = menuButtons_.size();
+        QToolButton* next = menuButtons_[(i + (key == Qt::Key_Right ? 1 : n - 1)) % n];
+        m->close();
+        QTimer::singleShot(0, next, [next] { next->showMenu(); });
+        return true;
+      }
+    }
+  }
+  return QMainWindow::eventFilter(o, e);
+}
 
 Station& TfmMain::st() { return runtime_.station(); }
 const Station& TfmMain::st() const { return runtime_.station(); }
@@ -292,6 +361,8 @@ void TfmMain::Detach() {
   runtime_.onOnlineDisplay = nullptr;
   runtime_.onRedraw = nullptr;
   runtime_.onTick = nullptr;
+  runtime_.onTablesTick = nullptr;
+  runtime_.onOpenTables = nullptr;
   runtime_.onSettingsReloaded = nullptr;
   runtime_.controlFiles().changed = nullptr;
   if (logView_) logView_->onDisplayChanged = nullptr;
@@ -329,6 +400,16 @@ void TfmMain::BuildMenus() {
     b->setPopupMode(QToolButton::InstantPopup);
     b->setToolButtonStyle(Qt::ToolButtonTextOnly);
     b->setAutoRaise(true);
+    // Left and Right go on to the neighbouring menu; a button whose menu
+    // closes does not stay drawn as pressed.
+    m->installEventFilter(this);
+    connect(m, &QMenu::aboutToHide, b, [b] {
+      QTimer::singleShot(0, b, [b] {
+        b->setDown(false);
+        b->setAttribute(Qt::WA_UnderMouse, b->rect().contains(b->mapFromGlobal(QCursor::pos())));
+        b->update();
+      });
+    });
     tbrMenu_->addWidget(b);
     menuButtons_.push_back(b);
     captioned_.push_back({b, kTxtMenuButtonFirst + int(i)});
@@ -468,8 +549,11 @@ void TfmMain::Relabel() {
   LabelSendItems();
   overview_->Relabel();
   LoadShortTypNames(st().av);
+  if (obj_) obj_->Relabel();
+  if (vb_) vb_->Relabel();
   BuildRecentFiles();
   setWindowTitle(MainWindowCaption(st()));
+  QtLanguage();
   State();
 }
 
@@ -486,12 +570,10 @@ void TfmMain::LabelSendItems() {
 
 void TfmMain::BuildRecentFiles() {
   mMru_->clear();
-  const QString logExt = st().av.GetText(kTxtLogExt);
   for (const QString& path : RecentFilesMenu(st().av.files)) {
     QAction* a = mMru_->addAction(path);
     // Logs and send-definition files open from here.
-    const bool log = (!logExt.isEmpty() && path.endsWith(logExt, Qt::CaseInsensitive)) ||
-                     path.endsWith(QLatin1String(".pcap"));
+    const bool log = IsLogName(st().av, path) || path.endsWith(QLatin1String(".pcap"));
     a->setEnabled(log || IsDefinitionFile(runtime_, path));
     connect(a, &QAction::triggered, this, [this, path] { RecentChosen(path); });
   }
@@ -533,7 +615,7 @@ void TfmMain::DisplayState() {
   btnAusg_->setIcon(AnzeigeIcon(online));
   btnAusg_->setToolTip(av.GetText(online ? kTxtHintLogDisplay + 1 : kTxtHintLogDisplay));
   UpdateCommands();
-  panels_->Aktualisieren(online);
+  panels_->Aktualisieren(online, Dropped());
 }
 
 void TfmMain::ShowOnline(bool online) {
@@ -558,7 +640,8 @@ void TfmMain::TickDisplay() {
   }
   if (logView_->isOnline()) overview_->overviewModel().RefreshCounters();
   logView_->OnlineTick();
-  panels_->Aktualisieren(logView_->isOnline());
+  logView_->CountTick();
+  panels_->Aktualisieren(logView_->isOnline(), Dropped());
 }
 
 void TfmMain::Redraw(int cmd) { logView_->RequestRedraw(cmd); }
@@ -590,7 +673,7 @@ QString TfmMain::FileDialog(bool save, const QString& title, const QString& star
 
 void TfmMain::OpenLog() {
   T_AllgVar& av = st().av;
-  const QString path = FileDialog(false, av.GetText(kTxtOpenLogTitle), av.log.dtlog, av.GetText(kTxtLogFileDialog),
+  const QString path = FileDialog(false, av.GetText(kTxtOpenLogTitle), av.log.dtlog, av.GetText(kTxtOpenLogFileDialog),
                                   av.GetText(kTxtLogSuffix));
   if (path.isEmpty()) return;
   AddRecentFile(av.files, path);
@@ -611,6 +694,17 @@ void TfmMain::SaveLog() {
   BuildRecentFiles();
   Redraw(1);
   State();
+}
+
+void TfmMain::WriteCaptureFile() {
+  const T_AllgVar& av = st().av;
+  const QFileInfo live(av.log.dtlog);
+  const QString proposed = live.path() + u'/' + live.completeBaseName() + QStringLiteral(".pcapng");
+  QString title = av.GetText(kTxtWriteCapture);  // the menu caption, without its dots
+  while (title.endsWith(u'.')) title.chop(1);
+  const QString path = FileDialog(true, title, proposed, av.GetText(kTxtCaptureFileDialog), QStringLiteral("pcapng"));
+  if (path.isEmpty()) return;
+  LogWriteCapture(runtime_.log(), path, runtime_.captureFiles().port());
 }
 
 void TfmMain::RecentChosen(const QString& path) {
@@ -710,6 +804,41 @@ void TfmMain::SwitchOutputFilter() {
   DisplayState();
 }
 
+void TfmMain::SwitchLogFilter() {
+  LogFilterSwitch(st());
+  DisplayState();
+}
+
+int64_t TfmMain::Dropped() { return st().log ? runtime_.log().LogFilterDropped() : 0; }
+
+void TfmMain::FindCommand() {
+  FindDialog d(st().av, logView_->findText(), logView_->findMatchCase(), this);
+  if (d.exec() != QDialog::Accepted || d.text().isEmpty()) return;
+  logView_->FindStart(d.text(), d.forward(), d.matchCase());
+}
+
+void TfmMain::FindAgainCommand(bool forward) {
+  if (!logView_->FindAgain(forward)) FindCommand();
+}
+
+void TfmMain::GoToCommand() {
+  const T_AllgVar& av = st().av;
+  const int64_t total = st().log ? LogTotal(runtime_.log()) : 0;
+  QInputDialog d(this);
+  d.setObjectName(QStringLiteral("dlgGoTo"));
+  d.setWindowTitle(av.GetText(kTxtGoToTitle));
+  d.setLabelText(FormatText(av.GetText(kTxtGoToNumber), {QLocale().toString(qlonglong(total))}));
+  d.setInputMode(QInputDialog::IntInput);
+  // Any number can be typed: one outside the log is answered with a message.
+  d.setIntRange(0, std::numeric_limits<int>::max());
+  const int64_t jetzt = logView_->hasSelection() ? logView_->selectionFirst() + 1 : logView_->currentPosition() + 1;
+  d.setIntValue(int(std::min<int64_t>(jetzt, std::numeric_limits<int>::max())));
+  d.setOkButtonText(av.GetText(kTxtButtonOk));
+  d.setCancelButtonText(av.GetText(kTxtButtonCancel));
+  if (d.exec() != QDialog::Accepted) return;
+  logView_->GoTo(d.intValue());
+}
+
 void TfmMain::Colours(int which) {
   int result;
   if (which == 0) {
@@ -744,11 +873,9 @@ void TfmMain::ShowObjectTexts() {
 TfmLnk* TfmMain::linkTestWindow() const { return linkTest_; }
 
 QStringList TfmMain::CaptureAdapterNames() {
-  // Listed afresh each time, as the local addresses are; `anr` indexes the list.
-  QStringList names;
-  for (const CaptureAdapter& a : ListCaptureAdapters())
-    names << (a.description.isEmpty() ? a.name : a.name + QStringLiteral("  (") + a.description + u')');
-  return names;
+  // Listed afresh each time, as the local addresses are; `anr` indexes the
+  // list, and the monitor opens the adapter from the same list.
+  return AdapterTexts(runtime_.monitor().Adapters(true));
 }
 
 void TfmMain::LinkTest(int endNumber) {
@@ -811,6 +938,90 @@ void TfmMain::SettingsReloaded() {
   State();
 }
 
+// ---------------------------------------------------------------- tables and output
+
+TfmObj* TfmMain::imageWindow() const { return obj_; }
+TfmVb* TfmMain::statsWindow() const { return vb_; }
+TfmDruk* TfmMain::printDialog() const { return print_; }
+
+void TfmMain::OpenImage() {
+  if (obj_) return;
+  obj_ = new TfmObj(runtime_, this);
+  obj_->setAttribute(Qt::WA_DeleteOnClose);
+  obj_->onFilterChanged = [this] { TableFilterChanged(); };
+  connect(obj_, &QObject::destroyed, this, [this] { UpdateCommands(); }, Qt::QueuedConnection);
+  obj_->show();
+  UpdateCommands();
+}
+
+void TfmMain::OpenStats() {
+  if (vb_) return;
+  vb_ = new TfmVb(runtime_, this);
+  vb_->setAttribute(Qt::WA_DeleteOnClose);
+  vb_->onFilterChanged = [this] { TableFilterChanged(); };
+  connect(vb_, &QObject::destroyed, this, [this] { UpdateCommands(); }, Qt::QueuedConnection);
+  vb_->show();
+  UpdateCommands();
+}
+
+void TfmMain::ToggleImage() {
+  if (obj_)
+    obj_->close();
+  else
+    OpenImage();
+  UpdateCommands();
+}
+
+void TfmMain::ToggleStats() {
+  if (vb_)
+    vb_->close();
+  else
+    OpenStats();
+  UpdateCommands();
+}
+
+void TfmMain::OpenRememberedTables() {
+  const T_ParamRec& p = st().av.files.paramRec;
+  if (p.flag(kFlagImageOpen)) OpenImage();
+  if (p.flag(kFlagStatsOpen)) OpenStats();
+}
+
+void TfmMain::CloseTables(bool remember) {
+  if (obj_) {
+    obj_->CloseTable(remember);
+    delete obj_;
+  }
+  if (vb_) {
+    vb_->CloseTable(remember);
+    delete vb_;
+  }
+}
+
+void TfmMain::TablesTick() {
+  if (obj_) obj_->TickRefresh();
+  if (vb_) vb_->TickRefresh();
+}
+
+void TfmMain::TableFilterChanged() {
+  DisplayState();
+  Redraw(1);
+  Restore();
+}
+
+void TfmMain::PrintLog() {
+  if (print_) {
+    print_->raise();
+    return;
+  }
+  print_ = new TfmDruk(runtime_, logView_->isOnline(), this);
+  print_->setAttribute(Qt::WA_DeleteOnClose);
+  print_->onFinished = [this] {
+    Redraw(1);
+    DisplayState();
+  };
+  print_->open();
+}
+
 // ---------------------------------------------------------------- language
 
 void TfmMain::LanguageChosen(int language) {
@@ -868,6 +1079,8 @@ void TfmMain::closeEvent(QCloseEvent* e) {
                           : isMinimized() ? WindowShow::Minimised
                                           : WindowShow::Normal;
   StorePlacement(st().av.files.paramRec.mainPlacement, show, show == WindowShow::Normal ? geometry() : normalGeometry());
+  // The table windows go with it; the settings remember that they were open.
+  CloseTables(true);
   // Nothing is drawn any more while the station goes offline and saves.
   Detach();
   runtime_.Beenden();

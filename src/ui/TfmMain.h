@@ -12,8 +12,10 @@
 #include <QPointer>
 #include <QString>
 #include <QStringList>
+#include <QTranslator>
 #include <QUrl>
 #include <array>
+#include <cstdint>
 #include <functional>
 #include <map>
 #include <vector>
@@ -27,6 +29,9 @@ namespace telebench {
 
 class ConnectionOverview;
 class LogView;
+class TfmDruk;
+class TfmObj;
+class TfmVb;
 class StatusPanels;
 class StationRuntime;
 class TfmLnk;
@@ -55,6 +60,14 @@ class TfmMain : public QMainWindow {
   void TickDisplay();
   // Opens the help file at a context; a missing file is reported (text 882).
   void Help(int context);
+  // The process image and statistics windows (open or close them), and the
+  // print and export dialog.
+  void ToggleImage();
+  void ToggleStats();
+  void PrintLog();
+  TfmObj* imageWindow() const;
+  TfmVb* statsWindow() const;
+  TfmDruk* printDialog() const;
 
   StationRuntime& runtime() { return runtime_; }
   ConnectionOverview& overview() { return *overview_; }
@@ -73,7 +86,7 @@ class TfmMain : public QMainWindow {
   // The network adapters a monitor can capture on; by default those the
   // capture library lists.
   std::function<QStringList()> captureAdapters;
-  static QStringList CaptureAdapterNames();
+  QStringList CaptureAdapterNames();
   // The link test window while it is open.
   TfmLnk* linkTestWindow() const;
 
@@ -81,6 +94,7 @@ class TfmMain : public QMainWindow {
   void closeEvent(QCloseEvent* e) override;
   void keyPressEvent(QKeyEvent* e) override;
   void changeEvent(QEvent* e) override;
+  bool eventFilter(QObject* o, QEvent* e) override;
 
  private:
   // One row of the menu table.
@@ -119,6 +133,7 @@ class TfmMain : public QMainWindow {
   void BuildRecentFiles();
   void Detach();
   void ApplyPlacement();
+  void QtLanguage();  // Qt's own texts in the station's language
 
   void ShowOnline(bool online);
   void DisplayChanged(bool online);
@@ -130,13 +145,25 @@ class TfmMain : public QMainWindow {
   void DeleteLog();
   void OpenLog();
   void SaveLog();
+  void WriteCaptureFile();
   void RecentChosen(const QString& path);
   void LoadObjectTextsCommand();
   void ForgetObjectTextsCommand();
   void EditFilter(bool logFilter);
   void SwitchOutputFilter();
+  void SwitchLogFilter();
+  int64_t Dropped();  // the log filter's count for its panel
+  void FindCommand();
+  void FindAgainCommand(bool forward);
+  void GoToCommand();
   void Colours(int which);
   void ShowVersion();
+  void OpenImage();
+  void OpenStats();
+  void OpenRememberedTables();
+  void CloseTables(bool remember);
+  void TablesTick();
+  void TableFilterChanged();
   void ShowObjectTexts();
   void LoadDefinitions();
   void SaveDefinitions();
@@ -171,8 +198,13 @@ class TfmMain : public QMainWindow {
   std::vector<Command> commands_;
   std::vector<QAction*> sendItems_;  // aSeTe, aSeLi, aPaTe, aPaLi
   std::vector<Captioned> captioned_;
+  QPointer<TfmObj> obj_;
+  QPointer<TfmVb> vb_;
+  QPointer<TfmDruk> print_;
   QPointer<TfmLnk> linkTest_;
   bool viewActive_ = true;  // the view commands act while the main window is active
+  QTranslator qtTexts_;     // Qt's own dialogs in German
+  bool qtTextsInstalled_ = false;
   bool forwarding_ = false;
 };
 

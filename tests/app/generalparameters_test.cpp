@@ -136,15 +136,15 @@ TEST(GeneralParameters, HoursFrom24To6SaveTheParameterFileAndStartALogNamedByDay
   EXPECT_TRUE(e.display.meldungen.isEmpty()) << "offline nothing is asked";
   EXPECT_EQ(ReadParamFile(paramFile).flag(kFlagLogHours), 6);
   // The 7th, 13:25: the six-hour file that began at 12:00.
-  EXPECT_EQ(e.av().log.dtlog, e.data + "Telebench0712.log");
-  EXPECT_TRUE(QFileInfo::exists(e.data + "Telebench0712.log"));
+  EXPECT_EQ(e.av().log.dtlog, e.data + "Telebench0712.lg4");
+  EXPECT_TRUE(QFileInfo::exists(e.data + "Telebench0712.lg4"));
   EXPECT_TRUE(e.log().LogIsOpen());
 
   // With the date: the year joins the stamp.
   edit = GeneralEditOf(e.st());
   edit.logNameDate = true;
   ApplyGeneralParameters(*e.rt, edit);
-  EXPECT_EQ(e.av().log.dtlog, e.data + "Telebench2024030712.log");
+  EXPECT_EQ(e.av().log.dtlog, e.data + "Telebench2024030712.lg4");
 }
 
 TEST(GeneralParameters, DataDirectoryChangeSavesToTheOldAndReloadsFromTheNew) {
@@ -174,9 +174,9 @@ TEST(GeneralParameters, DataDirectoryChangeSavesToTheOldAndReloadsFromTheNew) {
   EXPECT_EQ(e.av().files.paramRec.logView, 4);
   EXPECT_EQ(e.av().files.paramRec.options[2], 1);
   EXPECT_EQ(e.av().files.paramRec.options[3], 0);
-  EXPECT_EQ(e.av().log.dtlog, fresh + "Telebench.log");
+  EXPECT_EQ(e.av().log.dtlog, fresh + "Telebench.lg4");
   EXPECT_TRUE(e.log().LogIsOpen());
-  EXPECT_TRUE(QFileInfo::exists(fresh + "Telebench.log"));
+  EXPECT_TRUE(QFileInfo::exists(fresh + "Telebench.lg4"));
   EXPECT_TRUE(QFileInfo::exists(oldLog)) << "the old log stays where it was";
   EXPECT_EQ(ReadRegistryDataDir(e.av()), fresh);
   EXPECT_TRUE(reloaded);
@@ -245,7 +245,7 @@ TEST(GeneralParameters, AMissingDataDirectoryIsCreatedOnlyAfterYes) {
   EXPECT_EQ(PrepareDataDir(e.st(), dir), DataDirCheck::Ok);
   EXPECT_TRUE(QFileInfo(dir).isDir());
   EXPECT_TRUE(dir.endsWith(u'/'));
-  QString file = e.data + "Telebench.log";
+  QString file = e.data + "Telebench.lg4";
   EXPECT_EQ(PrepareDataDir(e.st(), file), DataDirCheck::CannotCreate);
 }
 

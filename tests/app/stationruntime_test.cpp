@@ -22,6 +22,7 @@
 #include "config/Settings.h"
 #include "log/LogStore.h"
 #include "support/Aufzeichner.h"
+#include "support/LogRecords.h"
 
 namespace telebench {
 
@@ -34,23 +35,7 @@ int FreierPort() {
   return s.serverPort();
 }
 
-// Every record of a log file, read through a reader of its own.
-std::vector<T_Telegramm> LiesLog(const QString& pfad) {
-  Station st;
-  AufzeichnungsAnzeige anzeige;
-  st.display = &anzeige;
-  LogStore log(st);
-  std::vector<T_Telegramm> out;
-  if (!log.LogOpenReadOnly(pfad)) return out;
-  const std::unique_ptr<LogReader> r = log.NewReader();
-  r->LogReaderOpen(false);
-  do {
-    const T_Telegramm& te = r->Current();
-    if (te.lga == 0) break;
-    out.push_back(te);
-  } while (r->LogStepForward());
-  return out;
-}
+std::vector<T_Telegramm> LiesLog(const QString& pfad) { return LogRecords(pfad); }
 
 bool IstU(const T_Telegramm& te, uint8_t ek, uint8_t ctl) { return te.ta == taU && te.ek == ek && te.b[2] == ctl; }
 
@@ -121,7 +106,7 @@ TEST(StationRuntime, BothEndsOverLoopbackTickByTick) {
     lauf.Beenden();
     EXPECT_TRUE(anzeige.meldungen.isEmpty()) << anzeige.meldungen.join("|").toStdString();
   }
-  const auto r = LiesLog(dlog + "Telebench.log");
+  const auto r = LiesLog(dlog + "Telebench.lg4");
   ASSERT_FALSE(r.empty());
   const int act = Finde(r, ekS2, 0x07);   // the client's STARTDT act
   const int con = Finde(r, ekS1, 0x0B);   // the server's confirmation
@@ -148,7 +133,7 @@ TEST(StationRuntime, ProcessRunsStopsOnSigtermAndContinuesItsLog) {
   const int port = FreierPort();
   const QStringList args = {"--headless", data, "--es1", QStringLiteral("server:%1").arg(port), "--es2",
                             QStringLiteral("client:127.0.0.1:%1").arg(port), "online"};
-  const QString logDatei = data + "/Telebench.log";
+  const QString logDatei = data + "/Telebench.lg4";
   int32_t letzteNr = 0;
   for (int lauf = 0; lauf < 2; ++lauf) {
     QProcess p;
@@ -187,7 +172,7 @@ TEST(StationRuntime, SigkillLosesAtMostTheLastSecondsAndTheLogIsRecovered) {
   p.setProcessEnvironment(Umgebung(basis.path()));
   p.start(kExe, args);
   ASSERT_TRUE(p.waitForStarted());
-  const QString logDatei = data + "/Telebench.log";
+  const QString logDatei = data + "/Telebench.lg4";
   ASSERT_TRUE(WarteBis([&] { return Finde(LiesLog(logDatei), ekS1, 0x0B) >= 0; }, 8000));
   QThread::msleep(2500);  // more telegrams and at least one save interval
   ::kill(pid_t(p.processId()), SIGKILL);
@@ -219,10 +204,10 @@ TEST(StationRuntime, ThirdInstanceEndsAtOnceSecondUsesSuffixedNames) {
   for (QProcess* p : {&a, &b}) p->setProcessEnvironment(env);
   a.start(kExe, {"--headless", basis.path() + "/d1", "offline"});
   ASSERT_TRUE(a.waitForStarted());
-  ASSERT_TRUE(WarteBis([&] { return QFile::exists(basis.path() + "/d1/Telebench.log"); }, 8000));
+  ASSERT_TRUE(WarteBis([&] { return QFile::exists(basis.path() + "/d1/Telebench.lg4"); }, 8000));
   b.start(kExe, {"--headless", basis.path() + "/d2", "offline"});
   ASSERT_TRUE(b.waitForStarted());
-  ASSERT_TRUE(WarteBis([&] { return QFile::exists(basis.path() + "/d2/Telebench2.log"); }, 8000));
+  ASSERT_TRUE(WarteBis([&] { return QFile::exists(basis.path() + "/d2/Telebench2.lg4"); }, 8000));
   c.setProcessEnvironment(env);
   c.start(kExe, {"--headless", basis.path() + "/d1", "offline"});
   ASSERT_TRUE(c.waitForFinished(10000));  // at once

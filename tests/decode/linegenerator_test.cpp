@@ -8,6 +8,8 @@
 #include <vector>
 
 #include "config/TextTable.h"
+#include "core/ComVar.h"
+#include "core/Meldung.h"
 #include "core/TextIds.h"
 #include "decode/OneLineViews.h"
 #include "decode/Catalogue.h"
@@ -228,6 +230,18 @@ TEST_F(LineGenerator, ExportFieldsOfSinglePointWithTimeAndOfAMessage) {
   const QStringList n = Alle(m, viewExport);
   ASSERT_EQ(n.size(), 1);
   EXPECT_EQ(n[0].toStdString(), "7;0;**;07.03.24;12:00:00;0;4;Prüfung;");
+}
+
+TEST_F(LineGenerator, SocketErrorShowsTheSystemsWordsElseTheOldNumberedText) {
+  T_ComVar end;
+  const T_Telegramm mitText = BaueEreignis(end, 16, 10061, QStringLiteral("Connection refused"));
+  const QStringList a = Alle(mitText, viewLogisch);
+  ASSERT_FALSE(a.isEmpty());
+  EXPECT_TRUE(a.join(u'|').contains(QStringLiteral("Socket-Fehler Connection refused"))) << a.join(u'|').toStdString();
+  EXPECT_FALSE(a.join(u'|').contains(QStringLiteral("10061")));
+  // A record of an older version: the number and its text.
+  const QStringList b = Alle(BaueEreignis(end, 16, 10061), viewLogisch);
+  EXPECT_TRUE(b.join(u'|').contains(QStringLiteral("10061"))) << b.join(u'|').toStdString();
 }
 
 TEST_F(LineGenerator, CorruptRecordsEndWithinBoundsInEveryView) {

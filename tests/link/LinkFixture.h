@@ -266,7 +266,7 @@ class LinkFixture : public ::testing::Test {
   std::vector<T_Telegramm> Ereignisse(uint8_t code) const {
     std::vector<T_Telegramm> r;
     for (const T_Telegramm& t : log.records)
-      if (t.ta == taMeldung && t.stat == code && t.lg == 8) r.push_back(t);
+      if (t.ta == taMeldung && t.stat == code && t.lg >= 8) r.push_back(t);
     return r;
   }
   int Anzahl(const std::string& eintrag) const { return int(std::count(ablauf.begin(), ablauf.end(), eintrag)); }

@@ -12,6 +12,7 @@
 #include <memory>
 
 #include "LinkFixture.h"
+#include "core/Meldung.h"
 #include "link/QtSockets.h"
 #include "support/LoopbackStation.h"
 
@@ -40,7 +41,7 @@ class Loopback : public LoopbackStation {
   std::vector<T_Telegramm> Ereignisse(uint8_t code) const {
     std::vector<T_Telegramm> r;
     for (const T_Telegramm& t : log.records)
-      if (t.ta == taMeldung && t.stat == code && t.lg == 8) r.push_back(t);
+      if (t.ta == taMeldung && t.stat == code && t.lg >= 8) r.push_back(t);
     return r;
   }
   // Index of the first record of kind ta from ek whose first control octet is c.
@@ -241,6 +242,8 @@ TEST_F(Loopback, T0ExpiryWithoutAPeerTakesTheStationOffline) {
   const auto fehler = Ereignisse(evSocketFehler);
   ASSERT_FALSE(fehler.empty());
   EXPECT_EQ(fehler[0].fnr, 10061u);  // refused
+  // The system's own words of the error travel in the record.
+  EXPECT_GT(fehler[0].b[kEreignisText], 0);
   EXPECT_EQ(Ereignisse(evT0).size(), 1u);
   EXPECT_FALSE(st.es1.open);
 }

@@ -829,7 +829,7 @@ class FilterLogTest : public LogTest {
     LogTest::SetUp();
     st.av.PutText(kTxtFilterExtension, QStringLiteral("flt"));
     log->LogOpen(Pfad(QStringLiteral("f.lg4")), false);
-    filters = std::make_unique<StationFilters>(st.av, log.get());
+    filters = std::make_unique<StationFilters>(st.av, &log->file());
     log->SetFilter(filters.get());
   }
   std::vector<int32_t> Shown() {

@@ -3,6 +3,8 @@
 // one large ASDU, and the online display's per-tick drawing, scrolling and
 // full redraws.
 #include <QApplication>
+#include <QClipboard>
+#include <QMouseEvent>
 #include <QDir>
 #include <QScrollBar>
 #include <QStandardPaths>
@@ -21,7 +23,13 @@
 #include "config/Farbpalette.h"
 #include "config/Settings.h"
 #include "decode/ObjectTexts.h"
+#include "core/Meldung.h"
+#include "core/Text.h"
+#include "core/TextIds.h"
 #include "decode/LineGenerator.h"
+#include "log/FilterDecision.h"
+#include "log/LogFind.h"
+#include "log/LogReader.h"
 #include "log/LogStore.h"
 #include "support/Aufzeichner.h"
 #include "ui/LogView.h"
@@ -112,6 +120,41 @@ T_Telegramm SRahmen() {
   return te;
 }
 
+// A measured value (type 9) or a single point (type 1), one object at a
+// three-octet address.
+T_Telegramm EinObjekt(uint8_t typ, uint32_t ioa) {
+  T_Telegramm te = Leer();
+  te.ta = taI;
+  te.ek = ekE1;
+  te.stat = stOk;
+  const int lg = 12 + 3 + (typ == 9 ? 3 : 1);
+  te.lg = int16_t(lg);
+  te.b[0] = 0x68;
+  te.b[1] = uint8_t(lg - 2);
+  te.b[6] = typ;
+  te.b[7] = 1;
+  te.b[8] = 3;
+  te.b[10] = 1;
+  te.b[12] = uint8_t(ioa);
+  te.b[13] = uint8_t(ioa >> 8);
+  te.b[14] = uint8_t(ioa >> 16);
+  return te;
+}
+
+// The output filter on, passing type identification `typ` only.
+void NurTyp(T_AllgVar& av, int32_t typ) {
+  T_FilterEx& f = av.log.afi;
+  FilterPrepare(f, av);
+  for (int i = 0; i < f.anzvb; ++i) {
+    if (f.vg[i].id != fcType) continue;
+    f.vg[i].ae = 1;
+    f.vg[i].w1 = typ;
+    f.vg[i].bis = 0;
+  }
+  FilterPrepare(f, av);
+  f.ein = true;
+}
+
 // A running station in a temporary data directory, ticked by hand, with the
 // telegram area of a fixed size.
 class Anzeige : public ::testing::Test {
@@ -164,6 +207,23 @@ class Anzeige : public ::testing::Test {
     Warten();
   }
   int Scroll() { return ansicht->findChild<QScrollBar*>()->value(); }
+  // Lets a search run to its end, slice by slice.
+  void SucheAbwarten() {
+    for (int i = 0; i < 5000 && ansicht->searching(); ++i) QTest::qWait(1);
+    ASSERT_FALSE(ansicht->searching());
+    Warten();
+  }
+  bool AufSeite(int64_t pos) {
+    for (const LogView::PagePlace& t : ansicht->page())
+      if (t.pos == pos) return true;
+    return false;
+  }
+  // 3000 telegrams over several blocks: even places a measured value at
+  // address 100000 + place, odd places a single point at its address.
+  void GemischtesLog() {
+    log().LogNew();
+    for (uint32_t i = 0; i < 3000; ++i) Anhaengen(EinObjekt(i % 2 == 0 ? 9 : 1, 100000 + i));
+  }
 
   // Rows of the back buffer that hold anything but the page background.
   std::vector<bool> Tinte() {
@@ -246,7 +306,7 @@ TEST_F(Anzeige, PagingKeysMoveByFilteredTelegrams) {
   Taste(Qt::Key_End);
   EXPECT_GT(ansicht->currentPosition(), gezeigt[gezeigt.size() - 20]);
   EXPECT_LE(ansicht->currentPosition(), gezeigt.back());
-  EXPECT_EQ(Scroll(), 1000 * ansicht->currentPosition() / (kAnzahl - 1));
+  EXPECT_EQ(Scroll(), 1000);  // the last page puts the thumb at the bottom
 
   // Without option 1 the keys do nothing.
   const int64_t vorher = ansicht->currentPosition();
@@ -501,6 +561,211 @@ TEST_F(Anzeige, OnlineRedrawsWholePageAfterResizeAndOverflow) {
   QTest::keyClick(ansicht.get(), Qt::Key_Escape);
   EXPECT_TRUE(ansicht->isOnline());
   EXPECT_EQ(gewechselt, (std::vector<bool>{true, false, true}));
+}
+
+TEST_F(Anzeige, FindWithTheOutputFilterForwardBackwardAcrossBlocksAndNothingFound) {
+  GemischtesLog();
+  NurTyp(av(), 9);  // the single points are hidden
+  ansicht->SetLogDisplay();
+  Warten();
+  ASSERT_GT(ansicht->reader()->Total(), 2999);
+  Taste(Qt::Key_Home);
+  const int32_t erster = ansicht->reader()->block();
+
+  // Forward to a shown telegram two blocks on: selected, marked and on the page.
+  ansicht->FindStart(QStringLiteral("102000"), true, false);
+  SucheAbwarten();
+  EXPECT_EQ(ansicht->hit(), 2000);
+  EXPECT_EQ(ansicht->selectionFirst(), 2000);
+  EXPECT_TRUE(AufSeite(2000));
+  EXPECT_NE(ansicht->reader()->block(), erster);
+  // The hit's text is marked: black on yellow on the page.
+  int gelb = 0;
+  const QImage& b = ansicht->image();
+  for (int y = 0; y < b.height(); y += 2)
+    for (int x = 0; x < b.width(); x += 2) gelb += b.pixel(x, y) == PaletteColour(5).rgb();
+  EXPECT_GT(gelb, 10);
+
+  // Backward from there, across the block boundaries again.
+  ansicht->FindStart(QStringLiteral("100500"), false, false);
+  SucheAbwarten();
+  EXPECT_EQ(ansicht->hit(), 500);
+  EXPECT_TRUE(AufSeite(500));
+
+  // A telegram the output filter hides is not found, either way; the
+  // operator is told and the selection stays.
+  meldungen.meldungen.clear();
+  ansicht->FindStart(QStringLiteral("102001"), true, false);
+  SucheAbwarten();
+  EXPECT_EQ(ansicht->selectionFirst(), 500);
+  ASSERT_EQ(meldungen.meldungen.size(), 1);
+  EXPECT_EQ(meldungen.meldungen[0], FormatText(av().GetText(kTxtFindNotFound), {"102001"}));
+  ansicht->FindStart(QStringLiteral("100001"), false, false);
+  SucheAbwarten();
+  ASSERT_EQ(meldungen.meldungen.size(), 2);
+  EXPECT_EQ(meldungen.meldungen[1], FormatText(av().GetText(kTxtFindNotFoundBack), {"100001"}));
+
+  // F3 again with the last text: from the hit at 500 forward there is 2000.
+  ASSERT_TRUE(ansicht->FindAgain(true));
+  SucheAbwarten();
+  EXPECT_EQ(ansicht->hit(), 500);  // "100001" is hidden: nothing found, the hit stays
+  EXPECT_EQ(meldungen.meldungen.size(), 3);
+  ansicht->FindStart(QStringLiteral("10200"), true, false);
+  SucheAbwarten();
+  EXPECT_EQ(ansicht->hit(), 2000);
+  ASSERT_TRUE(ansicht->FindAgain(true));
+  SucheAbwarten();
+  EXPECT_EQ(ansicht->hit(), 2002);
+}
+
+TEST_F(Anzeige, GoToANumberInsideAndOutsideTheLog) {
+  GemischtesLog();
+  ansicht->SetLogDisplay();
+  Warten();
+  for (const int64_t nr : {int64_t(0), int64_t(3001), int64_t(-5)}) {
+    meldungen.meldungen.clear();
+    EXPECT_FALSE(ansicht->GoTo(nr));
+    ASSERT_EQ(meldungen.meldungen.size(), 1u) << nr;
+    EXPECT_EQ(meldungen.meldungen[0],
+              FormatText(av().GetText(kTxtGoToOutside), {QLocale().toString(3000), QLocale().toString(qlonglong(nr))}));
+  }
+  EXPECT_TRUE(ansicht->GoTo(1235));
+  Warten();
+  EXPECT_EQ(ansicht->selectionFirst(), 1234);
+  EXPECT_EQ(ansicht->currentPosition(), 1234);
+  EXPECT_TRUE(AufSeite(1234));
+}
+
+TEST_F(Anzeige, ClickSelectsShiftClickExtendsAndCopyTakesTheLinesAsShown) {
+  log().LogNew();
+  for (uint32_t i = 0; i < 30; ++i) Anhaengen(EinObjekt(9, 700000 + i));
+  ansicht->SetLogDisplay();
+  Warten();
+  Taste(Qt::Key_Home);
+  ASSERT_GE(ansicht->page().size(), 5u);
+  auto klick = [&](size_t k, Qt::KeyboardModifiers m) {
+    const LogView::PagePlace t = ansicht->page()[k];
+    QTest::mouseClick(ansicht.get(), Qt::LeftButton, m, QPoint(60, t.top + 2));
+    Warten();
+  };
+
+  // One telegram: its lines as the view shows them.
+  klick(1, Qt::NoModifier);
+  ASSERT_TRUE(ansicht->hasSelection());
+  EXPECT_EQ(ansicht->selectionFirst(), 1);
+  EXPECT_EQ(ansicht->selectionLast(), 1);
+  const QString eins = ansicht->SelectionText();
+  EXPECT_TRUE(eins.contains(QStringLiteral("700001")));
+  EXPECT_FALSE(eins.contains(QStringLiteral("700000")) || eins.contains(QStringLiteral("700002")));
+  {
+    T_TeleAusgabe ctx;
+    PrepareOutput(ctx, lauf->station(), av().files.paramRec.logView);
+    ctx.objectFilter = &lauf->filters();
+    const std::unique_ptr<LogReader> r = log().NewReader();
+    r->LogReaderOpen(false);
+    ctx.dtalt = r->Current().dt;  // the delta time counts from telegram 0
+    ctx.ekalt = r->Current().ek;
+    r->LogStepForward();
+    InitAusgabe(ctx, r->Current(), log().ring().nralt);
+    QString erwartet;
+    for (QString z = NextLine(ctx); !z.isEmpty(); z = NextLine(ctx)) erwartet += z.replace("\r\n", "\n") + u'\n';
+    EXPECT_EQ(eins, erwartet);
+  }
+  // Drawn in the selection's colours, the whole width of its lines.
+  const QColor auswahl = QGuiApplication::palette().color(QPalette::Active, QPalette::Highlight);
+  const LogView::PagePlace t1 = ansicht->page()[1];
+  EXPECT_EQ(ansicht->image().pixelColor(2, t1.top + 1), auswahl);
+  EXPECT_EQ(ansicht->image().pixelColor(ansicht->width() - 40, t1.top + 1), auswahl);
+  EXPECT_NE(ansicht->image().pixelColor(2, ansicht->page()[2].top + 1), auswahl);
+
+  // Shift extends from the anchor; Copy puts the three telegrams on the clipboard.
+  klick(3, Qt::ShiftModifier);
+  EXPECT_EQ(ansicht->selectionFirst(), 1);
+  EXPECT_EQ(ansicht->selectionLast(), 3);
+  ansicht->CopySelection();
+  const QString drei = QGuiApplication::clipboard()->text();
+  for (const char* a : {"700001", "700002", "700003"}) EXPECT_TRUE(drei.contains(QLatin1String(a))) << a;
+  EXPECT_FALSE(drei.contains(QStringLiteral("700004")));
+  EXPECT_TRUE(drei.startsWith(eins));
+
+  // Another view, other lines: the copy follows what is shown.
+  av().files.paramRec.logView = viewKompakt;
+  const QString kompakt = ansicht->SelectionText();
+  EXPECT_NE(kompakt, drei);
+  EXPECT_NE(kompakt.count(u'\n'), drei.count(u'\n'));
+  EXPECT_TRUE(kompakt.contains(QStringLiteral("700003")));
+
+  // A plain click starts afresh.
+  klick(0, Qt::NoModifier);
+  EXPECT_EQ(ansicht->selectionFirst(), 0);
+  EXPECT_EQ(ansicht->selectionLast(), 0);
+}
+
+TEST_F(Anzeige, ModeLineSaysHowManyTheOutputFilterShows) {
+  GemischtesLog();
+  NurTyp(av(), 9);
+  ansicht->SetLogDisplay();
+  Warten();
+  for (int i = 0; i < 200 && !ansicht->ModeLine().contains(QLocale().toString(1500)); ++i) ansicht->CountTick();
+  const QString gezeigt = FormatText(av().GetText(kTxtShownOf), {QLocale().toString(1500), QLocale().toString(3000)});
+  EXPECT_TRUE(ansicht->ModeLine().contains(gezeigt)) << ansicht->ModeLine().toStdString();
+
+  // New telegrams are counted as they come; another filter counts afresh.
+  for (uint32_t i = 0; i < 10; ++i) Anhaengen(EinObjekt(9, 200000 + i));
+  ansicht->CountTick();
+  EXPECT_TRUE(ansicht->ModeLine().contains(
+      FormatText(av().GetText(kTxtShownOf), {QLocale().toString(1510), QLocale().toString(3010)})));
+  NurTyp(av(), 1);
+  for (int i = 0; i < 200 && !ansicht->ModeLine().contains(QLocale().toString(1500)); ++i) ansicht->CountTick();
+  EXPECT_TRUE(ansicht->ModeLine().contains(
+      FormatText(av().GetText(kTxtShownOf), {QLocale().toString(1500), QLocale().toString(3010)})));
+  // Off: no count.
+  av().log.afi.ein = false;
+  EXPECT_FALSE(ansicht->ModeLine().contains(QLocale().toString(3010)));
+}
+
+TEST_F(Anzeige, HorizontalScrollingReachesTheEndOfTheLongestLineInBothDisplays) {
+  log().LogNew();
+  // A text message longer than the area is wide.
+  QString lang;
+  for (int i = 0; lang.size() < 240; ++i) lang += QStringLiteral("Teil%1 ").arg(i);
+  MeldeText(lauf->station().es1, lang.trimmed(), msInfo);
+  Anhaengen(Messwerte(1));
+  for (const bool online : {false, true}) {
+    if (online) {
+      ansicht->SetOnlineDisplay();
+      ansicht->OnlineTick();
+    } else {
+      ansicht->SetLogDisplay();
+      Warten();
+      Taste(Qt::Key_Home);
+    }
+    ASSERT_GT(ansicht->longestLine(), ansicht->visibleColumns()) << online;
+    QScrollBar* h = ansicht->horizontalBar();
+    EXPECT_EQ(h->maximum(), ansicht->longestLine() - ansicht->visibleColumns() + 1);
+    h->setValue(h->maximum());
+    EXPECT_EQ(ansicht->horizontalOffset(), h->maximum());
+    if (online)
+      ansicht->OnlineTick();
+    else
+      Warten();
+    // The line's last character is now inside the area: the ink of its row
+    // ends before the right edge.
+    const QImage& b = ansicht->image();
+    const QRgb grund = b.pixel(b.width() / 2, 1);
+    int rechts = 0;
+    for (int y = ansicht->lineHeight() * 2; y < b.height() - 30; ++y)
+      for (int x = 0; x < ansicht->width(); ++x)
+        if (b.pixel(x, y) != grund) rechts = std::max(rechts, x);
+    const int breite = ansicht->width() - (online ? 0 : ansicht->findChild<QScrollBar*>()->sizeHint().width());
+    EXPECT_GT(rechts, breite / 2) << online;
+    EXPECT_LT(rechts, breite) << online;
+    EXPECT_LT(ansicht->longestLine() - ansicht->horizontalOffset(), ansicht->visibleColumns());
+    // Left goes back towards the start.
+    Taste(Qt::Key_Left);
+    EXPECT_EQ(ansicht->horizontalOffset(), h->maximum() - 4);
+    h->setValue(0);
+  }
 }
 
 }  // namespace

@@ -8,25 +8,31 @@
 #include <QFileInfo>
 #include <QMenu>
 #include <QMessageBox>
+#include <QPushButton>
 #include <QStandardPaths>
 #include <QTcpServer>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 #include <QToolButton>
+#include <functional>
 #include <gtest/gtest.h>
 
 #include "core/TextIds.h"
 #include "support/WidgetApp.h"
 
+#include <cstring>
 #include <memory>
 
 #include "app/StationRuntime.h"
 #include "config/Settings.h"
 #include "core/Station.h"
 #include "log/FilterDecision.h"
+#include "link/OverviewTexts.h"
 #include "log/LogStore.h"
 #include "app/MainCommands.h"
 #include "support/Aufzeichner.h"
+#include "support/CaptureBuilder.h"
 #include "ui/ConnectionOverview.h"
 #include "ui/LogView.h"
 #include "ui/MeldungsBox.h"
@@ -120,7 +126,7 @@ TEST(TfmMain, LanguageSwitchRelabelsEverythingWithoutRestart) {
   // that differs between the languages has changed.
   for (qsizetype i = 0; i < deutsch.size(); ++i) EXPECT_FALSE(deutsch[i].isEmpty()) << i;
   const std::pair<QString, QString> paare[] = {
-      {"File", "Datei"},           {"Delete log", "Log löschen"},     {"Time column", "Zeitspalte"},
+      {"&File", "&Datei"},         {"Delete log", "Log löschen"},     {"Time column", "Zeitspalte"},
       {"ES1 receiving", "ES1 empfängt"}, {"40,End", "40,Ende"},      {"Log filter off", "Logfilter aus"},
   };
   for (const auto& [en, de] : paare) {
@@ -129,7 +135,15 @@ TEST(TfmMain, LanguageSwitchRelabelsEverythingWithoutRestart) {
     EXPECT_TRUE(deutsch.contains(deSichtbar)) << de.toStdString();
   }
   EXPECT_EQ(u.w->overview().cell(0, 1), "empfangen");
-  EXPECT_EQ(u.w->overview().totalWidth(), 40 + 90 + 60 + 90 + 60 + 100 + 100 + 90 + 70 + 4);
+  // Each column is as wide as its title text asks, or wider where the
+  // caption would not fit.
+  for (int c = 0; c < kOverviewColumns; ++c) {
+    const ColumnTitle t = ReadColumnTitle(u.av().GetText(kTxtOverviewColumnFirst + c));
+    QFont fett = u.w->overview().font();
+    fett.setBold(true);
+    EXPECT_GE(u.w->overview().columnWidth(c), t.width) << c;
+    EXPECT_GT(u.w->overview().columnWidth(c), QFontMetrics(fett).horizontalAdvance(t.caption)) << c;
+  }
 
   // A language whose file cannot be loaded changes nothing, not even the choice.
   QTemporaryDir leer;
@@ -146,7 +160,7 @@ TEST(TfmMain, LanguageSwitchRelabelsEverythingWithoutRestart) {
 
 TEST(TfmMain, CommandsNotBuiltYetStayVisibleButDisabled) {
   Umgebung u;
-  QStringList aus = {"miLogDrucken", "miSeStop", "aAbbild", "aVerbg", "miBRm"};
+  QStringList aus = {"miSeStop", "miBRm"};
   for (int i = 1; i <= 12; ++i)
     for (const char* p : {"aSeTe%1", "aSeLi%1", "aPaTe%1", "aPaLi%1"}) aus << QString::fromLatin1(p).arg(i);
   for (const QString& name : aus) {
@@ -163,8 +177,9 @@ TEST(TfmMain, CommandsNotBuiltYetStayVisibleButDisabled) {
   for (const char* name : {"aLogDel", "miLogOp", "miLogSav", "aTextLoad", "miTxtClr", "miExit", "aGoOnl", "aGoOffl",
                            "aZeit", "aLink", "aFLog", "aFKomp", "aFLogN", "aFByte", "aCsv", "aAusgLog", "aAusgOnl",
                            "miGer", "miUsa", "miTelSize", "miFrbTyp", "miFrbUrs", "aAFilter", "miLFilter",
-                           "aAFiltAE", "miHelp2", "aHelpF1", "miVersion", "niTxtZeig", "miLinkT1", "miLinkT2",
-                           "miEmSe1", "miEmSe2", "miAllg", "miOpt", "miSeTeLoad", "miSeTeSav"})
+                           "aAFiltAE", "miHelp2", "aHelpF1", "miVersion", "miLogDrucken", "aAbbild", "aVerbg",
+                           "niTxtZeig", "miLinkT1", "miLinkT2", "miEmSe1", "miEmSe2", "miAllg", "miOpt",
+                           "miSeTeLoad", "miSeTeSav"})
     EXPECT_TRUE(u.aktion(name)->isEnabled()) << name;
   EXPECT_EQ(u.aktion("aLogDel")->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_D));
   EXPECT_EQ(u.aktion("aHelpF1")->shortcut(), QKeySequence(Qt::Key_F1));
@@ -183,7 +198,7 @@ TEST(TfmMain, StatusPanelsFollowOnlineDisplayAndFilters) {
   EXPECT_EQ(p.panel(1), (StatusPanel{"Log display", std::nullopt}));
   EXPECT_EQ(p.panel(2), (StatusPanel{"Log filter off", std::nullopt}));
   EXPECT_EQ(p.panel(3), (StatusPanel{"Output filter off", std::nullopt}));
-  EXPECT_EQ(p.panel(4).text, "Log: Telebench.log");
+  EXPECT_EQ(p.panel(4).text, "Log: Telebench.lg4");
   EXPECT_TRUE(u.w->overview().isHidden());
   EXPECT_FALSE(u.w->findChild<QToolButton*>("btnAusg")->isChecked());
 
@@ -212,7 +227,7 @@ TEST(TfmMain, StatusPanelsFollowOnlineDisplayAndFilters) {
   EXPECT_TRUE(u.av().log.afi.ein);
   EXPECT_TRUE(u.aktion("aAFiltAE")->isChecked());
   u.Takte(1);
-  EXPECT_EQ(p.panel(2), (StatusPanel{"Log filter on", hell}));
+  EXPECT_EQ(p.panel(2), (StatusPanel{"Log filter on (0 dropped)", hell}));
   EXPECT_EQ(p.panel(3), (StatusPanel{"Output filter on", hell}));
 
   // The hint: object-text path over the right 30 %, else the log path.
@@ -224,7 +239,7 @@ TEST(TfmMain, StatusPanelsFollowOnlineDisplayAndFilters) {
   EXPECT_EQ(p.HinweisBei(0), u.av().log.dtlog);
   // Forgetting the object texts empties the panel's file name.
   u.aktion("miTxtClr")->trigger();
-  EXPECT_EQ(p.panel(5).text, "Texts: ");
+  EXPECT_EQ(p.panel(5).text, "Texts: no file loaded");
 }
 
 TEST(TfmMain, CaptionNamesDefinitionFileAndDataDirectory) {
@@ -361,6 +376,7 @@ TEST(TfmMain, MessageBoxesAreTranslatedForGermanOnlyAndPlacedBelowTheGrid) {
   u.Sprache(0);
   auto frage = box.Erstellen("Frage?", MsgKind::Info, true);
   EXPECT_EQ(tasten(*frage), (QStringList{"&Ja", "&Nein"}));
+  EXPECT_EQ(static_cast<QAbstractButton*>(frage->defaultButton()), frage->button(QMessageBox::No));
   EXPECT_EQ(frage->windowTitle(), u.w->windowTitle());
   EXPECT_EQ(frage->icon(), QMessageBox::Question);
   // OK alone keeps the standard box.
@@ -397,6 +413,158 @@ TEST(TfmMain, ClosingTheWindowShutsTheStationDownAndStoresThePlacement) {
   T_ParamRec gelesen{};
   ASSERT_TRUE(LoadParamFile(BuildFileName(u.av(), kTxtParamFile), gelesen));
   EXPECT_EQ(gelesen.mainPlacement.width, 900);
+}
+
+TEST(TfmMain, LogFilterCountsWhatItDropsAndTheFilterMenuSwitchesItOff) {
+  Umgebung u;
+  u.Sprache(1);
+  LogStore& log = u.lauf->log();
+  StatusPanels& p = u.w->panels();
+  // Nothing defined: switching on is refused with a word why.
+  u.aktion("miLFiltAE")->trigger();
+  EXPECT_FALSE(u.av().log.lfi.ein);
+  ASSERT_FALSE(u.anzeige.meldungen.isEmpty());
+  EXPECT_EQ(u.anzeige.meldungen.last(), u.av().GetText(kTxtNoLogFilter));
+
+  // A log filter that keeps only S1: received telegrams are dropped, and counted.
+  T_FilterEx& f = u.av().log.lfi;
+  f.ken = 0x02;
+  FilterPrepare(f, u.av());
+  ASSERT_NE(f.akt, 0);
+  u.aktion("miLFiltAE")->trigger();
+  ASSERT_TRUE(u.av().log.lfi.ein);
+  EXPECT_TRUE(u.aktion("miLFiltAE")->isChecked());
+  T_Telegramm te{};
+  te.ta = taS;
+  te.lg = 6;
+  te.stat = stOk;
+  for (int i = 0; i < 5; ++i) {
+    te.ek = i < 3 ? ekE1 : ekS1;
+    log.LogAppend(te);
+  }
+  u.Takte(1);
+  EXPECT_EQ(log.LogFilterDropped(), 3);
+  EXPECT_EQ(p.panel(2).text, "Log filter on (3 dropped)");
+
+  // One step off: nothing dropped any more; on again, the count starts anew.
+  u.aktion("miLFiltAE")->trigger();
+  EXPECT_FALSE(u.av().log.lfi.ein);
+  u.Takte(1);
+  EXPECT_EQ(p.panel(2).text, "Log filter off");
+  te.ek = ekE1;
+  log.LogAppend(te);
+  u.aktion("miLFiltAE")->trigger();
+  u.Takte(1);
+  EXPECT_EQ(p.panel(2).text, "Log filter on (0 dropped)");
+}
+
+TEST(TfmMain, DeleteLogQuestionDefaultsToNo) {
+  Umgebung u;
+  MeldungsBox box(&u.av());
+  box.SetFenster(u.w.get(), &u.w->overview());
+  u.lauf->station().display = &box;
+  u.w->show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(u.w.get()));
+  T_Telegramm te{};
+  te.ta = taS;
+  te.ek = ekE1;
+  te.lg = 6;
+  u.lauf->log().LogAppend(te);
+  const int32_t vorher = u.lauf->log().ring().nrneu;
+  ASSERT_GT(vorher, 0);
+  bool geprueft = false;
+  QTimer::singleShot(50, [&] {
+    auto* frage = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+    ASSERT_NE(frage, nullptr);
+    EXPECT_EQ(static_cast<QAbstractButton*>(frage->defaultButton()), frage->button(QMessageBox::No));
+    geprueft = true;
+    QTest::keyClick(frage, Qt::Key_Return);  // Enter takes the default
+  });
+  u.aktion("aLogDel")->trigger();
+  EXPECT_TRUE(geprueft);
+  EXPECT_EQ(u.lauf->log().ring().nrneu, vorher);  // not deleted
+  u.lauf->station().display = &u.anzeige;
+}
+
+TEST(TfmMain, MenusOpenFromTheKeyboardAndLeftRightMoveBetweenThem) {
+  Umgebung u;
+  u.Sprache(1);
+  u.w->show();
+  u.w->activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(u.w.get()));
+  QMenu* datei = u.w->findChild<QMenu*>("mDatei");
+  QMenu* modus = u.w->findChild<QMenu*>("mModus");
+  QMenu* hilfe = u.w->findChild<QMenu*>("mHilfe");
+  // The buttons show their access keys.
+  EXPECT_EQ(u.w->findChild<QToolButton*>("tbDatei")->text(), "&File");
+  std::vector<QWidget*> offen;
+  // Each step looks at the open menu and sends the next key to it.
+  std::function<void(int)> schritt = [&](int k) {
+    QWidget* m = QApplication::activePopupWidget();
+    offen.push_back(m);
+    if (!m || k == 2) {
+      if (m) QTest::keyClick(m, Qt::Key_Escape);
+      return;
+    }
+    QTimer::singleShot(30, [&, k] { schritt(k + 1); });
+    QTest::keyClick(m, k == 0 ? Qt::Key_Right : Qt::Key_Left);
+  };
+  QTimer::singleShot(50, [&] { schritt(0); });
+  QTest::keyClick(u.w.get(), Qt::Key_F, Qt::AltModifier);
+  for (int i = 0; i < 100 && offen.size() < 3; ++i) QTest::qWait(10);
+  ASSERT_EQ(offen.size(), 3u);
+  EXPECT_EQ(offen[0], datei);
+  EXPECT_EQ(offen[1], modus);
+  EXPECT_EQ(offen[2], datei);
+  // Left from the first menu wraps to the last.
+  QTest::qWait(200);  // the button's click animation ends
+  offen.clear();
+  QTimer::singleShot(50, [&] {
+    QWidget* m = QApplication::activePopupWidget();
+    QTimer::singleShot(30, [&] {
+      offen.push_back(QApplication::activePopupWidget());
+      if (QApplication::activePopupWidget()) QTest::keyClick(QApplication::activePopupWidget(), Qt::Key_Escape);
+    });
+    if (m) QTest::keyClick(m, Qt::Key_Left);
+  });
+  QTest::keyClick(u.w.get(), Qt::Key_F, Qt::AltModifier);
+  for (int i = 0; i < 100 && offen.empty(); ++i) QTest::qWait(10);
+  ASSERT_EQ(offen.size(), 1u);
+  EXPECT_EQ(offen[0], hilfe);
+  for (int i = 0; i < 20 && QApplication::activePopupWidget(); ++i) QTest::qWait(10);
+  // The button of a closed menu is not left pressed.
+  EXPECT_FALSE(u.w->findChild<QToolButton*>("tbDatei")->isDown());
+TEST(TfmMain, FileMenuWritesTheLogAsACaptureAndOpensCaptures) {
+  Umgebung u;
+  // Two telegrams of a connection in the live log.
+  for (const QByteArray& apdu : {test::StartdtAct(), test::StartdtCon()}) {
+    T_Telegramm te{};
+    te.ta = taU;
+    te.stat = 40;
+    te.ek = apdu == test::StartdtAct() ? ekS1 : ekE1;
+    std::memcpy(te.b, apdu.constData(), size_t(apdu.size()));
+    te.lg = int16_t(apdu.size());
+    u.lauf->log().LogAppend(te);
+  }
+  const QString capture = u.basis.filePath(QStringLiteral("out.pcapng"));
+  QStringList asked;
+  u.w->chooseFile = [&](bool save, const QString& title, const QString&, const QString& filter, const QString&) {
+    asked << QString::fromLatin1(save ? "save|" : "open|") + title + u'|' + filter;
+    return capture;
+  };
+  u.aktion("miLogPcap")->trigger();
+  ASSERT_EQ(asked.size(), 1);
+  EXPECT_EQ(asked[0], "save|" + u.av().GetText(kTxtWriteCapture).chopped(3) + u'|' + u.av().GetText(kTxtCaptureFileDialog));
+  ASSERT_TRUE(QFileInfo::exists(capture));
+  EXPECT_TRUE(u.anzeige.meldungen.isEmpty()) << u.anzeige.meldungen.join(u'|').toStdString();
+
+  // File > Open log takes it back as a log of its own.
+  u.aktion("miLogOp")->trigger();
+  ASSERT_EQ(asked.size(), 2);
+  EXPECT_TRUE(asked[1].startsWith("open|") && asked[1].endsWith(u.av().GetText(kTxtOpenLogFileDialog)));
+  EXPECT_EQ(u.av().log.dtlog, u.daten + "out.pcapng.lg4");
+  EXPECT_FALSE(u.w->logView().isOnline());
+  EXPECT_EQ(u.av().files.mru[0], capture);  // the capture is what the recent files remember
 }
 
 }  // namespace telebench
