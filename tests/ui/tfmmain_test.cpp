@@ -534,6 +534,8 @@ TEST(TfmMain, MenusOpenFromTheKeyboardAndLeftRightMoveBetweenThem) {
   for (int i = 0; i < 20 && QApplication::activePopupWidget(); ++i) QTest::qWait(10);
   // The button of a closed menu is not left pressed.
   EXPECT_FALSE(u.w->findChild<QToolButton*>("tbDatei")->isDown());
+}
+
 TEST(TfmMain, FileMenuWritesTheLogAsACaptureAndOpensCaptures) {
   Umgebung u;
   // Two telegrams of a connection in the live log.
