@@ -161,7 +161,10 @@ void ControlFiles::Commands() {
     bool done = false;
     if (c->k == 0) {
       done = loadResponses && loadResponses(path);
-      if (done) Info(av.GetText(kTxtResponseTable) + av.GetText(kTxtControlLoaded));
+      if (done) {
+        sender_.setChanged(true);
+        Info(av.GetText(kTxtResponseTable) + av.GetText(kTxtControlLoaded));
+      }
     } else if (c->k <= 12) {
       done = sender_.LoadList(c->k, path, false).ok;  // logs what it loaded
     } else {
@@ -187,6 +190,7 @@ void ControlFiles::Responses() {
     Refused(1, name);
     return;
   }
+  sender_.setChanged(true);
   Info(st_.av.GetText(kTxtResponseTable) + st_.av.GetText(kTxtControlLoaded));
   if (changed) changed();
 }

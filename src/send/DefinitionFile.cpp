@@ -1,7 +1,9 @@
 #include "send/DefinitionFile.h"
 
 #include <QFile>
+#include <cstddef>
 #include <cstring>
+#include <memory>
 
 #include "config/Settings.h"
 #include "core/DateiSichern.h"
@@ -24,6 +26,7 @@ static_assert(kDefCauseColours + sizeof(T_TypUrsFarben) == kDefSides);
 static_assert(kDefSides + kSideBlockLength == kDefZero);
 static_assert(kDefZero + 44576 == kDefFileSize);
 static_assert(kResponseHead + kResponseRows * kResponseRow == kResponseBlockLength);
+static_assert(offsetof(T_ResponseBlock, rows) == kResponseHead && sizeof(T_ResponseRow) == kResponseRow);
 static_assert(kOldResponseLength == kResponseHead + 100 * kResponseRow);
 static_assert(kOldLists + kLists * kOldListImage == kDefFileSize79);
 static_assert(kOldListImage == 176 + kOldListRows * int(sizeof(T_ListRow)));
@@ -70,14 +73,9 @@ void ReadOldest(const T_AllgVar& av, const QByteArray& b, QByteArray& responses,
 }  // namespace
 
 QByteArray DefaultResponseBlock() {
-  QByteArray b(kResponseBlockLength, '\0');
-  PutU32(b, 0, kResponseBlockLength);
-  for (int r = 0; r < kResponseRows; ++r) {
-    const qint64 row = kResponseHead + qint64(r) * kResponseRow;
-    b[row + 54] = char(31);  // return type
-    b[row + 61] = char(-1);  // any qualifier
-  }
-  return b;
+  auto b = std::make_unique<T_ResponseBlock>();
+  ResponseBlockDefault(*b);
+  return ResponseBlockBytes(*b);
 }
 
 QByteArray DefinitionFileBytes(const Station& st, const QByteArray& responses, const SendDefinitions& defs,
@@ -144,7 +142,15 @@ DefinitionRead ReadDefinitionBytes(const T_AllgVar& av, const QByteArray& bytes,
 
 // ---------------------------------------------------------------------------
 
-DefinitionFile::DefinitionFile(Station& st, Sender& sender) : st_(st), sender_(sender) {}
+DefinitionFile::DefinitionFile(Station& st, Sender& sender, ResponseTable& responses)
+    : st_(st), sender_(sender), responses_(responses) {}
+
+QByteArray DefinitionFile::responses() const { return ResponseBlockBytes(responses_.block()); }
+
+void DefinitionFile::setResponses(const QByteArray& b) {
+  auto block = std::make_unique<T_ResponseBlock>();
+  if (ResponseBlockFromBytes(b, *block)) responses_.Take(*block);
+}
 
 bool DefinitionFile::changed() const { return sender_.changed(); }
 void DefinitionFile::setChanged(bool c) { sender_.setChanged(c); }
@@ -157,7 +163,7 @@ void DefinitionFile::Report(int text, const QString& file) const {
 
 void DefinitionFile::Reset() {
   sender_.ResetDefinitions();
-  responses_ = DefaultResponseBlock();
+  responses_.Reset();
 }
 
 bool DefinitionFile::Load(const QString& file) {
@@ -177,7 +183,7 @@ bool DefinitionFile::Load(const QString& file) {
   }
   const QByteArray bytes = f.read(kDefFileSize + 1);
   DefinitionImage image;
-  image.responses = responses_;
+  image.responses = responses();
   image.defs = std::make_unique<SendDefinitions>(sender_.definitions());
   image.pft = av.view.pft;
   image.pfu = av.view.pfu;
@@ -196,7 +202,7 @@ bool DefinitionFile::Load(const QString& file) {
     RebuildAddressFormats(av);
   }
   sender_.ReplaceDefinitions(std::move(image.defs));
-  responses_ = image.responses;
+  setResponses(image.responses);
   av.view.pft = image.pft;
   av.view.pfu = image.pfu;
   for (T_ComVar* end : {&st_.es1, &st_.es2})
@@ -206,7 +212,7 @@ bool DefinitionFile::Load(const QString& file) {
 }
 
 bool DefinitionFile::Save(const QString& file) {
-  const QByteArray bytes = DefinitionFileBytes(st_, responses_, sender_.definitions(), st_.av.view.pft, st_.av.view.pfu);
+  const QByteArray bytes = DefinitionFileBytes(st_, responses(), sender_.definitions(), st_.av.view.pft, st_.av.view.pfu);
   QString error;
   if (!DateiSichern(file, bytes, &error)) {
     Report(kTxtSendDefSaveFailed, file + (error.isEmpty() ? QString() : QStringLiteral(": ") + error));

@@ -11,10 +11,12 @@
 
 #include "core/Farben.h"
 #include "log/LogFormat.h"
+#include "send/ResponseTable.h"
 #include "send/SendRecords.h"
 
 namespace telebench {
 
+class ResponseTable;
 class Sender;
 struct Station;
 
@@ -33,8 +35,7 @@ constexpr qint64 kDefSides = 507740;
 constexpr qint64 kDefZero = 651744;
 
 // The response table block: its length, the 20-byte head and 1000 rows of 64 bytes.
-constexpr uint32_t kResponseBlockLength = 64020;
-constexpr int kResponseHead = 20, kResponseRow = 64, kResponseRows = 1000;
+constexpr int kResponseHead = 20, kResponseRow = 64;
 // The oldest form: 100 response rows at 2000, the sets at 12000, from 20004
 // twelve list images of the first 176 bytes of a list and 400 rows.
 constexpr qint64 kOldResponses = 2000, kOldResponseLength = 6420, kOldSets = 12000, kOldLists = 20004;
@@ -73,11 +74,11 @@ DefinitionRead ReadDefinitionBytes(const T_AllgVar& av, const QByteArray& bytes,
 // the response table block and the colour tables.
 class DefinitionFile {
  public:
-  DefinitionFile(Station& st, Sender& sender);
+  DefinitionFile(Station& st, Sender& sender, ResponseTable& responses);
 
   // The response table's block as the file carries it.
-  const QByteArray& responses() const { return responses_; }
-  void setResponses(const QByteArray& b) { responses_ = b; }
+  QByteArray responses() const;
+  void setResponses(const QByteArray& b);
 
   // Marked changed by the editors, the colour tables and the control files;
   // cleared by a successful load or save.
@@ -105,7 +106,7 @@ class DefinitionFile {
 
   Station& st_;
   Sender& sender_;
-  QByteArray responses_ = DefaultResponseBlock();
+  ResponseTable& responses_;
 };
 
 }  // namespace telebench

@@ -15,6 +15,7 @@
 #include "core/Station.h"
 #include "core/TextIds.h"
 #include "send/DefinitionFile.h"
+#include "send/ResponseTable.h"
 #include "send/Sender.h"
 #include "support/Aufzeichner.h"
 
@@ -46,7 +47,8 @@ class DefinitionFileTest : public ::testing::Test {
   AufzeichnungsLog log;
   AufzeichnungsAnzeige display;
   Sender sender{st, &sendtest::NowMs};
-  DefinitionFile file{st, sender};
+  ResponseTable table;
+  DefinitionFile file{st, sender, table};
 
   void SetUp() override {
     sendtest::LoadTexts(st.av);
@@ -141,10 +143,13 @@ TEST_F(DefinitionFileTest, RoundTripOfEverythingTheFileHolds) {
   other.display = &display;
   other.av.files.DataDir = st.av.files.DataDir;
   Sender otherSender(other, &sendtest::NowMs);
-  DefinitionFile otherFile(other, otherSender);
+  ResponseTable otherTable;
+  DefinitionFile otherFile(other, otherSender, otherTable);
   ASSERT_TRUE(otherFile.Load(path));
   EXPECT_EQ(other.av.files.dtSeTeLi, path);
   EXPECT_EQ(otherFile.responses(), responses);
+  EXPECT_EQ(otherTable.row(1).ca, 0x11u) << "in the station's response table";
+  EXPECT_EQ(otherTable.row(1000).retOa, 0x77u);
   EXPECT_EQ(std::memcmp(&otherSender.definitions().sets, &saved.sets, sizeof saved.sets), 0);
   EXPECT_EQ(std::memcmp(&otherSender.definitions().lists, &saved.lists, sizeof saved.lists), 0);
   EXPECT_EQ(std::memcmp(&otherSender.definitions().sides, &saved.sides, sizeof saved.sides), 0);
