@@ -318,6 +318,7 @@ inline constexpr int kTxtSendDefSaveFailed = 1217; // followed by a line break a
 inline constexpr int kTxtSendDefLoadTitle = 1218;
 inline constexpr int kTxtSendDefSaveTitle = 1219;
 inline constexpr int kTxtSendDefFileDialog = 1220; // file dialog filter
+inline constexpr int kTxtSaveDefinitionsFirst = 1221; // Yes/No/Cancel before another file is loaded
 inline constexpr int kTxtSendDefFile = 1222;      // send-definition file base name
 inline constexpr int kTxtSendDefExt = 1223;       // its extension
 inline constexpr int kTxtOptionsTitle = 1231;

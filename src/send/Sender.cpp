@@ -191,9 +191,11 @@ bool Sender::SaveList(int i, const QString& path, QString* error, const T_SendLi
 
 void Sender::ReadDataLines(int i) {
   if (i < 1 || i > kSets) return;
-  std::vector<QByteArray>& lines = lines_[size_t(i - 1)];
+  ReadDataLinesOf(set(i), lines_[size_t(i - 1)]);
+}
+
+void Sender::ReadDataLinesOf(T_SendSet& s, std::vector<QByteArray>& lines) const {
   lines.clear();
-  T_SendSet& s = set(i);
   if (s.h.typ != 133) return;
   s.h.linePos = 0;
   const QString name = s.file.str();
@@ -209,6 +211,16 @@ void Sender::ReadDataLines(int i) {
   s.h.count = int32_t(lines.size());
   const QByteArray& first = lines.front();
   if (first.size() >= 6) s.h.ca = uint8_t(first[4]) | uint32_t(uint8_t(first[5])) << 8;
+}
+
+bool Sender::StartExternal(const T_SendSet& s) {
+  if (ExternalPending()) return false;
+  external_ = s;
+  ResetRun(external_.h);
+  external_.h.lines = 0;
+  ReadDataLinesOf(external_, externalLines_);
+  external_.h.state = rsSendNow;
+  return true;
 }
 
 // --- Operator ----------------------------------------------------------------
@@ -275,6 +287,7 @@ void Sender::ForEachHeader(const std::function<void(T_SendHeader&)>& f) {
 }
 
 void Sender::SendenStop() {
+  ResetRun(external_.h);
   for (T_SendSet& s : defs_->sets) ResetRun(s.h);
   for (T_SendList& l : defs_->lists) ResetRun(l);
   minuteCheck_ = false;
@@ -429,6 +442,24 @@ bool Sender::SetSenden(T_ComVar& end, int i) {
   return true;
 }
 
+bool Sender::ExternalSenden(T_ComVar& end) {
+  T_SendHeader& h = external_.h;
+  if (!SetFaellig(h, end)) return false;
+  if (const uint8_t failed = Build(end, external_, externalLines_, end.se.te, false)) {
+    h.state = rsIdle;
+    h.sent = 0;
+    MeldeEreignis(end, failed, 0);
+    return false;
+  }
+  h.state = rsStepDone;
+  ++h.sent;
+  if (h.count != 0 && h.sent >= h.count) {
+    h.state = rsIdle;
+    h.sent = 0;
+  }
+  return true;
+}
+
 bool Sender::ListeSenden(T_ComVar& end, int i) {
   T_SendList& l = list(i);
   if (l.activeCount <= 0 || !SetFaellig(l.h, end)) return false;
@@ -462,6 +493,7 @@ bool Sender::ListeSenden(T_ComVar& end, int i) {
 bool Sender::SetsUndListen(T_ComVar& end) {
   for (int i = 1; i <= kSets; ++i)
     if (SetSenden(end, i)) return true;
+  if (ExternalSenden(end)) return true;
   for (int i = 1; i <= kLists; ++i)
     if (ListeSenden(end, i)) return true;
   return false;

@@ -100,6 +100,12 @@ class Sender : public SendSources {
                 const RowSides* editedSides = nullptr);
   // Reads the data file of set i (kind 133) from the data directory.
   void ReadDataLines(int i);
+  // The external send record of the single-telegram control file: a
+  // thirteenth set, sent once after the twelve sets when its start request
+  // is set. False (nothing taken) while it still waits to be sent.
+  bool StartExternal(const T_SendSet& s);
+  bool ExternalPending() const { return external_.h.state != rsIdle; }
+  const T_SendSet& externalSet() const { return external_; }
   const std::vector<QByteArray>& dataLines(int i) const { return lines_[size_t(i - 1)]; }
 
   // --- Operator and clock ---
@@ -119,6 +125,7 @@ class Sender : public SendSources {
   // The next telegram of set i or list i into end.se.te, if due.
   bool SetSenden(T_ComVar& end, int i);
   bool ListeSenden(T_ComVar& end, int i);
+  bool ExternalSenden(T_ComVar& end);
   // Sets 1..12, then lists 1..12: the first to produce a telegram wins.
   bool SetsUndListen(T_ComVar& end);
   // Builds set i into te; 0, or the event code of the failure.
@@ -153,6 +160,7 @@ class Sender : public SendSources {
   uint8_t BuildDirectory(T_ComVar& end, const T_SendSet& s, T_Telegramm& te) const;
   void BuildDataLine(const T_ComVar& end, T_SendSet& s, std::vector<QByteArray>& lines, T_Telegramm& te) const;
   void TriggerList(int i, uint16_t ca);
+  void ReadDataLinesOf(T_SendSet& s, std::vector<QByteArray>& lines) const;
   void UpdateMinuteCheck();
   void ForEachHeader(const std::function<void(T_SendHeader&)>& f);
 
@@ -160,6 +168,8 @@ class Sender : public SendSources {
   Clock clock_;
   std::unique_ptr<SendDefinitions> defs_;
   std::array<std::vector<QByteArray>, kSets> lines_;
+  T_SendSet external_{};
+  std::vector<QByteArray> externalLines_;
   bool changed_ = false;
   bool minuteCheck_ = false;
 };

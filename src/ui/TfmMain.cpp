@@ -21,6 +21,7 @@
 #include <QVBoxLayout>
 #include <limits>
 
+#include "app/DefinitionCommands.h"
 #include "app/GeneralParameters.h"
 #include "app/MainCommands.h"
 #include "app/Options.h"
@@ -28,6 +29,7 @@
 #include "config/Beschriftung.h"
 #include "config/Settings.h"
 #include "core/Station.h"
+#include "core/Text.h"
 #include "core/TextIds.h"
 #include "decode/ShortTypeNames.h"
 #include "decode/ObjectTexts.h"
@@ -135,9 +137,8 @@ QIcon AnzeigeIcon(bool online) {
 }
 }  // namespace
 
-// The menus, in order. A row that a feature not built yet will serve is
-// there already, with the rule NotBuilt: visible and disabled. That feature
-// gives its row a handler and drops (or replaces) the rule.
+// The menus, in order. A row's rule says when its command can act; a row
+// without one is always enabled.
 const TfmMain::MenuRow TfmMain::kMenu[] = {
     // File
     {"mDatei", "aLogDel", kTxtMenuFile, Kind::Action, 0, Qt::CTRL | Qt::Key_D, [](TfmMain& w, int) { w.DeleteLog(); }},
@@ -146,8 +147,8 @@ const TfmMain::MenuRow TfmMain::kMenu[] = {
     {"mDatei", "miLogDrucken", kTxtMenuFile + 3, Kind::Action, 0, {}, [](TfmMain& w, int) { w.PrintLog(); }},
     {"mDatei", "miLogPcap", kTxtWriteCapture, Kind::Action, 0, {}, [](TfmMain& w, int) { w.WriteCaptureFile(); }},
     {"mDatei", "", 0, Kind::Separator},
-    {"mDatei", "miSeTeLoad", kTxtMenuFile + 4, Kind::Action, 0, {}, nullptr, NotBuilt},
-    {"mDatei", "miSeTeSav", kTxtMenuFile + 5, Kind::Action, 0, {}, nullptr, NotBuilt},
+    {"mDatei", "miSeTeLoad", kTxtMenuFile + 4, Kind::Action, 0, {}, [](TfmMain& w, int) { w.LoadDefinitions(); }},
+    {"mDatei", "miSeTeSav", kTxtMenuFile + 5, Kind::Action, 0, {}, [](TfmMain& w, int) { w.SaveDefinitions(); }},
     {"mDatei", "", 0, Kind::Separator},
     {"mDatei", "aTextLoad", kTxtMenuFile + 6, Kind::Action, 0, {}, [](TfmMain& w, int) { w.LoadObjectTextsCommand(); }},
     {"mDatei", "miTxtClr", kTxtMenuFile + 7, Kind::Action, 0, {}, [](TfmMain& w, int) { w.ForgetObjectTextsCommand(); }},
@@ -306,6 +307,8 @@ TfmMain::TfmMain(StationRuntime& runtime, QWidget* parent) : QMainWindow(parent)
   runtime_.onTablesTick = [this] { TablesTick(); };
   runtime_.onOpenTables = [this] { OpenRememberedTables(); };
   runtime_.onSettingsReloaded = [this] { SettingsReloaded(); };
+  // A control file that loaded a set or list renames its menu item.
+  runtime_.controlFiles().changed = [this] { LabelSendItems(); };
 
   if (auto* box = dynamic_cast<MeldungsBox*>(s.display)) box->SetFenster(this, overview_);
 
@@ -366,6 +369,7 @@ void TfmMain::Detach() {
   runtime_.onTablesTick = nullptr;
   runtime_.onOpenTables = nullptr;
   runtime_.onSettingsReloaded = nullptr;
+  runtime_.controlFiles().changed = nullptr;
   if (logView_) logView_->onDisplayChanged = nullptr;
 }
 
@@ -685,9 +689,9 @@ void TfmMain::BuildRecentFiles() {
   mMru_->clear();
   for (const QString& path : RecentFilesMenu(st().av.files)) {
     QAction* a = mMru_->addAction(path);
-    // Send-definition files are opened once the send definitions exist.
+    // Logs and send-definition files open from here.
     const bool log = IsLogName(st().av, path) || path.endsWith(QLatin1String(".pcap"));
-    a->setEnabled(log);
+    a->setEnabled(log || IsDefinitionFile(runtime_, path));
     connect(a, &QAction::triggered, this, [this, path] { RecentChosen(path); });
   }
   mMru_->setEnabled(!mMru_->isEmpty());
@@ -820,6 +824,18 @@ void TfmMain::WriteCaptureFile() {
 
 void TfmMain::RecentChosen(const QString& path) {
   T_AllgVar& av = st().av;
+  if (IsDefinitionFile(runtime_, path)) {
+    if (!QFileInfo::exists(path)) {
+      if (st().display) st().display->ShowMsg(FormatText(av.GetText(kTxtFileMissing), {path}), MsgKind::Warning);
+      QStringList rest = RecentFilesMenu(av.files);
+      rest.removeAll(path);
+      SetRecentFiles(av.files, rest);
+    } else {
+      LoadDefinitionsCommand(runtime_, path);
+    }
+    DefinitionsChanged();
+    return;
+  }
   switch (LogOpenRecent(runtime_.log(), path)) {
     case RecentOpenResult::Opened:
       AddRecentFile(av.files, path);
@@ -837,6 +853,37 @@ void TfmMain::RecentChosen(const QString& path) {
       break;
   }
   BuildRecentFiles();
+  State();
+}
+
+void TfmMain::LoadDefinitions() {
+  T_AllgVar& av = st().av;
+  const QString ext = av.GetText(kTxtSendDefExt);
+  const QString path = FileDialog(false, av.GetText(kTxtSendDefLoadTitle), CurrentDefinitionFile(runtime_),
+                                  av.GetText(kTxtSendDefFileDialog), ext.mid(1));
+  if (path.isEmpty()) return;
+  LoadDefinitionsCommand(runtime_, path);
+  DefinitionsChanged();
+}
+
+void TfmMain::SaveDefinitions() {
+  T_AllgVar& av = st().av;
+  const QString ext = av.GetText(kTxtSendDefExt);
+  const QString path = FileDialog(true, av.GetText(kTxtSendDefSaveTitle), CurrentDefinitionFile(runtime_),
+                                  av.GetText(kTxtSendDefFileDialog), ext.mid(1));
+  if (path.isEmpty()) return;
+  SaveDefinitionsCommand(runtime_, path);
+  DefinitionsChanged();
+}
+
+void TfmMain::DefinitionsChanged() {
+  // Names and triggers of the sets and lists, the caption, the recent files,
+  // and the colours and settings a loaded file brought.
+  LabelSendItems();
+  BuildRecentFiles();
+  setWindowTitle(MainWindowCaption(st()));
+  overview_->overviewModel().RefreshAll();
+  logView_->SettingsChanged();
   State();
 }
 
@@ -915,6 +962,8 @@ void TfmMain::Colours(int which) {
   } else {
     TfmFrbSel dlg(st(), which == 2, this);
     result = dlg.exec();
+    // The colour tables travel in the send-definition file.
+    if (dlg.geaendert()) runtime_.definitionFile().setChanged(true);
   }
   if (result == QDialog::Accepted) logView_->SettingsChanged();
 }

@@ -128,7 +128,6 @@ class TfmMain : public QMainWindow {
     bool (*checked)(const TfmMain&) = nullptr;  // check and radio rows
   };
   static const MenuRow kMenu[];
-  static bool NotBuilt(const TfmMain&) { return false; }
   static bool ViewCommandsActive(const TfmMain& w) { return w.viewActive_; }
 
   struct Captioned {
@@ -185,6 +184,9 @@ class TfmMain : public QMainWindow {
   void TablesTick();
   void TableFilterChanged();
   void ShowObjectTexts();
+  void LoadDefinitions();
+  void SaveDefinitions();
+  void DefinitionsChanged();
   void LinkTest(int endNumber);
   void EndParameters(int endNumber);
   void GeneralParameters();

@@ -302,7 +302,13 @@ TEST(StationRuntime, DataDirectoryOnTheCommandLineBringsItsOwnSettings) {
   ASSERT_EQ(lauf.UnitStart(prog, b), -1);
   T_AllgVar& av = lauf.station().av;
   ASSERT_EQ(av.files.DataDir, alt);
-  QFile(neu + "defs.sdf").open(QIODevice::WriteOnly);
+  {
+    auto defs = DefaultDefinitions(av);
+    defs->sets[0].h.name.set(QStringLiteral("From defs"));
+    QFile f(neu + "defs.sdf");
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(DefinitionFileBytes(lauf.station(), DefaultResponseBlock(), *defs, av.view.pft, av.view.pfu));
+  }
   const KommandoZeile k = Kommandozeile({neu, "defs.sdf", "offline"}, av, &DirectoryWritable);
   ASSERT_TRUE(k.meldungen.isEmpty());
   anzeige.meldungen.clear();
@@ -310,6 +316,7 @@ TEST(StationRuntime, DataDirectoryOnTheCommandLineBringsItsOwnSettings) {
   EXPECT_EQ(av.files.DataDir, neu);
   EXPECT_EQ(av.log.dtlog, neu + "eigen.log");
   EXPECT_EQ(av.files.dtSeTeLi, neu + "defs.sdf");
+  EXPECT_EQ(lauf.sender().set(1).h.name.str(), QStringLiteral("From defs"));
   EXPECT_EQ(av.files.paramRec.options[10], 0);
   // English cannot be loaded here: the loader says so and German stays, as
   // the choice as well.

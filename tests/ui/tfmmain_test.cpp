@@ -159,16 +159,8 @@ TEST(TfmMain, LanguageSwitchRelabelsEverythingWithoutRestart) {
   EXPECT_FALSE(u.anzeige.meldungen.isEmpty());
 }
 
-TEST(TfmMain, CommandsNotBuiltYetStayVisibleButDisabled) {
+TEST(TfmMain, EveryCommandIsBuiltAndEnabledWhereItCanAct) {
   Umgebung u;
-  const QStringList aus = {"miSeTeLoad", "miSeTeSav"};
-  for (const QString& name : aus) {
-    QAction* a = u.w->findChild<QAction*>(name);
-    ASSERT_NE(a, nullptr) << name.toStdString();
-    EXPECT_FALSE(a->isEnabled()) << name.toStdString();
-    EXPECT_TRUE(a->isVisible()) << name.toStdString();
-    EXPECT_FALSE(a->text().isEmpty()) << name.toStdString();
-  }
   // Sets and lists are numbered with a hexadecimal digit and named; editors add "...".
   const Sender& sender = u.lauf->sender();
   EXPECT_EQ(u.aktion("aSeTe12")->text(), "C  " + sender.set(12).h.name.str());
@@ -185,7 +177,7 @@ TEST(TfmMain, CommandsNotBuiltYetStayVisibleButDisabled) {
                            "miGer", "miUsa", "miTelSize", "miFrbTyp", "miFrbUrs", "aAFilter", "miLFilter",
                            "aAFiltAE", "miHelp2", "aHelpF1", "miVersion", "miLogDrucken", "aAbbild", "aVerbg",
                            "niTxtZeig", "miLinkT1", "miLinkT2", "miEmSe1", "miEmSe2", "miAllg", "miOpt",
-                           "miBRm"})
+                           "miBRm", "miSeTeLoad", "miSeTeSav"})
     EXPECT_TRUE(u.aktion(name)->isEnabled()) << name;
   EXPECT_EQ(u.aktion("aLogDel")->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_D));
   EXPECT_EQ(u.aktion("aHelpF1")->shortcut(), QKeySequence(Qt::Key_F1));
