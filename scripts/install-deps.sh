@@ -13,3 +13,5 @@ apt-get install -y -qq --no-install-recommends \
   qt6-translations-l10n \
   libpcap-dev tshark \
   fonts-liberation2 xvfb xauth imagemagick xdotool >/dev/null
+# The scripted IEC 104 peers of scripts/screenshot-tables.sh.
+apt-get install -y -qq --no-install-recommends python3 >/dev/null

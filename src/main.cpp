@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "app/CaptureImport.h"
 #include "app/Dump.h"
 #include "app/Kommandozeile.h"
 #include "app/Programmverzeichnis.h"
@@ -15,7 +16,9 @@
 #include "config/Beschriftung.h"
 #include "config/Settings.h"
 #include "config/StderrAnzeige.h"
+#include "core/LogServices.h"
 #include "decode/ShortTypeNames.h"
+#include "log/PcapngExport.h"
 #include "ui/LogView.h"
 #include "ui/MeldungsBox.h"
 #include "ui/TfmMain.h"
@@ -44,7 +47,8 @@ int MitFenster(int argc, char** argv) {
   const int ende = lauf.UnitStart(ProgrammVerzeichnis(QCoreApplication::applicationDirPath()));
   if (ende >= 0) return ende;
 
-  const KommandoZeile k = Kommandozeile(app.arguments().mid(1), st.av, &DirectoryWritable);
+  KommandoZeile k = Kommandozeile(app.arguments().mid(1), st.av, &DirectoryWritable);
+  if (k.fehler.isEmpty()) k.fehler = lauf.ResolveEndpoints(k);
   if (!k.fehler.isEmpty()) {
     std::fprintf(stderr, "telebench: %s\n", k.fehler.toLocal8Bit().constData());
     return kExitAufruf;
@@ -70,9 +74,10 @@ int MitFenster(int argc, char** argv) {
   lauf.Beenden();
   return rc;
 }
-// --dump, --image and --stats print what a log holds and end. They need no
-// display and no instance of their own, so they work beside two running
-// stations; the file is only read.
+// --dump, --image and --stats print what a log holds (--dump also a capture
+// file) and end; --pcap writes a log as a capture file and ends. They need
+// no display and no instance of their own, so they work beside two running
+// stations; the file given is only read.
 int Drucken(int argc, char** argv) {
   QCoreApplication app(argc, argv);
   StderrAnzeige anzeige;
@@ -82,15 +87,20 @@ int Drucken(int argc, char** argv) {
     return ende;
   if (QLocale::system().language() != QLocale::German) SpracheWechseln(st.av, 1, &anzeige);
   const KommandoZeile k = Kommandozeile(app.arguments().mid(1), st.av, &DirectoryWritable);
-  const int wanted = !k.dumpDatei.isEmpty() + !k.imageDatei.isEmpty() + !k.statsDatei.isEmpty();
+  const int wanted =
+      !k.dumpDatei.isEmpty() + !k.imageDatei.isEmpty() + !k.statsDatei.isEmpty() + !k.pcapLog.isEmpty();
   if (!k.fehler.isEmpty() || wanted != 1) {
     std::fprintf(stderr, "telebench: %s\n",
-                 k.fehler.isEmpty() ? "--dump, --image and --stats go one at a time" : k.fehler.toLocal8Bit().constData());
+                 k.fehler.isEmpty() ? "--dump, --image, --stats and --pcap go one at a time"
+                                    : k.fehler.toLocal8Bit().constData());
     return kExitAufruf;
   }
+  if (!k.pcapLog.isEmpty()) return PcapFromLog(k.pcapLog, k.pcapOut, k.capturePort, st.av);
   LoadShortTypNames(st.av);
   if (!k.imageDatei.isEmpty()) return DumpImage(k.imageDatei, st, stdout, stderr, k.filterDatei);
   if (!k.statsDatei.isEmpty()) return DumpStats(k.statsDatei, st, stdout, stderr, k.filterDatei);
+  if (IsCaptureFileName(k.dumpDatei))
+    return DumpCapture(k.dumpDatei, k.dumpView, st, k.capturePort, stdout, stderr, k.filterDatei);
   return DumpLog(k.dumpDatei, k.dumpView, st, stdout, stderr, k.filterDatei);
 }
 }  // namespace
@@ -108,7 +118,8 @@ int main(int argc, char** argv) {
     return 0;
   }
 
-  if (Hat(argc, argv, "--dump") || Hat(argc, argv, "--image") || Hat(argc, argv, "--stats")) return Drucken(argc, argv);
+  if (Hat(argc, argv, "--dump") || Hat(argc, argv, "--image") || Hat(argc, argv, "--stats") || Hat(argc, argv, "--pcap"))
+    return Drucken(argc, argv);
   if (!Hat(argc, argv, "--headless")) return MitFenster(argc, argv);
 
   QCoreApplication app(argc, argv);
@@ -119,7 +130,8 @@ int main(int argc, char** argv) {
   const int ende = lauf.UnitStart(ProgrammVerzeichnis(QCoreApplication::applicationDirPath()));
   if (ende >= 0) return ende;
 
-  const KommandoZeile k = Kommandozeile(app.arguments().mid(1), st.av, &DirectoryWritable);
+  KommandoZeile k = Kommandozeile(app.arguments().mid(1), st.av, &DirectoryWritable);
+  if (k.fehler.isEmpty()) k.fehler = lauf.ResolveEndpoints(k);
   if (!k.fehler.isEmpty()) {
     std::fprintf(stderr, "telebench: %s\n", k.fehler.toLocal8Bit().constData());
     return kExitAufruf;

@@ -81,7 +81,8 @@ void Write(FILE* out, const QString& s) {
 
 }  // namespace
 
-int DumpLog(const QString& path, int view, Station& st, FILE* out, FILE* errors, const QString& filterFile) {
+int DumpLog(const QString& path, int view, Station& st, FILE* out, FILE* errors, const QString& filterFile,
+            const QString& shownName) {
   if (view < viewLogisch || view > viewExport) view = viewLogisch;
   LogFile file;
   if (const int rc = OpenLog(file, path, st, errors, filterFile)) return rc;
@@ -90,7 +91,7 @@ int DumpLog(const QString& path, int view, Station& st, FILE* out, FILE* errors,
   const StationFilters filters(st.av, &file);
   QFile device;
   if (!out || !device.open(out, QIODevice::WriteOnly)) return kExitUsage;
-  LogOutput output(st, {&file, &filters, &filters, path, false, false});
+  LogOutput output(st, {&file, &filters, &filters, shownName.isEmpty() ? path : shownName, false, false});
   output.StartOn(device);
   output.Run();
   return 0;

@@ -16,9 +16,10 @@ namespace telebench {
 // line groups with a blank line after each (none in Export), closing line.
 // Returns 0; a file that is missing or is not a log, or a filter file that
 // cannot be used, gets a message on `errors` and 2. The station's settings
-// take those of the log's header.
+// take those of the log's header. `shownName` is the name the page header
+// shows (the path when empty).
 int DumpLog(const QString& path, int view, Station& st, FILE* out, FILE* errors = stderr,
-            const QString& filterFile = QString());
+            const QString& filterFile = QString(), const QString& shownName = QString());
 
 // The process image or the connection statistics of the log at `path`, built
 // from the telegrams the output filter (with `filterFile`: that filter;

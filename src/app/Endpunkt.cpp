@@ -3,6 +3,10 @@
 #include <QHostAddress>
 #include <QStringList>
 #include <QtEndian>
+#include <algorithm>
+#include <utility>
+
+#include "link/EndParameters.h"
 
 namespace telebench {
 
@@ -23,6 +27,25 @@ bool Ipv4(const QString& s, uint32_t* netz) {
   if (!a.setAddress(h) || a.protocol() != QAbstractSocket::IPv4Protocol) return false;
   *netz = qToBigEndian(a.toIPv4Address());
   return true;
+}
+// The monitor's address field, as the connection-parameter dialog reads it.
+bool MonitorAdressen(const QString& text, Endpunkt& e, QString* warum) {
+  e.host = text.trimmed();
+  if (e.host.isEmpty()) return true;
+  AddressField f;
+  switch (ParseAddressField(e.host, fktMonitor, f)) {
+    case AddressRefusal::None:
+      e.adresse = f.first;
+      e.adresse2 = f.second;
+      e.und = f.und;
+      return true;
+    case AddressRefusal::AndWithZero:
+      *warum = QStringLiteral("addresses joined by \"&\" cannot be 0.0.0.0");
+      return false;
+    default:
+      *warum = QStringLiteral("one IPv4 address, or two joined by \"&\" or by a blank");
+      return false;
+  }
 }
 }  // namespace
 
@@ -58,7 +81,21 @@ std::optional<Endpunkt> EndpunktParse(const QString& text, QString* fehler) {
     if (teile.size() == 3) e.host = teile[2];
     return e;
   }
-  return falsch(QStringLiteral("expected off, client:HOST[:PORT] or server[:PORT][:ACCEPTED-IPV4]"));
+  if (art == QStringLiteral("monitor")) {
+    if (teile.size() < 2 || teile.size() > 4 || teile[1].isEmpty())
+      return falsch(QStringLiteral("expected monitor:ADAPTER[:PORT][:ADDR[&ADDR2]]"));
+    e.fkt = fktMonitor;
+    e.adapter = teile[1];
+    QString port = teile.value(2);
+    QString adressen = teile.value(3);
+    if (teile.size() == 3 && port.contains(u'.')) std::swap(port, adressen);  // no port, only addresses
+    if (!port.isEmpty() && !Port(port, &e.port)) return falsch(QStringLiteral("bad port"));
+    QString warum;
+    if (!MonitorAdressen(adressen, e, &warum)) return falsch(warum);
+    return e;
+  }
+  return falsch(
+      QStringLiteral("expected off, client:HOST[:PORT], server[:PORT][:ACCEPTED-IPV4] or monitor:ADAPTER[:PORT][:ADDR[&ADDR2]]"));
 }
 
 void EndpunktAnwenden(const Endpunkt& e, T_BetriebsPar& bp, bool monitorAllowed) {
@@ -68,6 +105,11 @@ void EndpunktAnwenden(const Endpunkt& e, T_BetriebsPar& bp, bool monitorAllowed)
     bp.ipa.port = e.port;
     bp.ipa.addr = e.adresse;
     bp.ipstr.set(e.host.isEmpty() ? QStringLiteral("0.0.0.0") : e.host);
+  }
+  if (e.fkt == fktMonitor) {
+    bp.anr = std::max(e.anr, 0);
+    bp.ipa2 = e.adresse2;
+    bp.und = e.und;
   }
   NormaliseEndParameters(bp, monitorAllowed);
 }

@@ -26,10 +26,14 @@ struct KommandoZeile {
   bool version = false;
   bool hilfe = false;
   std::optional<Endpunkt> es1, es2;
-  QString dumpDatei;
+  QString dumpDatei;      // a log, or a capture file (pcap, pcapng)
   int dumpView = 3;
+  int capturePort = 0;    // --port: the IEC 104 port of capture files; 0 = 2404
+  QString pcapLog, pcapOut;  // --pcap LOGFILE OUT.pcapng
   // Send telegram sets and send lists (1..12) loaded from text files for this run.
   std::vector<std::pair<int, QString>> sendSets, sendLists;
+  // A response-table text file loaded for this run.
+  QString responses;
   QString imageDatei;   // --image: print the process image of this log
   QString statsDatei;   // --stats: print the connection statistics of this log
   QString filterDatei;  // --filter: the output filter of --dump, --image and --stats
@@ -40,6 +44,7 @@ struct KommandoZeile {
   bool logFest = false; // given with a leading "-": fixes the live log name
   QString defDatei;     // send-definition file (exists)
   QString objDatei;     // object-text file (exists)
+  QString captureDatei; // capture file (exists), opened as a log
   int online = -1;      // -1 not given, 0 offline, 1 online
   bool t1 = false, t2 = false, test = false;
   QString datenVerzeichnis;  // a valid data directory, with trailing "/"

@@ -9,6 +9,7 @@
 #include "decode/Addresses.h"
 #include "decode/ShortTypeNames.h"
 #include "decode/ObjectTexts.h"
+#include "decode/TypeIds.h"
 #include "link/Apci.h"
 #include "link/QtSockets.h"
 #include "link/Verbindung.h"
@@ -27,16 +28,33 @@ StationRuntime::StationRuntime(MessageDisplay& anzeige, MsUhr uhr)
       fileTransfer_(st_),
       endApply_(st_),
       sender_(st_, [this] { return uhr_.Jetzt(); }),
-      sources_(fileTransfer_, sender_),
+      responder_(st_, responses_, [this] { return uhr_.Jetzt(); }),
+      sources_(fileTransfer_, sender_, responder_),
+      receive_(linkReceive_, fileTransfer_, responder_),
+      monitor_(st_),
+      captureFiles_(st_),
       filter_(std::make_unique<StationFilters>(st_.av)),
       image_(std::make_unique<ProcessImage>(st_)),
       stats_(std::make_unique<ConnectionStats>(st_)),
       tables_(std::make_unique<ImageStatsFeed>(st_, *image_, *stats_)) {
   st_.display = &anzeige_;
-  st_.receive = &linkReceive_;
+  st_.receive = &receive_;
   st_.sources = &sources_;
   st_.connection = this;
+  st_.capture = &monitor_;
   sender_.fileTransfer = &fileTransfer_;
+  sender_.directory = &fileTransfer_;
+  // A peer's directory call starts the first directory set of its end and address.
+  fileTransfer_.startDirectorySet = [this](T_ComVar& end, uint16_t ca) -> const T_SendSet* {
+    for (int i = 1; i <= kSets; ++i) {
+      T_SendSet& s = sender_.set(i);
+      if (s.h.typ == F_DR_TA_1 && uint16_t(s.h.ca) == ca && SendCodeOf(s.h) == end.se.snr) {
+        s.h.state = rsSendNow;
+        return &s;
+      }
+    }
+    return nullptr;
+  };
   timer_.setTimerType(Qt::PreciseTimer);
   timer_.setInterval(kTickMs);
   connect(&timer_, &QTimer::timeout, this, [this] { Takt(); });
@@ -88,6 +106,7 @@ void StationRuntime::Start(const KommandoZeile& k, bool timer) {
 
   log_ = std::make_unique<LogStore>(st_, [this] { return uhr_.Jetzt(); });
   log_->SetFilter(filter_.get());
+  log_->SetCaptureImport(&captureFiles_);
   log_->SetConsumer(tables_.get());
   filter_->SetLog(log_.get());
   // Every open brings the settings of the log's header: filters and address
@@ -97,6 +116,7 @@ void StationRuntime::Start(const KommandoZeile& k, bool timer) {
     FilterPrepare(a.log.afi, a);
     FilterPrepare(a.log.lfi, a);
     RebuildAddressFormats(a);
+    Es2OffWhileMonitoring(st_);
   });
   st_.log = log_.get();
 
@@ -106,15 +126,28 @@ void StationRuntime::Start(const KommandoZeile& k, bool timer) {
   KommandozeileAnwenden(k);
   // The send definitions start from their defaults, named in the language in force.
   sender_.ResetDefinitions();
+  responses_.Reset();
   LogStart(*log_);
 
   // Endpoints of this run override what the log header brought.
-  if (k.es1) EndpunktAnwenden(*k.es1, st_.es1.bp);
+  if (k.es1) {
+    Endpunkt e1 = *k.es1;
+    if (e1.fkt == fktMonitor && e1.anr < 0) {
+      KommandoZeile resolved;
+      resolved.es1 = e1;
+      if (const QString why = ResolveEndpoints(resolved); !why.isEmpty()) anzeige_.ShowMsg(why, MsgKind::Warning);
+      e1 = *resolved.es1;
+    }
+    EndpunktAnwenden(e1, st_.es1.bp);
+  }
   if (k.es2) EndpunktAnwenden(*k.es2, st_.es2.bp, false);
+  Es2OffWhileMonitoring(st_);
   RebuildAddressFormats(av);
   LokaleAdressen(av);
   // Sets and lists named on the command line replace what was loaded.
   SendDefinitionsFromCommandLine(k);
+  // The file-transfer directory of the data directory.
+  fileTransfer_.BuildDirectory();
 
   startTick_ = av.Tick + 6;
   startErledigt_ = false;
@@ -122,9 +155,20 @@ void StationRuntime::Start(const KommandoZeile& k, bool timer) {
   if (timer) timer_.start();
 }
 
+QString StationRuntime::ResolveEndpoints(KommandoZeile& k) {
+  if (!k.es1 || k.es1->fkt != fktMonitor) return {};
+  const std::vector<CaptureAdapter>& list = monitor_.Adapters(true);
+  k.es1->anr = AdapterIndex(list, k.es1->adapter);
+  if (k.es1->anr >= 0) return {};
+  const QStringList names = AdapterTexts(list);
+  return QStringLiteral("--es1: no capture adapter \"%1\"; there are: %2")
+      .arg(k.es1->adapter, names.isEmpty() ? st_.av.GetText(kTxtNoAdapter) : names.join(QStringLiteral(", ")));
+}
+
 void StationRuntime::KommandozeileAnwenden(const KommandoZeile& k) {
   T_AllgVar& av = st_.av;
   for (const KommandoMeldung& m : k.meldungen) anzeige_.ShowMsg(m.text, m.art);
+  captureFiles_.SetPort(k.capturePort);
 
   if (!k.datenVerzeichnis.isEmpty()) {
     // The live log moves with the data directory: to the one its memory file
@@ -143,6 +187,11 @@ void StationRuntime::KommandozeileAnwenden(const KommandoZeile& k) {
   if (!k.logDatei.isEmpty()) {
     av.log.dtlog = k.logDatei;
     if (k.logFest) av.log.dtStartLog = k.logDatei;
+  }
+  // A capture file is opened as the log decoded from it.
+  if (!k.captureDatei.isEmpty()) {
+    if (const QString decoded = captureFiles_.DecodeCapture(k.captureDatei); !decoded.isEmpty())
+      av.log.dtlog = decoded;
   }
   // The send definitions load the file named here (or the remembered one).
   if (!k.defDatei.isEmpty()) av.files.dtSeTeLi = k.defDatei;
@@ -262,6 +311,7 @@ void StationRuntime::SendDefinitionsFromCommandLine(const KommandoZeile& k) {
   // longer than one list runs on into the next ones without asking.
   for (const auto& [n, path] : k.sendSets) sender_.LoadSet(n, path);
   for (const auto& [n, path] : k.sendLists) sender_.LoadList(n, path, false);
+  if (!k.responses.isEmpty()) responses_.LoadResponseFile(st_.av, k.responses);
 }
 
 void StationRuntime::Beenden() {
@@ -293,5 +343,9 @@ void StationRuntime::ShowOnline(bool online) {
 void StationRuntime::EndChanged(T_ComVar& end) {
   if (onEndChanged) onEndChanged(end);
 }
+
+void StationRuntime::BuildTransferDirectory() { fileTransfer_.BuildDirectory(); }
+
+void StationRuntime::DateiSchliessen() { fileTransfer_.DateiSchliessen(); }
 
 }  // namespace telebench

@@ -7,15 +7,20 @@
 #include <functional>
 #include <memory>
 
+#include "app/CaptureImport.h"
 #include "app/Instanz.h"
 #include "app/Kommandozeile.h"
+#include "app/StationReceive.h"
 #include "app/StationSources.h"
 #include "app/Uhr.h"
 #include "core/Station.h"
 #include "core/LinkServices.h"
 #include "link/EndParameters.h"
 #include "link/LinkReceiveServices.h"
+#include "link/Monitor.h"
 #include "send/FileTransfer.h"
+#include "send/Responder.h"
+#include "send/ResponseTable.h"
 #include "send/Sender.h"
 
 namespace telebench {
@@ -42,6 +47,9 @@ class StationRuntime : public QObject, private ConnectionServices {
   // The first steps of UnitStart alone (program directory, German table, the
   // locale's language), for work that runs beside other instances (--dump).
   int LoadTexts(const QString& programmVerzeichnis);
+  // Finds the capture adapter a monitor endpoint names (--es1 monitor:ADAPTER)
+  // in the adapter list. Returns what is wrong, empty when all is well.
+  QString ResolveEndpoints(KommandoZeile& k);
   // Wires the ends, reads the command line, opens the log, starts the tick
   // (with `timer` false the caller ticks by hand, as tests do).
   void Start(const KommandoZeile& k, bool timer = true);
@@ -61,7 +69,15 @@ class StationRuntime : public QObject, private ConnectionServices {
   const StationFilters& filters() const { return *filter_; }
   // The send telegram sets and lists and their sender.
   Sender& sender() { return sender_; }
+  // The command-response table and its engine; file transfer.
+  ResponseTable& responses() { return responses_; }
+  Responder& responder() { return responder_; }
+  FileTransferService& fileTransfer() { return fileTransfer_; }
   QtNetz* network() { return netz_.get(); }
+  // The monitor function's capture; its Adapters() are what a monitor end can choose.
+  Monitor& monitor() { return monitor_; }
+  // Capture files opened as logs, and the port they are read with.
+  CaptureFiles& captureFiles() { return captureFiles_; }
   // The process image and the connection statistics, fed by the log.
   ProcessImage& image() { return *image_; }
   ConnectionStats& stats() { return *stats_; }
@@ -89,6 +105,8 @@ class StationRuntime : public QObject, private ConnectionServices {
   void ZeroCounters() override;
   void ShowOnline(bool online) override;
   void EndChanged(T_ComVar& end) override;
+  void BuildTransferDirectory() override;
+  void DateiSchliessen() override;
 
   bool SpracheLaden(int sprache);
   void KommandozeileAnwenden(const KommandoZeile& k);
@@ -106,7 +124,12 @@ class StationRuntime : public QObject, private ConnectionServices {
   FileTransferService fileTransfer_;
   EndParameterApply endApply_;
   Sender sender_;
+  ResponseTable responses_;
+  Responder responder_;
   StationSources sources_;
+  StationReceive receive_;
+  Monitor monitor_;
+  CaptureFiles captureFiles_;
   std::unique_ptr<StationFilters> filter_;
   std::unique_ptr<ProcessImage> image_;
   std::unique_ptr<ConnectionStats> stats_;

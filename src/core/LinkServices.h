@@ -51,4 +51,19 @@ class ConnectionServices {
   virtual void EndChanged(T_ComVar&) {}
 };
 
+// The capture of the monitor function (`fkt` 3), owned by its own service.
+// Without one, a monitor end cannot be opened.
+class CaptureServices {
+ public:
+  virtual ~CaptureServices() = default;
+
+  // Starts capturing for a monitor end: true when it runs (the end is then
+  // open and monitoring); otherwise the reason is logged and the end stays closed.
+  virtual bool CaptureStart(T_ComVar&) { return false; }
+  // Stops capturing: what was captured is logged, then the closing texts.
+  virtual void CaptureStop(T_ComVar&) {}
+  // Per tick while the end monitors: partial frames and holes that timed out.
+  virtual void CaptureTick(T_ComVar&) {}
+};
+
 }  // namespace telebench

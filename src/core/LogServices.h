@@ -3,6 +3,7 @@
 // process image and the connection statistics, and its clock. The log calls
 // these; the subsystems that own filters and views implement them and start-up
 // wires them in.
+#include <QString>
 #include <cstdint>
 #include <functional>
 
@@ -38,5 +39,20 @@ class LogConsumer {
 
 // Local wall-clock time in milliseconds since 1970-01-01 00:00 local time.
 using LogClock = std::function<int64_t()>;
+
+// Capture files (pcap, pcapng) are opened as logs: the log hands one to the
+// subsystem that decodes captures, which writes a log file of its own from it.
+class CaptureImport {
+ public:
+  virtual ~CaptureImport() = default;
+  // Decodes the capture file at `path` into a new log file and returns that
+  // file's path; empty, after telling the operator why, when it cannot.
+  virtual QString DecodeCapture(const QString& path) = 0;
+};
+
+// A capture file by its name: ".pcap" or ".pcapng", exactly.
+inline bool IsCaptureFileName(const QString& path) {
+  return path.endsWith(QLatin1String(".pcap")) || path.endsWith(QLatin1String(".pcapng"));
+}
 
 }  // namespace telebench

@@ -18,6 +18,7 @@ struct Station {
   ReceiveServices* receive = nullptr;
   SendSources* sources = nullptr;          // send sources of the link procedures
   ConnectionServices* connection = nullptr;  // what going online/offline touches elsewhere
+  CaptureServices* capture = nullptr;        // the monitor function's capture
 
   Station() {
     es1.st = this;

@@ -379,6 +379,7 @@ void MainTickEnd(T_ComVar& end) {
   EmpfangTick(end);
   WarteBedienen(end);
   EndeTick(end);
+  if (end.open && end.bp.fkt == fktMonitor && end.st->capture) end.st->capture->CaptureTick(end);
 }
 
 }  // namespace telebench

@@ -2,10 +2,13 @@
 
 #include <QDateTime>
 #include <QSocketNotifier>
+#include <QTimer>
 
+#include "core/LedVar.h"
 #include "core/Meldung.h"
 #include "core/Text.h"
 #include "core/TextIds.h"
+#include "link/Verbindung.h"
 
 namespace telebench {
 
@@ -19,6 +22,25 @@ QString Dotted(uint32_t ipNetworkOrder) {
 int64_t NowMicros() { return QDateTime::currentMSecsSinceEpoch() * 1000; }
 
 }  // namespace
+
+QString AdapterText(const CaptureAdapter& a) {
+  const QString detail = a.addresses.isEmpty() ? a.description : a.addresses.join(QStringLiteral(", "));
+  return detail.isEmpty() ? a.name : a.name + QStringLiteral(" (") + detail + u')';
+}
+
+QStringList AdapterTexts(const std::vector<CaptureAdapter>& list) {
+  QStringList texts;
+  for (const CaptureAdapter& a : list) texts << AdapterText(a);
+  return texts;
+}
+
+int AdapterIndex(const std::vector<CaptureAdapter>& list, const QString& name) {
+  for (size_t i = 0; i < list.size(); ++i)
+    if (list[i].name == name) return int(i);
+  bool number = false;
+  const int i = name.toInt(&number);
+  return number && i >= 0 && size_t(i) < list.size() ? i : -1;
+}
 
 CaptureFilterSpec FilterSpecOf(const T_BetriebsPar& bp) {
   CaptureFilterSpec s;
@@ -73,8 +95,33 @@ void Monitor::UseAdapters(std::vector<CaptureAdapter> list) {
 
 void Monitor::Failed(T_ComVar& end, const QString& name, const QString& why, bool permission) {
   const T_AllgVar& av = st_.av;
-  MeldeText(end, FormatText(av.GetText(kTxtCaptureFailed), {name, why}), msFehler);
-  if (permission) MeldeText(end, av.GetText(kTxtCapturePrivilege), msFehler);
+  refused_ = FormatText(av.GetText(kTxtCaptureFailed), {name, why});
+  MeldeText(end, refused_, msFehler);
+  if (permission) {
+    MeldeText(end, av.GetText(kTxtCapturePrivilege), msFehler);
+    refused_ += u'\n' + av.GetText(kTxtCapturePrivilege);
+  }
+}
+
+bool Monitor::CaptureStart(T_ComVar& end) {
+  refused_.clear();
+  if (Open(end)) return true;
+  // The operator asked for the end to open: told once the current event is
+  // over, so the box never runs inside the tick.
+  if (st_.display && !refused_.isEmpty()) {
+    MessageDisplay* display = st_.display;
+    QTimer::singleShot(0, &context_, [display, text = refused_] { display->ShowMsg(text, MsgKind::Warning); });
+  }
+  return false;
+}
+
+void Monitor::CaptureTick(T_ComVar& end) {
+  if (lost_) {
+    lost_ = false;
+    EndeSchliessen(end);
+    return;
+  }
+  Tick();
 }
 
 bool Monitor::Open(T_ComVar& end) {
@@ -120,15 +167,17 @@ bool Monitor::Open(T_ComVar& end) {
 void Monitor::Readable() {
   if (!decoder_) return;
   const int n = source_.Deliver(*decoder_, kFramesPerEvent);
-  if (n < 0) {
-    // The adapter went away: say so once and stop listening to it.
+  if (n > 0 && end_) LedZuenden(end_->LedR);
+  if (n < 0 && !lost_) {
+    // The adapter went away: say so once; the next tick closes the end.
     if (notifier_) notifier_->setEnabled(false);
+    lost_ = true;
     if (end_) MeldeText(*end_, FormatText(st_.av.GetText(kTxtCaptureFailed), {adapter_, source_.LastError()}), msFehler);
   }
 }
 
 void Monitor::Tick() {
-  if (!decoder_) return;
+  if (!decoder_ || lost_) return;
   if (!notifier_) Readable();  // a capture without a descriptor to wait on is read every tick
   decoder_->Tick(NowMicros());
 }
@@ -144,6 +193,7 @@ void Monitor::Close(T_ComVar& end) {
   source_.Close();
   decoder_.reset();
   end_ = nullptr;
+  lost_ = false;
   if (drops > 0) MeldeText(end, FormatText(av.GetText(kTxtCaptureDrops), {QString::number(drops)}), msFehler);
   MeldeText(end, FormatText(av.GetText(kTxtMonitorFilter), {QString::number(EffektiverPort(end.bp)), end.bp.ipstr.str()}),
             msVerbindung);

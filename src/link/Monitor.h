@@ -3,11 +3,16 @@
 // frames are decoded into the log as they arrive. Frames are read when the
 // capture's descriptor becomes readable (a socket notifier of the one event
 // loop), a bounded number per event, so neither the tick nor the windows wait.
+// Start-up wires it into the station (Station::capture): opening and closing
+// a monitor end and the per-end tick reach it from there.
+#include <QObject>
 #include <QString>
+#include <QStringList>
 #include <cstdint>
 #include <memory>
 #include <vector>
 
+#include "core/LinkServices.h"
 #include "core/Station.h"
 #include "link/CaptureDecoder.h"
 #include "link/PcapSource.h"
@@ -30,12 +35,20 @@ CaptureFilterSpec FilterSpecOf(const T_BetriebsPar& bp);
 // Ethernet the same inside 802.1Q tags.
 QString CaptureFilterExpression(const CaptureFilterSpec& spec, LinkLayer layer);
 
-class Monitor {
+// How an adapter is offered for choice: its name, then its IPv4 addresses
+// (or, without any, the capture library's description) in parentheses.
+QString AdapterText(const CaptureAdapter& a);
+QStringList AdapterTexts(const std::vector<CaptureAdapter>& list);
+// The position of the adapter called `name` in `list`; a decimal number is
+// taken as a position itself. -1 when there is none.
+int AdapterIndex(const std::vector<CaptureAdapter>& list, const QString& name);
+
+class Monitor final : public CaptureServices {
  public:
   static constexpr int kFramesPerEvent = 8192;  // read at most this many frames per readable event
 
   explicit Monitor(Station& st);
-  ~Monitor();
+  ~Monitor() override;
   Monitor(const Monitor&) = delete;
   Monitor& operator=(const Monitor&) = delete;
 
@@ -59,6 +72,13 @@ class Monitor {
   // From the main tick: partial frames after t2, holes that did not fill.
   void Tick();
 
+  // CaptureServices. A capture that cannot start is also reported to the
+  // operator (a message box, shown after the current event); an adapter lost
+  // while capturing closes the end on the next tick.
+  bool CaptureStart(T_ComVar& end) override;
+  void CaptureStop(T_ComVar& end) override { Close(end); }
+  void CaptureTick(T_ComVar& end) override;
+
   bool Active() const { return decoder_ != nullptr; }
   const QString& adapter() const { return adapter_; }
   PcapSource& source() { return source_; }
@@ -76,6 +96,9 @@ class Monitor {
   std::unique_ptr<QSocketNotifier> notifier_;
   QString adapter_;
   T_ComVar* end_ = nullptr;
+  bool lost_ = false;  // the adapter failed while capturing
+  QString refused_;    // why the last start failed, for the operator
+  QObject context_;    // deferred messages die with the monitor
 };
 
 }  // namespace telebench

@@ -140,8 +140,13 @@ void EndeOeffnen(T_ComVar& end) {
   Station& st = *end.st;
   BestaetigungenAus(end);
   end.se.uhrcl = Jetzt(end) - 1;
+  if (end.bp.fkt == fktMonitor) {
+    // A monitor is open exactly while its capture runs.
+    end.open = st.capture && st.capture->CaptureStart(end);
+    Geaendert(end);
+    return;
+  }
   if (!end.istClientOderServer()) {
-    // The monitor function has no capture source here: the end stays closed.
     end.open = false;
     return;
   }
@@ -168,7 +173,9 @@ void EndeOeffnen(T_ComVar& end) {
 
 void EndeSchliessen(T_ComVar& end) {
   if (!end.open) return;
-  if (end.bp.fkt == fktServer) {
+  if (end.bp.fkt == fktMonitor) {
+    if (end.st->capture) end.st->capture->CaptureStop(end);
+  } else if (end.bp.fkt == fktServer) {
     if (end.pss) end.pss->VerbindungSchliessen(end);
   } else if (end.bp.fkt == fktClient) {
     if (end.pcs) end.pcs->Schliessen();
@@ -192,6 +199,13 @@ void EndeStarten(T_ComVar& end) {
   if (KannNichtOeffnen(end)) return;
   EndeOeffnen(end);
   T0Starten(end);
+}
+
+void Es2OffWhileMonitoring(Station& st) {
+  if (st.es1.bp.fkt != fktMonitor || st.es2.bp.fkt == fktAus) return;
+  EndeSchliessen(st.es2);
+  st.es2.bp.fkt = fktAus;
+  Geaendert(st.es2);
 }
 
 void OnlineSetzen(Station& st, bool online) {

@@ -19,7 +19,7 @@ constexpr int kLokaleAdressenMax = 501;
 
 // Resets the end before opening: sequence state, assembler, link state.
 void EndeVorbereiten(T_ComVar& end);
-// Switches the end on: listens or connects.
+// Switches the end on: listens, connects or starts capturing.
 void EndeOeffnen(T_ComVar& end);
 // Switches the end off and drops its connection.
 void EndeSchliessen(T_ComVar& end);
@@ -32,6 +32,8 @@ bool KannNichtOeffnen(const T_ComVar& end);
 uint32_t FernAdresse(const T_BetriebsPar& bp);
 // Starts t0 of an open client.
 void T0Starten(T_ComVar& end);
+// While ES1 monitors, ES2 is switched off (`fkt` 0) and closed.
+void Es2OffWhileMonitoring(Station& st);
 // Switches the whole station online or offline.
 void OnlineSetzen(Station& st, bool online);
 

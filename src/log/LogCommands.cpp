@@ -135,17 +135,23 @@ bool LogOpenCommand(LogStore& log, const QString& path) {
   Station& st = log.station();
   if (st.av.online && (!st.display || !st.display->AskYesNo(st.av.GetText(kTxtOpenLogWhileOnline))))
     return false;
+  // A capture file is never opened itself: it is decoded into a log of its own.
+  QString logPath = path;
+  if (IsCaptureFileName(path)) {
+    if (log.captureImport()) logPath = log.captureImport()->DecodeCapture(path);
+    if (!log.captureImport() || logPath.isEmpty()) return false;
+  }
   log.LogClose();
   log.recent().Clear();
   log.ClearViews(false);
-  log.LogOpen(path, false);
+  log.LogOpen(logPath, false);
   log.LogRebuildViews();
   return true;
 }
 
 RecentOpenResult LogOpenRecent(LogStore& log, const QString& path) {
   Station& st = log.station();
-  if (!IsLogName(st.av, path) && !path.endsWith(QLatin1String(".pcap"))) return RecentOpenResult::NotALog;
+  if (!IsLogName(st.av, path) && !IsCaptureFileName(path)) return RecentOpenResult::NotALog;
   if (!QFileInfo::exists(path)) {
     if (st.display)
       st.display->ShowMsg(Insert(st.av.GetText(kTxtFileMissing), path), MsgKind::Warning);

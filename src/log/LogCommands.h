@@ -36,11 +36,13 @@ bool LogOnlineStart(LogStore& log);
 // Deletes the log's contents after confirmation (text 1205); true when done.
 bool LogDelete(LogStore& log);
 // Opens another log (after the file dialog); while online only after
-// confirmation (text 1204). True when opened: the window refreshes and
-// switches to the log display.
+// confirmation (text 1204). A capture file (pcap, pcapng) is decoded into a
+// log file of its own first (LogStore::SetCaptureImport), which is opened.
+// True when opened: the window refreshes and switches to the log display.
 bool LogOpenCommand(LogStore& log, const QString& path);
-// A recent-files entry. Missing: the file is gone (warning 882 shown; the
-// caller removes the entry). NotALog: not a log entry, left to the caller.
+// A recent-files entry (a log or a capture file). Missing: the file is gone
+// (warning 882 shown; the caller removes the entry). NotALog: not a log
+// entry, left to the caller.
 enum class RecentOpenResult { Opened, Refused, Missing, NotALog };
 RecentOpenResult LogOpenRecent(LogStore& log, const QString& path);
 // Save under a name: the live log is finalised, copied to `target` and logging

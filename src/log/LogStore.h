@@ -62,6 +62,9 @@ class LogStore : public TelegramLog {
   // The reader of the log display while it is shown (null in the online
   // display): the writer counts the times it moves onto that reader's block.
   void SetViewReader(const LogReader* r) { viewReader_ = r; }
+  // Decodes capture files that are opened as logs (log/LogCommands.h).
+  void SetCaptureImport(CaptureImport* c) { captureImport_ = c; }
+  CaptureImport* captureImport() const { return captureImport_; }
 
   // --- Store ---
   // Opens an existing log at `path` or starts a new one; sets dtlog. A file
@@ -137,6 +140,7 @@ class LogStore : public TelegramLog {
   LogConsumer* consumer_ = nullptr;
   std::function<void()> afterOpen_;
   const LogReader* viewReader_ = nullptr;
+  CaptureImport* captureImport_ = nullptr;
 
   LogFile file_;
   std::array<std::array<int32_t, 2>, 4> counters_{};

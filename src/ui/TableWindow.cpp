@@ -5,7 +5,10 @@
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QAbstractButton>
+#include <QPainter>
 #include <QPushButton>
+#include <QStyledItemDelegate>
 #include <QScreen>
 #include <QTableView>
 #include <QUrl>
@@ -18,6 +21,27 @@
 
 namespace telebench {
 
+namespace {
+// Cells drawn as plain text: a grid of many rows is redrawn on every
+// refresh, and the style's full item drawing costs several times as much.
+class PlainCells : public QStyledItemDelegate {
+ public:
+  using QStyledItemDelegate::QStyledItemDelegate;
+  void paint(QPainter* p, const QStyleOptionViewItem& o, const QModelIndex& index) const override {
+    const bool selected = o.state & QStyle::State_Selected;
+    if (selected) p->fillRect(o.rect, o.palette.brush(QPalette::Highlight));
+    const QString s = index.data(Qt::DisplayRole).toString();
+    if (s.isEmpty()) return;
+    const QRect r = o.rect.adjusted(3, 0, -3, 0);
+    const QVariant a = index.data(Qt::TextAlignmentRole);
+    const int align = a.isValid() ? a.toInt() : int(Qt::AlignLeft | Qt::AlignVCenter);
+    p->setPen(o.palette.color(selected ? QPalette::HighlightedText : QPalette::Text));
+    const QFontMetrics& fm = o.fontMetrics;
+    p->drawText(r, align, fm.horizontalAdvance(s) > r.width() ? fm.elidedText(s, Qt::ElideRight, r.width()) : s);
+  }
+};
+}  // namespace
+
 TableWindow::TableWindow(StationRuntime& runtime, T_Placement& placement, int helpContext, QWidget* parent)
     : QWidget(parent, Qt::Window), runtime_(runtime), placement_(placement), helpContext_(helpContext) {
   auto* v = new QVBoxLayout(this);
@@ -29,6 +53,7 @@ TableWindow::TableWindow(StationRuntime& runtime, T_Placement& placement, int he
   grid_->setSelectionMode(QAbstractItemView::SingleSelection);
   grid_->setWordWrap(false);
   grid_->setCornerButtonEnabled(false);
+  grid_->setItemDelegate(new PlainCells(grid_));
   grid_->horizontalHeader()->setSectionsClickable(false);
   grid_->horizontalHeader()->setHighlightSections(false);
   grid_->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
@@ -41,12 +66,27 @@ TableWindow::TableWindow(StationRuntime& runtime, T_Placement& placement, int he
 Station& TableWindow::st() { return runtime_.station(); }
 
 QPushButton* TableWindow::AddButton(const char* name, int text) {
-  auto* b = new QPushButton(st().av.GetText(text), this);
+  auto* b = new QPushButton(this);
   b->setObjectName(QString::fromLatin1(name));
-  b->setToolTip(st().av.GetText(text + 1));
   b->setAutoDefault(false);
+  Captions(b, text, text + 1);
   buttons_->addWidget(b);
   return b;
+}
+
+void TableWindow::Captions(QWidget* w, int text, int hint) {
+  captioned_.push_back({w, text, hint});
+  const T_AllgVar& av = st().av;
+  if (auto* b = qobject_cast<QAbstractButton*>(w); b && text) b->setText(av.GetText(text));
+  w->setToolTip(av.GetText(hint));
+}
+
+void TableWindow::Relabel() {
+  const T_AllgVar& av = st().av;
+  for (const Captioned& c : captioned_) {
+    if (auto* b = qobject_cast<QAbstractButton*>(c.widget); b && c.text) b->setText(av.GetText(c.text));
+    c.widget->setToolTip(av.GetText(c.hint));
+  }
 }
 
 void TableWindow::RestorePlacement() {

@@ -6,6 +6,7 @@
 // not minimised.
 #include <QWidget>
 #include <functional>
+#include <vector>
 
 class QHBoxLayout;
 class QPushButton;
@@ -28,6 +29,8 @@ class TableWindow : public QWidget {
   void RestorePlacement();
   void StorePlacement();
   void Help();
+  // Captions and hints from the current texts (after a language change).
+  virtual void Relabel();
 
   // The main window's part of a row-header click: filter indicators, the
   // telegram area redrawn, the main window brought to the front.
@@ -38,11 +41,19 @@ class TableWindow : public QWidget {
   // A button captioned by text n with the hint n + 1.
   QPushButton* AddButton(const char* name, int text);
   QHBoxLayout* buttons() const { return buttons_; }
+  // A widget captioned by text `text` (buttons and check boxes) with the hint `hint`.
+  void Captions(QWidget* w, int text, int hint);
   void CopyText(const QString& s);
 
   StationRuntime& runtime_;
 
  private:
+  struct Captioned {
+    QWidget* widget;
+    int text;  // caption (buttons and check boxes; 0: none)
+    int hint;
+  };
+  std::vector<Captioned> captioned_;
   T_Placement& placement_;
   int helpContext_;
   QTableView* grid_ = nullptr;

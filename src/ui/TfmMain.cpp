@@ -7,6 +7,7 @@
 #include <QDesktopServices>
 #include <QFileDialog>
 #include <QInputDialog>
+#include <QFileInfo>
 #include <QKeyEvent>
 #include <QLibraryInfo>
 #include <QLocale>
@@ -40,6 +41,7 @@
 #include "log/LogStore.h"
 #include "core/Text.h"
 #include "log/LogFind.h"
+#include "log/PcapngExport.h"
 #include "ui/ConnectionOverview.h"
 #include "ui/FindDialog.h"
 #include "ui/LogView.h"
@@ -50,6 +52,7 @@
 #include "ui/TfmFlt.h"
 #include "ui/TfmDruk.h"
 #include "ui/TfmFrbSel.h"
+#include "ui/TfmRm.h"
 #include "ui/TfmInfo.h"
 #include "ui/TfmLnk.h"
 #include "ui/TfmObj.h"
@@ -138,6 +141,7 @@ const TfmMain::MenuRow TfmMain::kMenu[] = {
     {"mDatei", "miLogOp", kTxtMenuFile + 1, Kind::Action, 0, {}, [](TfmMain& w, int) { w.OpenLog(); }},
     {"mDatei", "miLogSav", kTxtMenuFile + 2, Kind::Action, 0, {}, [](TfmMain& w, int) { w.SaveLog(); }},
     {"mDatei", "miLogDrucken", kTxtMenuFile + 3, Kind::Action, 0, {}, [](TfmMain& w, int) { w.PrintLog(); }},
+    {"mDatei", "miLogPcap", kTxtWriteCapture, Kind::Action, 0, {}, [](TfmMain& w, int) { w.WriteCaptureFile(); }},
     {"mDatei", "", 0, Kind::Separator},
     {"mDatei", "miSeTeLoad", kTxtMenuFile + 4, Kind::Action, 0, {}, nullptr, NotBuilt},
     {"mDatei", "miSeTeSav", kTxtMenuFile + 5, Kind::Action, 0, {}, nullptr, NotBuilt},
@@ -210,9 +214,9 @@ const TfmMain::MenuRow TfmMain::kMenu[] = {
      ViewCommandsActive},
     {"mAnsicht", "", 0, Kind::Separator},
     {"mAnsicht", "aAbbild", kTxtMenuView + 9, Kind::Check, 0, {}, [](TfmMain& w, int) { w.ToggleImage(); }, nullptr,
-     [](const TfmMain& w) { return !w.obj_.isNull(); }},
+     [](const TfmMain& w) { return w.obj_ && w.obj_->isVisible(); }},
     {"mAnsicht", "aVerbg", kTxtMenuView + 10, Kind::Check, 0, {}, [](TfmMain& w, int) { w.ToggleStats(); }, nullptr,
-     [](const TfmMain& w) { return !w.vb_.isNull(); }},
+     [](const TfmMain& w) { return w.vb_ && w.vb_->isVisible(); }},
     // Find, go to and copy in the log display.
     {"mAnsicht", "", 0, Kind::Separator},
     {"mAnsicht", "aFind", kTxtMenuFind, Kind::Action, 0, Qt::CTRL | Qt::Key_F, [](TfmMain& w, int) { w.FindCommand(); },
@@ -230,7 +234,8 @@ const TfmMain::MenuRow TfmMain::kMenu[] = {
     {"mParameter", "mPaLi", kTxtMenuParameters + 1, Kind::Submenu},
     {"mPaTe", "aPaTe", 0, Kind::Twelve, 0, {}, nullptr, NotBuilt},
     {"mPaLi", "aPaLi", 0, Kind::Twelve, 0, {}, nullptr, NotBuilt},
-    {"mParameter", "miBRm", kTxtMenuParameters + 2, Kind::Action, 0, {}, nullptr, NotBuilt},
+    {"mParameter", "miBRm", kTxtMenuParameters + 2, Kind::Action, 0, {},
+     [](TfmMain& w, int) { OpenResponseTableEditor(w.runtime_, &w); }},
     {"mParameter", "", 0, Kind::Separator},
     {"mParameter", "mSprache", kTxtMenuParameters + 3, Kind::Submenu},
     {"mSprache", "miGer", kTxtLanguageName, Kind::Radio, 0, {}, [](TfmMain& w, int t) { w.LanguageChosen(t); }, nullptr,
@@ -541,6 +546,8 @@ void TfmMain::Relabel() {
   LabelSendItems();
   overview_->Relabel();
   LoadShortTypNames(st().av);
+  if (obj_) obj_->Relabel();
+  if (vb_) vb_->Relabel();
   BuildRecentFiles();
   setWindowTitle(MainWindowCaption(st()));
   QtLanguage();
@@ -663,7 +670,7 @@ QString TfmMain::FileDialog(bool save, const QString& title, const QString& star
 
 void TfmMain::OpenLog() {
   T_AllgVar& av = st().av;
-  const QString path = FileDialog(false, av.GetText(kTxtOpenLogTitle), av.log.dtlog, av.GetText(kTxtLogFileDialog),
+  const QString path = FileDialog(false, av.GetText(kTxtOpenLogTitle), av.log.dtlog, av.GetText(kTxtOpenLogFileDialog),
                                   av.GetText(kTxtLogSuffix));
   if (path.isEmpty()) return;
   AddRecentFile(av.files, path);
@@ -684,6 +691,17 @@ void TfmMain::SaveLog() {
   BuildRecentFiles();
   Redraw(1);
   State();
+}
+
+void TfmMain::WriteCaptureFile() {
+  const T_AllgVar& av = st().av;
+  const QFileInfo live(av.log.dtlog);
+  const QString proposed = live.path() + u'/' + live.completeBaseName() + QStringLiteral(".pcapng");
+  QString title = av.GetText(kTxtWriteCapture);  // the menu caption, without its dots
+  while (title.endsWith(u'.')) title.chop(1);
+  const QString path = FileDialog(true, title, proposed, av.GetText(kTxtCaptureFileDialog), QStringLiteral("pcapng"));
+  if (path.isEmpty()) return;
+  LogWriteCapture(runtime_.log(), path, runtime_.captureFiles().port());
 }
 
 void TfmMain::RecentChosen(const QString& path) {
@@ -807,11 +825,9 @@ void TfmMain::ShowObjectTexts() {
 TfmLnk* TfmMain::linkTestWindow() const { return linkTest_; }
 
 QStringList TfmMain::CaptureAdapterNames() {
-  // Listed afresh each time, as the local addresses are; `anr` indexes the list.
-  QStringList names;
-  for (const CaptureAdapter& a : ListCaptureAdapters())
-    names << (a.description.isEmpty() ? a.name : a.name + QStringLiteral("  (") + a.description + u')');
-  return names;
+  // Listed afresh each time, as the local addresses are; `anr` indexes the
+  // list, and the monitor opens the adapter from the same list.
+  return AdapterTexts(runtime_.monitor().Adapters(true));
 }
 
 void TfmMain::LinkTest(int endNumber) {
@@ -885,6 +901,7 @@ void TfmMain::OpenImage() {
   obj_ = new TfmObj(runtime_, this);
   obj_->setAttribute(Qt::WA_DeleteOnClose);
   obj_->onFilterChanged = [this] { TableFilterChanged(); };
+  connect(obj_, &QObject::destroyed, this, [this] { UpdateCommands(); }, Qt::QueuedConnection);
   obj_->show();
   UpdateCommands();
 }
@@ -894,6 +911,7 @@ void TfmMain::OpenStats() {
   vb_ = new TfmVb(runtime_, this);
   vb_->setAttribute(Qt::WA_DeleteOnClose);
   vb_->onFilterChanged = [this] { TableFilterChanged(); };
+  connect(vb_, &QObject::destroyed, this, [this] { UpdateCommands(); }, Qt::QueuedConnection);
   vb_->show();
   UpdateCommands();
 }

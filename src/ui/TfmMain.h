@@ -86,7 +86,7 @@ class TfmMain : public QMainWindow {
   // The network adapters a monitor can capture on; by default those the
   // capture library lists.
   std::function<QStringList()> captureAdapters;
-  static QStringList CaptureAdapterNames();
+  QStringList CaptureAdapterNames();
   // The link test window while it is open.
   TfmLnk* linkTestWindow() const;
 
@@ -145,6 +145,7 @@ class TfmMain : public QMainWindow {
   void DeleteLog();
   void OpenLog();
   void SaveLog();
+  void WriteCaptureFile();
   void RecentChosen(const QString& path);
   void LoadObjectTextsCommand();
   void ForgetObjectTextsCommand();

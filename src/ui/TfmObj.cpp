@@ -87,7 +87,7 @@ TfmObj::TfmObj(StationRuntime& runtime, QWidget* parent)
 
   QTableView* g = grid();
   g->setModel(&model_);
-  g->setToolTip(av.GetText(kTxtImageGridHint));
+  Captions(g, 0, kTxtImageGridHint);
   QFont f = g->font();
   f.setPointSize(LogSchriftGroesse(av.files.paramRec.colours.LogFontSize));
   g->setFont(f);
@@ -95,9 +95,9 @@ TfmObj::TfmObj(StationRuntime& runtime, QWidget* parent)
   g->verticalHeader()->setDefaultSectionSize(std::max(kMinRowHeight, QFontMetrics(f).height() + 4));
   connect(g->verticalHeader(), &QHeaderView::sectionClicked, this, [this](int s) { RowHeaderClicked(s + 1); });
 
-  chkAuto_ = new QCheckBox(av.GetText(kTxtImageAuto), this);
+  chkAuto_ = new QCheckBox(this);
   chkAuto_->setObjectName(QStringLiteral("chkAuto"));
-  chkAuto_->setToolTip(av.GetText(kTxtImageAutoHint));
+  Captions(chkAuto_, kTxtImageAuto, kTxtImageAutoHint);
   chkAuto_->setChecked(av.files.paramRec.flag(kFlagImageAuto) != 0);
   buttons()->addWidget(chkAuto_);
   buttons()->addStretch(1);
@@ -162,6 +162,11 @@ void TfmObj::Refresh() {
   }
   grid()->viewport()->update();
   image.Refreshed(st().av.Tick);
+}
+
+void TfmObj::Relabel() {
+  TableWindow::Relabel();
+  Refresh();
 }
 
 void TfmObj::TickRefresh() {

@@ -52,6 +52,7 @@ class TfmObj : public TableWindow {
   void Refresh();
   // Every 32 ticks: a refresh when the window is shown and the table changed.
   void TickRefresh();
+  void Relabel() override;
   void Copy();
   void Clear();
   // A click on the header of grid row `row` (1-based).

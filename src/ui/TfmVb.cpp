@@ -72,16 +72,16 @@ TfmVb::TfmVb(StationRuntime& runtime, QWidget* parent)
       model_(runtime.station(), this) {
   setObjectName(QStringLiteral("TfmVb"));
   const T_AllgVar& av = st().av;
-  chkNurSummen_ = new QCheckBox(av.GetText(kTxtStatsSumsOnly), this);
+  chkNurSummen_ = new QCheckBox(this);
   chkNurSummen_->setObjectName(QStringLiteral("chkNurSummen"));
-  chkNurSummen_->setToolTip(av.GetText(kTxtStatsSumsOnly + 1));
+  Captions(chkNurSummen_, kTxtStatsSumsOnly, kTxtStatsSumsOnly + 1);
   chkNurSummen_->setChecked(av.files.paramRec.flag(kFlagStatsSumsOnly) != 0);
   runtime_.stats().SetSumsOnly(chkNurSummen_->isChecked());
   runtime_.tables().StatsOpen(runtime_.log());
 
   QTableView* g = grid();
   g->setModel(&model_);
-  g->setToolTip(av.GetText(kTxtStatsGridHint));
+  Captions(g, 0, kTxtStatsGridHint);
   QFont f = font();
   f.setPointSize(LogSchriftGroesse(av.files.paramRec.colours.LogFontSize));
   g->setFont(f);
@@ -102,14 +102,14 @@ TfmVb::TfmVb(StationRuntime& runtime, QWidget* parent)
     Refresh();
   });
 
-  SetWidths();
+  resize(SetWidths() + g->verticalScrollBar()->sizeHint().width() + 16, 360);
   Refresh();
   RestorePlacement();
 }
 
 // Column widths in digit widths of the main window's font: (width + 1) x the
-// width of "1"; the window as wide as the columns.
-void TfmVb::SetWidths() {
+// width of "1". Returns the grid's width: the columns and 4 for the frame.
+int TfmVb::SetWidths() {
   const T_AllgVar& av = st().av;
   const int digit = std::max(1, QFontMetrics(font()).horizontalAdvance(u'1'));
   QTableView* g = grid();
@@ -122,7 +122,7 @@ void TfmVb::SetWidths() {
     else
       g->setColumnWidth(c - 1, w);
   }
-  resize(total + g->verticalScrollBar()->sizeHint().width() + 16, 360);
+  return total;
 }
 
 void TfmVb::Refresh() {
@@ -131,6 +131,12 @@ void TfmVb::Refresh() {
   setWindowTitle(model_.texts().Caption(stats));
   grid()->viewport()->update();
   stats.Refreshed(st().av.Tick);
+}
+
+void TfmVb::Relabel() {
+  TableWindow::Relabel();
+  SetWidths();
+  Refresh();
 }
 
 void TfmVb::TickRefresh() {

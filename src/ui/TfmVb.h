@@ -51,6 +51,7 @@ class TfmVb : public TableWindow {
   void Refresh();
   // Every 32 ticks: a refresh when it is due (ConnectionStats::RefreshDue).
   void TickRefresh();
+  void Relabel() override;
   void Copy();
   void Clear();
   void Save();
@@ -67,7 +68,7 @@ class TfmVb : public TableWindow {
   void closeEvent(QCloseEvent* e) override;
 
  private:
-  void SetWidths();
+  int SetWidths();
 
   StatsModel model_;
   QCheckBox* chkNurSummen_ = nullptr;

@@ -91,9 +91,75 @@ TEST(Kommandozeile, MalformedOptionsAreRefused) {
                                   QStringList{"--view", "9"}, QStringList{"--bogus"}, QStringList{"--es1", "monitor"},
                                   // refused by the connection-parameter dialog as well
                                   QStringList{"--es1", "client:0.0.0.0"}, QStringList{"--es2", "client:10.0.0.1:0"},
-                                  QStringList{"--es1", "server:0"}}) {
+                                  QStringList{"--es1", "server:0"},
+                                  // the monitor: only on ES1, ES2 off, addresses as the dialog takes them
+                                  QStringList{"--es1", "monitor:"}, QStringList{"--es2", "monitor:lo"},
+                                  QStringList{"--es1", "monitor:lo", "--es2", "server"},
+                                  QStringList{"--es2", "client:10.0.0.1", "--es1", "monitor:lo"},
+                                  QStringList{"--es1", "monitor:lo:0"}, QStringList{"--es1", "monitor:lo:2404:10.0.0.1&0.0.0.0"},
+                                  QStringList{"--es1", "monitor:lo:2404:1.2.3.4 5.6.7.8 9.9.9.9"},
+                                  QStringList{"--es1", "monitor:lo:2404:host.example"}, QStringList{"--es1", "monitor:lo:1:2:3"},
+                                  QStringList{"--port", "0"}, QStringList{"--port", "x"}, QStringList{"--pcap", "a.log"}}) {
     EXPECT_FALSE(Kommandozeile(args, av, kSchreibbar).fehler.isEmpty()) << args.join(' ').toStdString();
   }
+}
+
+TEST(Kommandozeile, CaptureFilesPortAndPcap) {
+  QTemporaryDir dir;
+  const QString d = dir.path() + u'/';
+  QFile(d + "trace.pcapng").open(QIODevice::WriteOnly);
+  const T_AllgVar av = Texte(d);
+  const KommandoZeile k = Kommandozeile({"--port", "2405", "trace.pcapng", "gone.pcap", "--pcap", "a.log", "b.pcapng",
+                                         "--es1", "monitor:lo", "--es2", "off"},
+                                        av, kSchreibbar);
+  EXPECT_TRUE(k.fehler.isEmpty()) << k.fehler.toStdString();
+  EXPECT_EQ(k.capturePort, 2405);
+  EXPECT_EQ(k.captureDatei, d + "trace.pcapng");  // found in the data directory
+  EXPECT_EQ(k.pcapLog, "a.log");
+  EXPECT_EQ(k.pcapOut, "b.pcapng");
+  ASSERT_EQ(k.meldungen.size(), 1);
+  EXPECT_TRUE(k.meldungen[0].text.contains(d + "gone.pcap"));
+  ASSERT_TRUE(k.es1);
+  EXPECT_EQ(k.es1->fkt, fktMonitor);
+  EXPECT_EQ(k.es1->adapter, "lo");
+}
+
+TEST(Endpunkte, MonitorAddressesAndAdapter) {
+  struct Case {
+    const char* text;
+    const char* adapter;
+    uint16_t port;
+    uint32_t a1, a2;  // network order
+    bool und;
+  };
+  const Case cases[] = {
+      {"monitor:eth0", "eth0", 0, 0, 0, false},
+      {"monitor:lo:2405:10.0.0.1", "lo", 2405, 0x0100000A, 0, false},
+      {"monitor:lo:10.0.0.1", "lo", 0, 0x0100000A, 0, false},  // the port left out
+      {"monitor:lo::10.0.0.1&10.0.0.2", "lo", 0, 0x0100000A, 0x0200000A, true},
+      {"monitor:any:2404: 10.0.0.1  10.0.0.2 ", "any", 2404, 0x0100000A, 0x0200000A, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    QString warum;
+    auto e = EndpunktParse(QString::fromLatin1(c.text), &warum);
+    ASSERT_TRUE(e) << warum.toStdString();
+    EXPECT_EQ(e->adapter, c.adapter);
+    e->anr = 2;  // as start-up finds it in the adapter list
+    T_BetriebsPar bp = BetriebsParDefault();
+    EndpunktAnwenden(*e, bp);
+    EXPECT_EQ(bp.fkt, fktMonitor);
+    EXPECT_EQ(bp.anr, 2);
+    EXPECT_EQ(+bp.ipa.port, c.port);
+    EXPECT_EQ(+bp.ipa.addr, c.a1);
+    EXPECT_EQ(+bp.ipa2, c.a2);
+    EXPECT_EQ(bp.und, c.und);
+    EXPECT_EQ(bp.ipstr.str(), c.a1 ? QString::fromLatin1(c.text).section(u':', -1).trimmed() : QStringLiteral("0.0.0.0"));
+  }
+  // On ES2 the monitor is not a function at all.
+  T_BetriebsPar bp2 = BetriebsParDefault();
+  EndpunktAnwenden(*EndpunktParse(QStringLiteral("monitor:lo"), nullptr), bp2, false);
+  EXPECT_EQ(bp2.fkt, fktAus);
 }
 
 TEST(Kommandozeile, SendSetsAndListsFromFiles) {
@@ -128,6 +194,27 @@ TEST(Kommandozeile, SendSetsAndListsFromFiles) {
     const QString why = Kommandozeile(args, av, kSchreibbar).fehler;
     EXPECT_FALSE(why.isEmpty()) << args.join(' ').toStdString();
     EXPECT_TRUE(why.contains(args[0])) << why.toStdString();
+  }
+}
+
+TEST(Kommandozeile, ResponseTableFromAFile) {
+  QTemporaryDir dir;
+  const QString d = dir.path() + u'/';
+  const T_AllgVar av = Texte(d);
+  auto write = [&](const QString& name, const QByteArray& text) {
+    QFile f(d + name);
+    EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(text);
+  };
+  write("t.rsp", "1;500;\r\n1;100;-1;1;1;1;100;31;\r\n");
+  write("short.rsp", "1;500;\r\n");
+  const KommandoZeile k = Kommandozeile({"--responses", d + "t.rsp"}, av, kSchreibbar);
+  EXPECT_TRUE(k.fehler.isEmpty()) << k.fehler.toStdString();
+  EXPECT_EQ(k.responses, d + "t.rsp");
+  for (const QStringList& args : {QStringList{"--responses", d + "missing.rsp"}, QStringList{"--responses", d},
+                                  QStringList{"--responses", d + "short.rsp"}, QStringList{"--responses"}}) {
+    const QString why = Kommandozeile(args, av, kSchreibbar).fehler;
+    EXPECT_TRUE(why.contains("--responses")) << args.join(' ').toStdString();
   }
 }
 

@@ -22,6 +22,7 @@
 #include "config/Settings.h"
 #include "log/LogStore.h"
 #include "support/Aufzeichner.h"
+#include "support/LogRecords.h"
 
 namespace telebench {
 
@@ -34,23 +35,7 @@ int FreierPort() {
   return s.serverPort();
 }
 
-// Every record of a log file, read through a reader of its own.
-std::vector<T_Telegramm> LiesLog(const QString& pfad) {
-  Station st;
-  AufzeichnungsAnzeige anzeige;
-  st.display = &anzeige;
-  LogStore log(st);
-  std::vector<T_Telegramm> out;
-  if (!log.LogOpenReadOnly(pfad)) return out;
-  const std::unique_ptr<LogReader> r = log.NewReader();
-  r->LogReaderOpen(false);
-  do {
-    const T_Telegramm& te = r->Current();
-    if (te.lga == 0) break;
-    out.push_back(te);
-  } while (r->LogStepForward());
-  return out;
-}
+std::vector<T_Telegramm> LiesLog(const QString& pfad) { return LogRecords(pfad); }
 
 bool IstU(const T_Telegramm& te, uint8_t ek, uint8_t ctl) { return te.ta == taU && te.ek == ek && te.b[2] == ctl; }
 

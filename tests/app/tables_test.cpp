@@ -32,6 +32,8 @@
 #include "log/FilterFile.h"
 #include "log/ImageStatsFeed.h"
 #include "log/ImageTexts.h"
+#include "log/LogOutput.h"
+#include "log/LogStore.h"
 #include "log/ProcessImage.h"
 #include "log/StatsTexts.h"
 #include "support/Aufzeichner.h"
@@ -269,8 +271,34 @@ TEST(TablesLive, ALoopbackRunAgreesWithTheTablesRebuiltFromItsLog) {
   // Both windows open before any traffic.
   run.tables().ImageOpen(run.log());
   run.tables().StatsOpen(run.log());
+  // A long log, exported in slices while the links run.
+  for (int i = 0; i < 150000; ++i) {
+    T_Telegramm te;
+    std::memset(&te, 0, sizeof te);
+    te.ta = taI;
+    te.ek = ekE1;
+    te.stat = stOk;
+    te.strt = kStartByte;
+    te.typ = 1;
+    te.struk = 1;
+    te.urs = 3;
+    te.ca = 9;
+    te.b[12] = uint8_t(i % 100);
+    te.lg = 16;
+    te.tlg = 14;
+    st.log->LogAppend(te);
+  }
+  LogOutput::Source source;
+  source.file = &run.log().file();
+  source.filter = run.log().filter();
+  source.objects = &run.filters();
+  source.name = st.av.log.dtlog;
+  LogOutput output(st, source);
+  const int64_t atStart = NrAfter(NrDistance(run.log().ring().nrneu, run.log().ring().nralt));
+  ASSERT_TRUE(output.Start(OutputKind::Text, basis.path() + "/export.txt"));
   auto tick = [&](int n) {
     for (int i = 0; i < n; ++i) {
+      if (output.running()) output.Step();
       run.Takt();
       for (int j = 0; j < 4; ++j) QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 2);
     }
@@ -294,6 +322,7 @@ TEST(TablesLive, ALoopbackRunAgreesWithTheTablesRebuiltFromItsLog) {
   served->readAll();
   served->write(QByteArray::fromHex("68040b000000"));  // STARTDT con to ES2's act
   tick(20);
+  ASSERT_TRUE(output.running());  // the frames arrive while the export runs
   for (int i = 0; i < 12; ++i) {
     peer.write(IFrame(i, i % 2 ? 13 : 1, 3, i % 3 ? 3 : 20, 0x0101, 100));
     served->write(IFrame(i, 1, 2, 3, uint16_t(i % 2 ? 0x0102 : 0x0101), 100));
@@ -309,6 +338,12 @@ TEST(TablesLive, ALoopbackRunAgreesWithTheTablesRebuiltFromItsLog) {
   }
   ASSERT_EQ(st.es1.ctl.vr, 12);
   ASSERT_EQ(st.es2.ctl.vr, 12);
+  // The export ran while the frames arrived, and stops at the count of its start.
+  for (int i = 0; i < 500 && output.running(); ++i) tick(1);
+  EXPECT_FALSE(output.running());
+  EXPECT_EQ(output.outcome(), LogOutput::Outcome::Complete);
+  EXPECT_EQ(output.telegrams(), atStart);
+  EXPECT_GT(run.log().ring().nrneu, 150000 + 24);
   ASSERT_GT(run.image().anz(), 0);
   EXPECT_EQ(run.stats().anz(), 2);
   for (const T_VbEl& e : run.stats().table().vbt) EXPECT_GE(e.fzl, 14u);

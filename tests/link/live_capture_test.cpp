@@ -7,7 +7,6 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QTcpServer>
-#include <QTcpSocket>
 #include <QTemporaryDir>
 #include <QtEndian>
 #include <cstring>
@@ -21,6 +20,7 @@
 #include "link/Monitor.h"
 #include "support/Aufzeichner.h"
 #include "support/CaptureBuilder.h"
+#include "support/LoopbackTalk.h"
 #include "support/QtApp.h"
 
 using namespace telebench;
@@ -28,14 +28,7 @@ using namespace telebench::test;
 
 namespace {
 
-std::string Hex(const QByteArray& b) { return b.toHex().toUpper().toStdString(); }
-
-std::string Describe(const T_Telegramm& te) {
-  std::string s = te.ek == 1 ? "E1 " : te.ek == 2 ? "S1 " : "?? ";
-  s += std::to_string(te.ta) + "/" + std::to_string(te.stat);
-  if (te.ta <= taU) s += " " + Hex(QByteArray(reinterpret_cast<const char*>(te.b), te.lg - te.idm));
-  return s;
-}
+using test::Describe;
 
 std::vector<T_Telegramm> Telegrams(const std::vector<T_Telegramm>& all) {
   std::vector<T_Telegramm> v;
@@ -62,21 +55,6 @@ void SetTexts(T_AllgVar& av) {
   av.texts.TxtList[kTxtNoAdapter] = QStringLiteral("no adapter");
   av.texts.UrsMengen.assign(200, ~uint64_t(0));
 }
-
-// A scripted peer: what it has received, read exactly.
-struct Peer {
-  QTcpSocket* s;
-  QByteArray in;
-  void Send(const QByteArray& b) {
-    s->write(b);
-    ASSERT_TRUE(s->waitForBytesWritten(2000));
-  }
-  void Expect(const QByteArray& b) {
-    while (in.size() < b.size() && s->waitForReadyRead(2000)) in += s->readAll();
-    ASSERT_EQ(Hex(in.left(b.size())), Hex(b));
-    in.remove(0, b.size());
-  }
-};
 
 }  // namespace
 
@@ -115,36 +93,10 @@ TEST(LiveCapture, LoopbackPeersAreLoggedAsTheyTalk) {
   ASSERT_TRUE(monitor.source().SaveTo(file));
   const int64_t before = QDateTime::currentMSecsSinceEpoch() * 1000;
 
-  QTcpSocket client;
-  client.connectToHost(QHostAddress::LocalHost, port);
-  ASSERT_TRUE(client.waitForConnected(2000));
-  ASSERT_TRUE(server.waitForNewConnection(2000));
-  Peer station{server.nextPendingConnection(), {}};
-  Peer master{&client, {}};
-  const uint16_t clientPort = client.localPort();
-
-  master.Send(StartdtAct());
-  station.Expect(StartdtAct());
-  station.Send(StartdtCon());
-  master.Expect(StartdtCon());
-  station.Send(I(0, 0, 100, 1));
-  station.Send(I(1, 0, 101, 0));
-  master.Expect(I(0, 0, 100, 1) + I(1, 0, 101, 0));
-  master.Send(S(2));
-  station.Expect(S(2));
-  master.Send(TestfrAct());
-  station.Expect(TestfrAct());
-  station.Send(TestfrCon());
-  master.Expect(TestfrCon());
-  client.disconnectFromHost();
-  if (client.state() != QAbstractSocket::UnconnectedState) client.waitForDisconnected(2000);
-  station.s->waitForDisconnected(2000);
-  station.s->close();
-
-  const std::vector<std::string> want = {
-      "S1 7/46", "E1 7/52", "S1 3/40 " + Hex(StartdtAct()), "E1 3/40 " + Hex(StartdtCon()),
-      "E1 1/40 " + Hex(I(0, 0, 100, 1)), "E1 1/40 " + Hex(I(1, 0, 101, 0)), "S1 2/40 " + Hex(S(2)),
-      "S1 3/40 " + Hex(TestfrAct()), "E1 3/40 " + Hex(TestfrCon()), "S1 5/51", "E1 5/51"};
+  test::LoopbackTalk talk;
+  talk.Run(server);
+  const uint16_t clientPort = talk.clientPort;
+  const std::vector<std::string> want = talk.Expected();
   QElapsedTimer wait;
   wait.start();
   while (Telegrams(log.records).size() < want.size() && wait.elapsed() < 5000)
@@ -195,8 +147,8 @@ TEST(LiveCapture, LoopbackPeersAreLoggedAsTheyTalk) {
     EXPECT_EQ(Describe(a), Describe(b));
     EXPECT_EQ(a.dt, b.dt);
     EXPECT_EQ(a.idm, b.idm);
-    EXPECT_EQ(Hex(QByteArray(reinterpret_cast<const char*>(a.b), a.lg)),
-              Hex(QByteArray(reinterpret_cast<const char*>(b.b), b.lg)));
+    EXPECT_EQ(test::HexOf(QByteArray(reinterpret_cast<const char*>(a.b), a.lg)),
+              test::HexOf(QByteArray(reinterpret_cast<const char*>(b.b), b.lg)));
   }
 }
 

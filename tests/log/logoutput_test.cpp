@@ -228,6 +228,41 @@ TEST_F(LogOutputTest, CsvHasItsHeaderAndNoBlankLinesAndTheClipboardHoldsTheSameT
   EXPECT_EQ(clip.count(QStringLiteral("\r\n")), 1 + 4 + 1);
 }
 
+TEST_F(LogOutputTest, EveryDestinationWithTheOutputFilterOffAndOn) {
+  Telegrams(9);  // six I frames, three S frames
+  struct Case {
+    OutputKind kind;
+    int view;
+    const char* file;
+  } cases[] = {{OutputKind::Text, viewLogisch, "t.txt"},
+               {OutputKind::Text, viewExport, "t.csv"},
+               {OutputKind::Log, viewLogisch, "t.lg4"},
+               {OutputKind::Clipboard, viewKompakt, ""}};
+  for (const Case& c : cases) {
+    for (bool filter : {false, true}) {
+      SCOPED_TRACE(std::string(c.file) + (filter ? " filtered" : ""));
+      st.av.files.paramRec.logView = c.view;
+      st.av.log.afi = FilterExDefault();
+      if (filter) OnlyIFrames();
+      LogOutput o(st, Source());
+      ASSERT_TRUE(o.Start(c.kind, *c.file ? Path(c.file) : QString()));
+      o.Run();
+      EXPECT_EQ(o.outcome(), LogOutput::Outcome::Complete);
+      EXPECT_EQ(o.telegrams(), filter ? 6 : 9);
+      if (c.kind == OutputKind::Log) {
+        LogFile f;
+        T_DateiKopf h;
+        ASSERT_EQ(f.Open(Path(c.file), false, h), LogFile::Found::Log);
+        EXPECT_EQ(f.ring.nrneu, filter ? 6 : 9);
+      } else {
+        const QString text = c.kind == OutputKind::Clipboard ? o.clipboard() : QString::fromUtf8(Read(Path(c.file)));
+        EXPECT_TRUE(text.endsWith(T(kTxtEndOfOutput) + QStringLiteral("\r\n")));
+        EXPECT_EQ(text.count(T(kTxtStatus + stOk).trimmed()), filter ? 6 : 9);
+      }
+    }
+  }
+}
+
 TEST_F(LogOutputTest, ANewLogIsNumberedFromOneFinalisedAndReadable) {
   Telegrams(9);
   OnlyIFrames();

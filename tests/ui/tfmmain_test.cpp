@@ -23,6 +23,7 @@
 #include "core/TextIds.h"
 #include "support/WidgetApp.h"
 
+#include <cstring>
 #include <memory>
 
 #include "app/StationRuntime.h"
@@ -33,6 +34,7 @@
 #include "log/LogStore.h"
 #include "app/MainCommands.h"
 #include "support/Aufzeichner.h"
+#include "support/CaptureBuilder.h"
 #include "ui/ConnectionOverview.h"
 #include "ui/LogView.h"
 #include "ui/MeldungsBox.h"
@@ -165,7 +167,7 @@ TEST(TfmMain, LanguageSwitchRelabelsEverythingWithoutRestart) {
 
 TEST(TfmMain, CommandsNotBuiltYetStayVisibleButDisabled) {
   Umgebung u;
-  QStringList aus = {"miSeTeLoad", "miSeTeSav", "miSeStop", "miBRm"};
+  QStringList aus = {"miSeTeLoad", "miSeTeSav", "miSeStop"};
   for (int i = 1; i <= 12; ++i)
     for (const char* p : {"aSeTe%1", "aSeLi%1", "aPaTe%1", "aPaLi%1"}) aus << QString::fromLatin1(p).arg(i);
   for (const QString& name : aus) {
@@ -183,7 +185,8 @@ TEST(TfmMain, CommandsNotBuiltYetStayVisibleButDisabled) {
                            "aZeit", "aLink", "aFLog", "aFKomp", "aFLogN", "aFByte", "aCsv", "aAusgLog", "aAusgOnl",
                            "miGer", "miUsa", "miTelSize", "miFrbTyp", "miFrbUrs", "aAFilter", "miLFilter",
                            "aAFiltAE", "miHelp2", "aHelpF1", "miVersion", "miLogDrucken", "aAbbild", "aVerbg",
-                           "niTxtZeig", "miLinkT1", "miLinkT2", "miEmSe1", "miEmSe2", "miAllg", "miOpt"})
+                           "niTxtZeig", "miLinkT1", "miLinkT2", "miEmSe1", "miEmSe2", "miAllg", "miOpt",
+                           "miBRm"})
     EXPECT_TRUE(u.aktion(name)->isEnabled()) << name;
   EXPECT_EQ(u.aktion("aLogDel")->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_D));
   EXPECT_EQ(u.aktion("aHelpF1")->shortcut(), QKeySequence(Qt::Key_F1));
@@ -538,6 +541,39 @@ TEST(TfmMain, MenusOpenFromTheKeyboardAndLeftRightMoveBetweenThem) {
   for (int i = 0; i < 20 && QApplication::activePopupWidget(); ++i) QTest::qWait(10);
   // The button of a closed menu is not left pressed.
   EXPECT_FALSE(u.w->findChild<QToolButton*>("tbDatei")->isDown());
+}
+
+TEST(TfmMain, FileMenuWritesTheLogAsACaptureAndOpensCaptures) {
+  Umgebung u;
+  // Two telegrams of a connection in the live log.
+  for (const QByteArray& apdu : {test::StartdtAct(), test::StartdtCon()}) {
+    T_Telegramm te{};
+    te.ta = taU;
+    te.stat = 40;
+    te.ek = apdu == test::StartdtAct() ? ekS1 : ekE1;
+    std::memcpy(te.b, apdu.constData(), size_t(apdu.size()));
+    te.lg = int16_t(apdu.size());
+    u.lauf->log().LogAppend(te);
+  }
+  const QString capture = u.basis.filePath(QStringLiteral("out.pcapng"));
+  QStringList asked;
+  u.w->chooseFile = [&](bool save, const QString& title, const QString&, const QString& filter, const QString&) {
+    asked << QString::fromLatin1(save ? "save|" : "open|") + title + u'|' + filter;
+    return capture;
+  };
+  u.aktion("miLogPcap")->trigger();
+  ASSERT_EQ(asked.size(), 1);
+  EXPECT_EQ(asked[0], "save|" + u.av().GetText(kTxtWriteCapture).chopped(3) + u'|' + u.av().GetText(kTxtCaptureFileDialog));
+  ASSERT_TRUE(QFileInfo::exists(capture));
+  EXPECT_TRUE(u.anzeige.meldungen.isEmpty()) << u.anzeige.meldungen.join(u'|').toStdString();
+
+  // File > Open log takes it back as a log of its own.
+  u.aktion("miLogOp")->trigger();
+  ASSERT_EQ(asked.size(), 2);
+  EXPECT_TRUE(asked[1].startsWith("open|") && asked[1].endsWith(u.av().GetText(kTxtOpenLogFileDialog)));
+  EXPECT_EQ(u.av().log.dtlog, u.daten + "out.pcapng.lg4");
+  EXPECT_FALSE(u.w->logView().isOnline());
+  EXPECT_EQ(u.av().files.mru[0], capture);  // the capture is what the recent files remember
 }
 
 }  // namespace telebench
