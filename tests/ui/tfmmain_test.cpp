@@ -5,7 +5,9 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
+#include <QLibraryInfo>
 #include <QMenu>
 #include <QMessageBox>
 #include <QPushButton>
@@ -122,6 +124,11 @@ TEST(TfmMain, LanguageSwitchRelabelsEverythingWithoutRestart) {
   EXPECT_EQ(u.av().files.paramRec.language, 0);
   const QStringList deutsch = Beschriftungen(u);
   EXPECT_TRUE(u.aktion("miGer")->isChecked());
+  // Qt's own dialogs and buttons speak German too, where Qt's translations
+  // are installed.
+  if (QFile::exists(QLibraryInfo::path(QLibraryInfo::TranslationsPath) + QStringLiteral("/qtbase_de.qm"))) {
+    EXPECT_EQ(QCoreApplication::translate("QPlatformTheme", "&Yes"), QStringLiteral("&Ja"));
+  }
   ASSERT_EQ(englisch.size(), deutsch.size());
   // Every caption is taken from the table: none is empty and the wording
   // that differs between the languages has changed.
