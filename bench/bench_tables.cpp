@@ -32,7 +32,7 @@ class Quiet : public MessageDisplay {
 };
 
 // Telegram i of the log: measured values and single points of 20 stations
-// (about 96,000 objects) from 200 connections, with S and U frames between them.
+// (64,000 objects) from 200 connections, with S and U frames between them.
 T_Telegramm Telegram(uint32_t i) {
   T_Telegramm te;
   std::memset(&te, 0, sizeof te);

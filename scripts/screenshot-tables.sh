@@ -26,7 +26,7 @@ b = bytearray(open(p, 'rb').read())
 b[199] = b[200] = 1
 b[203] = 1  # flag 42: the image's automatic column widths
 b[120:140] = struct.pack('<5i', 420, 300, 560, 1290, 1)  # process image
-b[140:160] = struct.pack('<5i', 40, 650, 330, 940, 1)    # statistics
+b[140:160] = struct.pack('<5i', 40, 590, 330, 1000, 1)    # statistics
 open(p, 'wb').write(bytes(b))
 PY
 
@@ -44,6 +44,7 @@ def iframe(ns, typ, ca, ioa, cause, value):
 def talk(s, start_act):
     if start_act:
         s.sendall(bytes.fromhex('680407000000'))
+        s.recv(6)  # STARTDT con: data transfer may begin
     else:
         s.recv(6)
         s.sendall(bytes.fromhex('68040b000000'))

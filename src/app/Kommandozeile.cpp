@@ -3,6 +3,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <memory>
 
 #include "config/Settings.h"
 #include "config/TextTable.h"
@@ -11,6 +12,7 @@
 #include "core/TextIds.h"
 #include "log/LogCommands.h"
 #include "send/SendRecords.h"
+#include "send/ResponseTable.h"
 #include "send/SetFile.h"
 
 namespace telebench {
@@ -56,6 +58,7 @@ QString KommandozeilenHilfe() {
       "  --set N=FILE          load a single-set text file into send telegram set N (1 to 12) for this run\n"
       "  --list N=FILE         load a list text file into send list N (1 to 12) for this run; more than\n"
       "                        3000 rows run on into the following lists\n"
+      "  --responses FILE      load a response-table text file into the command-response table for this run\n"
       "  --image LOGFILE       print the process image of a log file (tab-separated) and exit\n"
       "  --stats LOGFILE       print the connection statistics of a log file (tab-separated) and exit\n"
       "  --filter FILE         a filter file applied as the output filter to --dump, --image and --stats\n"
@@ -162,6 +165,22 @@ KommandoZeile Kommandozeile(const QStringList& args, const T_AllgVar& av,
         }
       }
       (set ? k.sendSets : k.sendLists).emplace_back(n, path);
+      continue;
+    }
+    if (a == QStringLiteral("--responses")) {
+      if (!wert(&v)) return k;
+      const QString path = QFileInfo(v).absoluteFilePath();
+      QFile f(path);
+      if (v.isEmpty() || QFileInfo(path).isDir() || !f.open(QIODevice::ReadOnly)) {
+        k.fehler = QStringLiteral("%1 %2: cannot read %3").arg(a, v, path);
+        return k;
+      }
+      auto probe = std::make_unique<T_ResponseBlock>();
+      if (!LoadResponseTable(av, TextLines(DecodeTextBytes(f.readAll())), *probe)) {
+        k.fehler = QStringLiteral("%1 %2: %3 is not a response-table text file").arg(a, v, path);
+        return k;
+      }
+      k.responses = path;
       continue;
     }
     if (a.startsWith(QStringLiteral("--"))) {

@@ -32,6 +32,8 @@ struct KommandoZeile {
   QString pcapLog, pcapOut;  // --pcap LOGFILE OUT.pcapng
   // Send telegram sets and send lists (1..12) loaded from text files for this run.
   std::vector<std::pair<int, QString>> sendSets, sendLists;
+  // A response-table text file loaded for this run.
+  QString responses;
   QString imageDatei;   // --image: print the process image of this log
   QString statsDatei;   // --stats: print the connection statistics of this log
   QString filterDatei;  // --filter: the output filter of --dump, --image and --stats

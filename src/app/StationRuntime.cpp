@@ -9,6 +9,7 @@
 #include "decode/Addresses.h"
 #include "decode/ShortTypeNames.h"
 #include "decode/ObjectTexts.h"
+#include "decode/TypeIds.h"
 #include "link/Apci.h"
 #include "link/QtSockets.h"
 #include "link/Verbindung.h"
@@ -27,7 +28,9 @@ StationRuntime::StationRuntime(MessageDisplay& anzeige, MsUhr uhr)
       fileTransfer_(st_),
       endApply_(st_),
       sender_(st_, [this] { return uhr_.Jetzt(); }),
-      sources_(fileTransfer_, sender_),
+      responder_(st_, responses_, [this] { return uhr_.Jetzt(); }),
+      sources_(fileTransfer_, sender_, responder_),
+      receive_(linkReceive_, fileTransfer_, responder_),
       monitor_(st_),
       captureFiles_(st_),
       filter_(std::make_unique<StationFilters>(st_.av)),
@@ -35,11 +38,23 @@ StationRuntime::StationRuntime(MessageDisplay& anzeige, MsUhr uhr)
       stats_(std::make_unique<ConnectionStats>(st_)),
       tables_(std::make_unique<ImageStatsFeed>(st_, *image_, *stats_)) {
   st_.display = &anzeige_;
-  st_.receive = &linkReceive_;
+  st_.receive = &receive_;
   st_.sources = &sources_;
   st_.connection = this;
   st_.capture = &monitor_;
   sender_.fileTransfer = &fileTransfer_;
+  sender_.directory = &fileTransfer_;
+  // A peer's directory call starts the first directory set of its end and address.
+  fileTransfer_.startDirectorySet = [this](T_ComVar& end, uint16_t ca) -> const T_SendSet* {
+    for (int i = 1; i <= kSets; ++i) {
+      T_SendSet& s = sender_.set(i);
+      if (s.h.typ == F_DR_TA_1 && uint16_t(s.h.ca) == ca && SendCodeOf(s.h) == end.se.snr) {
+        s.h.state = rsSendNow;
+        return &s;
+      }
+    }
+    return nullptr;
+  };
   timer_.setTimerType(Qt::PreciseTimer);
   timer_.setInterval(kTickMs);
   connect(&timer_, &QTimer::timeout, this, [this] { Takt(); });
@@ -111,6 +126,7 @@ void StationRuntime::Start(const KommandoZeile& k, bool timer) {
   KommandozeileAnwenden(k);
   // The send definitions start from their defaults, named in the language in force.
   sender_.ResetDefinitions();
+  responses_.Reset();
   LogStart(*log_);
 
   // Endpoints of this run override what the log header brought.
@@ -130,6 +146,8 @@ void StationRuntime::Start(const KommandoZeile& k, bool timer) {
   LokaleAdressen(av);
   // Sets and lists named on the command line replace what was loaded.
   SendDefinitionsFromCommandLine(k);
+  // The file-transfer directory of the data directory.
+  fileTransfer_.BuildDirectory();
 
   startTick_ = av.Tick + 6;
   startErledigt_ = false;
@@ -293,6 +311,7 @@ void StationRuntime::SendDefinitionsFromCommandLine(const KommandoZeile& k) {
   // longer than one list runs on into the next ones without asking.
   for (const auto& [n, path] : k.sendSets) sender_.LoadSet(n, path);
   for (const auto& [n, path] : k.sendLists) sender_.LoadList(n, path, false);
+  if (!k.responses.isEmpty()) responses_.LoadResponseFile(st_.av, k.responses);
 }
 
 void StationRuntime::Beenden() {
@@ -324,5 +343,9 @@ void StationRuntime::ShowOnline(bool online) {
 void StationRuntime::EndChanged(T_ComVar& end) {
   if (onEndChanged) onEndChanged(end);
 }
+
+void StationRuntime::BuildTransferDirectory() { fileTransfer_.BuildDirectory(); }
+
+void StationRuntime::DateiSchliessen() { fileTransfer_.DateiSchliessen(); }
 
 }  // namespace telebench

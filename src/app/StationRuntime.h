@@ -10,6 +10,7 @@
 #include "app/CaptureImport.h"
 #include "app/Instanz.h"
 #include "app/Kommandozeile.h"
+#include "app/StationReceive.h"
 #include "app/StationSources.h"
 #include "app/Uhr.h"
 #include "core/Station.h"
@@ -18,6 +19,8 @@
 #include "link/LinkReceiveServices.h"
 #include "link/Monitor.h"
 #include "send/FileTransfer.h"
+#include "send/Responder.h"
+#include "send/ResponseTable.h"
 #include "send/Sender.h"
 
 namespace telebench {
@@ -66,6 +69,10 @@ class StationRuntime : public QObject, private ConnectionServices {
   const StationFilters& filters() const { return *filter_; }
   // The send telegram sets and lists and their sender.
   Sender& sender() { return sender_; }
+  // The command-response table and its engine; file transfer.
+  ResponseTable& responses() { return responses_; }
+  Responder& responder() { return responder_; }
+  FileTransferService& fileTransfer() { return fileTransfer_; }
   QtNetz* network() { return netz_.get(); }
   // The monitor function's capture; its Adapters() are what a monitor end can choose.
   Monitor& monitor() { return monitor_; }
@@ -98,6 +105,8 @@ class StationRuntime : public QObject, private ConnectionServices {
   void ZeroCounters() override;
   void ShowOnline(bool online) override;
   void EndChanged(T_ComVar& end) override;
+  void BuildTransferDirectory() override;
+  void DateiSchliessen() override;
 
   bool SpracheLaden(int sprache);
   void KommandozeileAnwenden(const KommandoZeile& k);
@@ -115,7 +124,10 @@ class StationRuntime : public QObject, private ConnectionServices {
   FileTransferService fileTransfer_;
   EndParameterApply endApply_;
   Sender sender_;
+  ResponseTable responses_;
+  Responder responder_;
   StationSources sources_;
+  StationReceive receive_;
   Monitor monitor_;
   CaptureFiles captureFiles_;
   std::unique_ptr<StationFilters> filter_;

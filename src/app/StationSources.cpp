@@ -1,6 +1,7 @@
 #include "app/StationSources.h"
 
 #include "send/FileTransfer.h"
+#include "send/Responder.h"
 #include "send/Sender.h"
 
 namespace telebench {
@@ -15,5 +16,15 @@ void StationSources::PrepareEnd(T_ComVar& end) {
   fileTransfer_.PrepareEnd(end);
   sender_.PrepareEnd(end);
 }
+
+bool StationSources::QuittungBilden(T_ComVar& end) { return responder_.QuittungBilden(end); }
+
+bool StationSources::AntwortFaellig(T_ComVar& end) { return responder_.AntwortFaellig(end); }
+
+void StationSources::BefehlEmpfangen(T_ComVar& end) { responder_.BefehlEmpfangen(end); }
+
+bool StationSources::DateiSenden(T_ComVar& end) { return fileTransfer_.DateiSenden(end); }
+
+void StationSources::DateiTick(T_ComVar& end) { fileTransfer_.DateiTick(end); }
 
 }  // namespace telebench

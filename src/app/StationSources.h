@@ -8,11 +8,13 @@
 namespace telebench {
 
 class FileTransferService;
+class Responder;
 class Sender;
 
 class StationSources : public SendSources {
  public:
-  StationSources(FileTransferService& fileTransfer, Sender& sender) : fileTransfer_(fileTransfer), sender_(sender) {}
+  StationSources(FileTransferService& fileTransfer, Sender& sender, Responder& responder)
+      : fileTransfer_(fileTransfer), sender_(sender), responder_(responder) {}
 
   // Send telegram sets and lists.
   bool BuildSendSet(T_ComVar& end, int nr) override;
@@ -21,9 +23,19 @@ class StationSources : public SendSources {
 
   void PrepareEnd(T_ComVar& end) override;
 
+  // Command responses.
+  bool QuittungBilden(T_ComVar& end) override;
+  bool AntwortFaellig(T_ComVar& end) override;
+  void BefehlEmpfangen(T_ComVar& end) override;
+
+  // File transfer.
+  bool DateiSenden(T_ComVar& end) override;
+  void DateiTick(T_ComVar& end) override;
+
  private:
   FileTransferService& fileTransfer_;
   Sender& sender_;
+  Responder& responder_;
 };
 
 }  // namespace telebench

@@ -96,11 +96,11 @@ inline constexpr int kTxtFrameTypeName = 383;     // + frame type 0..2 of the mo
 inline constexpr int kTxtAfterSource = 390;
 inline constexpr int kTxtNoCounter = 391;         // QCC RQT 0
 inline constexpr int kTxtMonitorFilter = 395;     // format: monitored port, addresses as entered
-
-// ---- line generator and log view
 inline constexpr int kTxtControlFileSend = 396;    // control file names in the data directory: single telegram
 inline constexpr int kTxtControlFileCommands = 397; // command file
 inline constexpr int kTxtControlFileResponses = 398; // response-table file
+
+// ---- line generator and log view
 inline constexpr int kTxtControlKeyword = 399;     // first line of a command file
 inline constexpr int kTxtControlLoaded = 400;      // logged after what a control file loaded
 inline constexpr int kTxtControlRefused = 401;     // logged between the line number and a refused command line
@@ -274,6 +274,7 @@ inline constexpr int kTxtPanelLogFilter = 1146;
 inline constexpr int kTxtHintOffline = 1148;      // + 1: online
 inline constexpr int kTxtHintLogDisplay = 1151;   // + 1: online display
 inline constexpr int kTxtHintIndicatorFirst = 1154;  // + 0..3: R1, T1, R2, T2
+inline constexpr int kTxtClipboardFirst = 1159;   // + 0..2: Cut, Copy, Paste
 inline constexpr int kTxtHelpFile = 1163;
 
 // ---- pick list, outputs, log
@@ -315,16 +316,21 @@ inline constexpr int kTxtSendDefSaveTitle = 1219;
 inline constexpr int kTxtSendDefFileDialog = 1220; // file dialog filter
 inline constexpr int kTxtSendDefFile = 1222;      // send-definition file base name
 inline constexpr int kTxtSendDefExt = 1223;       // its extension
-
-// ---- connection overview
 inline constexpr int kTxtOptionsTitle = 1231;
 inline constexpr int kTxtOptionCount = 1232;       // number of options the dialog shows
 inline constexpr int kTxtOptionFirst = 1233;       // + option k
+inline constexpr int kTxtResponseEditor = 1250;   // caption of the response table editor
+inline constexpr int kTxtResponseSimulation = 1251;  // selection box of the simulation switch: off, on
+inline constexpr int kTxtResponseLoad = 1255;     // pop-up of the response table editor: Load
+inline constexpr int kTxtResponseSave = 1256;     // ... Save
+inline constexpr int kTxtResponseFileFilter = 1257;  // file dialog filter of response table files
+inline constexpr int kTxtHintResponseTable = 1258;   // hint of the editor's table
+inline constexpr int kTxtResponseColumnFirst = 1260; // + column 0..8 of the editor's table
+
+// ---- connection overview
 inline constexpr int kTxtRowEs1 = 1280;
 inline constexpr int kTxtRowEs2 = 1281;
 inline constexpr int kTxtOverviewColumnFirst = 1282;  // + column 0..8: "width,caption"
-
-// ---- print and export
 inline constexpr int kTxtLinkTestNote = 1293;
 inline constexpr int kTxtLinkTestClose = 1294;
 inline constexpr int kTxtLinkTestTitle = 1295;     // followed by the end digit
@@ -338,13 +344,16 @@ inline constexpr int kTxtPrinterLabel = 1316;
 inline constexpr int kTxtOutputNameLabel = 1317;
 inline constexpr int kTxtPdfPrinter = 1318;       // the printer entry that writes a PDF file
 inline constexpr int kTxtOutputHintFirst = 1319;  // + 0..2: lines of the dialog's hint
-
-// ---- captured frames
 inline constexpr int kTxtInfoTitle = 1323;
 inline constexpr int kTxtInfoProduct = 1324;
 inline constexpr int kTxtInfoVersion = 1325;       // before the version numbers
 inline constexpr int kTxtInfoLast = 1326;
 inline constexpr int kTxtCapacityQuestion = 1328;  // the log is formatted afresh
+inline constexpr int kTxtResponseWait = 1330;     // wait time of the answers (its hint follows)
+
+// ---- print and export
+
+// ---- captured frames
 inline constexpr int kTxtMacLine = 1333;          // "%s -> %s  type %s"
 inline constexpr int kTxtIpPair = 1334;           // "%s -> %s"
 inline constexpr int kTxtConnection = 1335;
@@ -354,6 +363,7 @@ inline constexpr int kTxtMacAddress = 1338;       // six octets
 inline constexpr int kTxtIpLine = 1339;           // IPv4 header fields
 inline constexpr int kTxtSetFileName = 1346;        // proposed single-set file name, before the set number
 inline constexpr int kTxtListFileName = 1347;       // proposed list file name, before the list number
+inline constexpr int kTxtResponseFileName = 1348;  // proposed response table file name
 inline constexpr int kTxtTcpLine = 1350;          // "%s %s window=%s"
 inline constexpr int kTxtTcpAck = 1351;
 inline constexpr int kTxtTcpFlagFirst = 1352;     // + 2 flag + set: FIN .. URG, clear and set
@@ -391,6 +401,8 @@ inline constexpr int kTxtListSaveTitle = 1436;
 inline constexpr int kTxtSetFileFilter = 1437;      // file dialog filter of single-set and list files
 inline constexpr int kTxtSetLoadTitle = 1438;
 inline constexpr int kTxtSetSaveTitle = 1439;
+inline constexpr int kTxtResponseLoadTitle = 1440;
+inline constexpr int kTxtResponseSaveTitle = 1441;
 inline constexpr int kTxtResponseTable = 1442;     // logged before kTxtControlLoaded
 inline constexpr int kTxtSuTimeTags = 1444;        // check box chbSZt
 inline constexpr int kTxtDuplex = 1445;            // check box chbDuplex
@@ -456,6 +468,8 @@ inline constexpr int kTxtGermanButtons = 1692;    // German button captions, ten
 inline constexpr int kTxtButtonCaptions = 1693;   // the standard captions they replace, same columns
 inline constexpr int kTxtStatsLimitQuestion = 1694;  // behind the table size: the limit is reached
 inline constexpr int kTxtStatsLimitSave = 1695;      // save and clear?
+inline constexpr int kTxtFileServeError = 1696;   // file transfer, serving: file "%s", error "%s"
+inline constexpr int kTxtFileReceiveError = 1697; // receiving
 inline constexpr int kTxtPrinterBusy = 1698;
 
 // ---- file-transfer qualifier explanations

@@ -18,6 +18,19 @@ bool Protection(int t) { return (t >= 17 && t <= 19) || (t >= 38 && t <= 40); }
 
 bool Key(const T_Obj& e, uint32_t cax, uint32_t oax) { return e.cax < cax || (e.cax == cax && e.oax < oax); }
 
+bool Before(const T_Obj& a, const T_Obj& b) { return Key(a, b.cax, b.oax); }
+
+// The entry (cax, oax) of a sorted range, or the end.
+template <typename It>
+It Lookup(It first, It last, const T_Obj& k) {
+  const It it = std::lower_bound(first, last, k, Before);
+  return it != last && it->cax == k.cax && it->oax == k.oax ? it : last;
+}
+
+// New objects gathered before a merge: large enough that merges are rare,
+// small enough that inserting into the side list stays cheap.
+constexpr size_t kFreshMax = 1024;
+
 }  // namespace
 
 int TypeClass(int typ) {
@@ -105,6 +118,7 @@ ProcessImage::ProcessImage(const Station& st) : station_(st) { ObjClear(); }
 
 void ProcessImage::ObjClear() {
   st_.anz = 0;
+  fresh_.clear();
   st_.ot.clear();
   st_.ot.shrink_to_fit();
   st_.ot.reserve(size_t(kObjStep));
@@ -117,9 +131,21 @@ void ProcessImage::ObjClear() {
 }
 
 int ProcessImage::Find(uint32_t cax, uint32_t oax) const {
-  const auto it = std::lower_bound(st_.ot.begin(), st_.ot.end(), std::pair{cax, oax},
-                                   [](const T_Obj& e, const std::pair<uint32_t, uint32_t>& k) { return Key(e, k.first, k.second); });
-  return it != st_.ot.end() && it->cax == cax && it->oax == oax ? int(it - st_.ot.begin()) : -1;
+  Settle();
+  T_Obj k;
+  k.cax = cax;
+  k.oax = oax;
+  const auto it = Lookup(st_.ot.begin(), st_.ot.end(), k);
+  return it != st_.ot.end() ? int(it - st_.ot.begin()) : -1;
+}
+
+void ProcessImage::Settle() const {
+  if (fresh_.empty()) return;
+  const size_t old = st_.ot.size();
+  if (st_.ot.capacity() < old + fresh_.size()) st_.ot.reserve(size_t(st_.hi) + 1);
+  st_.ot.insert(st_.ot.end(), fresh_.begin(), fresh_.end());
+  std::inplace_merge(st_.ot.begin(), st_.ot.begin() + ptrdiff_t(old), st_.ot.end(), Before);
+  fresh_.clear();
 }
 
 void ProcessImage::Update(T_Obj& e, const T_Obj& tpl) {
@@ -156,23 +182,23 @@ void ProcessImage::ObjUpdate(const T_Telegramm& te) {
     const ObjectPlace o = LocateObject(te, j, apdu);
     tpl.oax = (o.address << 8) | uint32_t(TypeClass(te.typ) & 0xFF);
     DecodeObjElement(te, o, tpl);
-    auto it = std::lower_bound(st_.ot.begin(), st_.ot.end(), tpl,
-                               [](const T_Obj& e, const T_Obj& k) { return Key(e, k.cax, k.oax); });
-    if (it == st_.ot.end() || it->cax != tpl.cax || it->oax != tpl.oax) {
+    T_Obj* e = nullptr;
+    if (const auto it = Lookup(st_.ot.begin(), st_.ot.end(), tpl); it != st_.ot.end()) {
+      e = &*it;
+    } else if (const auto f = Lookup(fresh_.begin(), fresh_.end(), tpl); f != fresh_.end()) {
+      e = &*f;
+    } else {
       if (st_.anz > limit) {
         ++refusals_;
         continue;
       }
-      if (st_.anz > st_.hi) {
-        const size_t at = size_t(it - st_.ot.begin());
-        st_.hi += kObjStep;
-        st_.ot.reserve(size_t(st_.hi) + 1);
-        it = st_.ot.begin() + ptrdiff_t(at);
-      }
-      it = st_.ot.insert(it, tpl);
+      // Room grows in steps, as the table always has.
+      if (st_.anz > st_.hi) st_.hi += kObjStep;
+      if (fresh_.size() >= kFreshMax) Settle();
+      e = &*fresh_.insert(std::upper_bound(fresh_.begin(), fresh_.end(), tpl, Before), tpl);
       ++st_.anz;
     }
-    Update(*it, tpl);
+    Update(*e, tpl);
   }
   ++st_.aend;
 }

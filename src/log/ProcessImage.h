@@ -84,9 +84,17 @@ class ProcessImage {
   // Empties the table (room for one step of entries again).
   void ObjClear();
 
-  const T_StVar& table() const { return st_; }
+  // The table, sorted. Readers see every object taken so far: new objects
+  // wait in a small sorted side list and are merged in before any read.
+  const T_StVar& table() const {
+    Settle();
+    return st_;
+  }
   int32_t anz() const { return st_.anz; }
-  const T_Obj& entry(int i) const { return st_.ot[size_t(i)]; }
+  const T_Obj& entry(int i) const {
+    Settle();
+    return st_.ot[size_t(i)];
+  }
   // Index of the entry (cax, oax), or -1.
   int Find(uint32_t cax, uint32_t oax) const;
 
@@ -106,9 +114,15 @@ class ProcessImage {
 
  private:
   void Update(T_Obj& e, const T_Obj& tpl);
+  // Merges the new objects into the table.
+  void Settle() const;
 
   const Station& station_;
-  T_StVar st_;
+  // A new object shifting the whole tail of a large table made building
+  // one with many objects quadratic; new objects are therefore gathered in
+  // `fresh_` (sorted, at most kFreshMax) and merged in one pass.
+  mutable T_StVar st_;
+  mutable std::vector<T_Obj> fresh_;
   bool on_ = false;
   int32_t refusals_ = 0;
   bool reported_ = false;

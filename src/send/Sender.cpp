@@ -26,12 +26,8 @@ namespace {
 
 constexpr int kRawApduMax = 255;             // a raw APDU of kind 132
 constexpr int kRawAsduMax = kRawApduMax - 6; // a raw ASDU of kind 131
-constexpr uint32_t kFileMax = 0xFFFFFF;      // largest file to offer
 // Why a file-transfer telegram could not be built (event codes).
-constexpr uint8_t kEventFileBusy = evDateiBau34;      // a transfer of the end runs already
-constexpr uint8_t kEventFileTooLarge = evDateiBau36;  // larger than 2^24 - 1 octets
 constexpr uint8_t kEventFileMissing = evDatei39;      // no file, or nothing to send
-constexpr uint8_t kLastFileOfDirectory = 0x20;  // LFD in the SOF octet
 
 bool IsUKind(int typ) { return typ >= 128 && typ <= 130; }
 
@@ -536,7 +532,7 @@ uint8_t Sender::Build(T_ComVar& end, T_SendSet& s, std::vector<QByteArray>& line
       te.b[o++] = uint8_t(nof);
       te.b[o++] = uint8_t(nof >> 8);
       te.b[o++] = 0;
-      te.b[o++] = 1;
+      te.b[o++] = scqSelectFile;
       break;
     case F_LS_NA_1:  // NOF, NOS, LSQ, CHS
       te.b[o++] = uint8_t(nof);
@@ -617,27 +613,9 @@ uint8_t Sender::BuildFileReady(T_ComVar& end, const T_SendSet& s, T_Telegramm& t
   uint32_t size = 0;
   if (!preview) {
     if (!fileTransfer) return kEventFileMissing;
-    T_FileTransfer& ft = fileTransfer->of(end).fts;
-    if (ft.stat != 0) return kEventFileBusy;
-    ft = T_FileTransfer{};
-    const QString name = s.file.str();
-    if (!PlainFileName(name)) return kEventFileMissing;
-    auto f = std::make_shared<QFile>(st_.av.files.DataDir + name);
-    if (!f->open(QIODevice::ReadOnly)) return kEventFileMissing;
-    if (f->size() > qint64(kFileMax)) return kEventFileTooLarge;
-    size = uint32_t(f->size());
-    ft.f = f;
-    ft.ca = uint16_t(h.ca);
-    ft.oa = int32_t(h.oa & 0xFFFFFF);
-    ft.nafile = uint16_t(h.value);
-    ft.lgfile = size;
-    ft.maxsect = std::max<uint32_t>(5000, size / 65536);
-    ft.lgsegm = uint8_t((end.bp.tlg & 0xFF) - 17);
-    ft.nasect = 1;
-    ft.org = h.ori;
-    ft.wttick = Sekunden2Ticks(st_.av, uint32_t(std::max(0, st_.av.ap.timeout))) + 2;
-    ft.tick = ft.wttick;
-    ft.stat = 1;
+    const uint8_t failed = fileTransfer->OfferFile(end, s.file.str(), uint16_t(h.ca), int32_t(h.oa & 0xFFFFFF),
+                                                   uint16_t(h.value), h.ori, size);
+    if (failed) return failed;
   }
   te.b[o++] = uint8_t(h.value);
   te.b[o++] = uint8_t(uint32_t(h.value) >> 8);
@@ -659,7 +637,7 @@ uint8_t Sender::BuildDirectory(T_ComVar& end, const T_SendSet& s, T_Telegramm& t
   int o = kHeadOctets + 3;
   for (int k = 0; k < n; ++k) {
     std::memcpy(te.b + o, entries[size_t(k)].data(), 13);
-    if (k == n - 1) te.b[o + 5] |= kLastFileOfDirectory;
+    if (k == n - 1) te.b[o + 5] |= kSofLastFile;
     o += 13;
   }
   SetLength(te, o);

@@ -52,6 +52,7 @@
 #include "ui/TfmFlt.h"
 #include "ui/TfmDruk.h"
 #include "ui/TfmFrbSel.h"
+#include "ui/TfmRm.h"
 #include "ui/TfmInfo.h"
 #include "ui/TfmLnk.h"
 #include "ui/TfmObj.h"
@@ -233,7 +234,8 @@ const TfmMain::MenuRow TfmMain::kMenu[] = {
     {"mParameter", "mPaLi", kTxtMenuParameters + 1, Kind::Submenu},
     {"mPaTe", "aPaTe", 0, Kind::Twelve, 0, {}, nullptr, NotBuilt},
     {"mPaLi", "aPaLi", 0, Kind::Twelve, 0, {}, nullptr, NotBuilt},
-    {"mParameter", "miBRm", kTxtMenuParameters + 2, Kind::Action, 0, {}, nullptr, NotBuilt},
+    {"mParameter", "miBRm", kTxtMenuParameters + 2, Kind::Action, 0, {},
+     [](TfmMain& w, int) { OpenResponseTableEditor(w.runtime_, &w); }},
     {"mParameter", "", 0, Kind::Separator},
     {"mParameter", "mSprache", kTxtMenuParameters + 3, Kind::Submenu},
     {"mSprache", "miGer", kTxtLanguageName, Kind::Radio, 0, {}, [](TfmMain& w, int t) { w.LanguageChosen(t); }, nullptr,

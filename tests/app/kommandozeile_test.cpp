@@ -197,6 +197,27 @@ TEST(Kommandozeile, SendSetsAndListsFromFiles) {
   }
 }
 
+TEST(Kommandozeile, ResponseTableFromAFile) {
+  QTemporaryDir dir;
+  const QString d = dir.path() + u'/';
+  const T_AllgVar av = Texte(d);
+  auto write = [&](const QString& name, const QByteArray& text) {
+    QFile f(d + name);
+    EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(text);
+  };
+  write("t.rsp", "1;500;\r\n1;100;-1;1;1;1;100;31;\r\n");
+  write("short.rsp", "1;500;\r\n");
+  const KommandoZeile k = Kommandozeile({"--responses", d + "t.rsp"}, av, kSchreibbar);
+  EXPECT_TRUE(k.fehler.isEmpty()) << k.fehler.toStdString();
+  EXPECT_EQ(k.responses, d + "t.rsp");
+  for (const QStringList& args : {QStringList{"--responses", d + "missing.rsp"}, QStringList{"--responses", d},
+                                  QStringList{"--responses", d + "short.rsp"}, QStringList{"--responses"}}) {
+    const QString why = Kommandozeile(args, av, kSchreibbar).fehler;
+    EXPECT_TRUE(why.contains("--responses")) << args.join(' ').toStdString();
+  }
+}
+
 TEST(Endpunkte, ApplyToTheEndParameters) {
   T_BetriebsPar bp = BetriebsParDefault();
   QString warum;

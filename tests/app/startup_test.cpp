@@ -27,7 +27,7 @@ TEST(Startup, VersionAndHelp) {
   EXPECT_EQ(Starte(kExe, {"--version"}, &out), 0);
   EXPECT_TRUE(out.startsWith("telebench ")) << out.toStdString();
   EXPECT_EQ(Starte(kExe, {"--help"}, &out), 0);
-  for (const char* opt : {"--headless", "--es1", "--es2", "--dump", "--view", "--version", "--help"})
+  for (const char* opt : {"--headless", "--es1", "--es2", "--dump", "--view", "--responses", "--version", "--help"})
     EXPECT_TRUE(out.contains(opt)) << opt;
 }
 

@@ -28,4 +28,7 @@ inline std::vector<T_Telegramm> LogRecords(const QString& path) {
   return out;
 }
 
+// Milliseconds between two records' time stamps.
+inline double MsBetween(const T_Telegramm& a, const T_Telegramm& b) { return (b.dt - a.dt) * 86400000.0; }
+
 }  // namespace telebench

@@ -160,7 +160,7 @@ TEST(TfmMain, LanguageSwitchRelabelsEverythingWithoutRestart) {
 
 TEST(TfmMain, CommandsNotBuiltYetStayVisibleButDisabled) {
   Umgebung u;
-  QStringList aus = {"miSeTeLoad", "miSeTeSav", "miSeStop", "miBRm"};
+  QStringList aus = {"miSeTeLoad", "miSeTeSav", "miSeStop"};
   for (int i = 1; i <= 12; ++i)
     for (const char* p : {"aSeTe%1", "aSeLi%1", "aPaTe%1", "aPaLi%1"}) aus << QString::fromLatin1(p).arg(i);
   for (const QString& name : aus) {
@@ -178,7 +178,8 @@ TEST(TfmMain, CommandsNotBuiltYetStayVisibleButDisabled) {
                            "aZeit", "aLink", "aFLog", "aFKomp", "aFLogN", "aFByte", "aCsv", "aAusgLog", "aAusgOnl",
                            "miGer", "miUsa", "miTelSize", "miFrbTyp", "miFrbUrs", "aAFilter", "miLFilter",
                            "aAFiltAE", "miHelp2", "aHelpF1", "miVersion", "miLogDrucken", "aAbbild", "aVerbg",
-                           "niTxtZeig", "miLinkT1", "miLinkT2", "miEmSe1", "miEmSe2", "miAllg", "miOpt"})
+                           "niTxtZeig", "miLinkT1", "miLinkT2", "miEmSe1", "miEmSe2", "miAllg", "miOpt",
+                           "miBRm"})
     EXPECT_TRUE(u.aktion(name)->isEnabled()) << name;
   EXPECT_EQ(u.aktion("aLogDel")->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_D));
   EXPECT_EQ(u.aktion("aHelpF1")->shortcut(), QKeySequence(Qt::Key_F1));
