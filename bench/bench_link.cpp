@@ -19,6 +19,7 @@
 #include "link/QtSockets.h"
 #include "link/Verbindung.h"
 #include "log/LogStore.h"
+#include "FloodPeer.h"
 
 namespace telebench {
 
@@ -52,7 +53,7 @@ QCoreApplication* App() {
   return QCoreApplication::instance();
 }
 
-// The remote station: blocking socket in its own thread.
+// The remote station (bench/FloodPeer.h) in its own thread.
 class Peer {
  public:
   explicit Peer(quint16 port) : port_(port) {}
@@ -67,53 +68,29 @@ class Peer {
     ziel_ += n;
     go_.release();
   }
+  // I frames the peer has seen acknowledged; its latencies are complete up to there.
+  int64_t erledigt() const { return erledigt_; }
+  // Latencies of the S frames so far; read once erledigt() reached the target.
+  const std::vector<double>& latenzen() const { return latenzen_; }
   std::atomic<bool> bereit{false};
   std::atomic<bool> fehler{false};
 
  private:
   void Lauf() {
-    QTcpSocket s;
-    s.connectToHost(QHostAddress::LocalHost, port_);
-    if (!s.waitForConnected(5000)) return Fehler();
-    s.setSocketOption(QAbstractSocket::LowDelayOption, 1);
-    s.write(QByteArray::fromHex("680407000000"));  // STARTDT act
-    s.flush();
-    while (s.bytesAvailable() < 6)
-      if (!s.waitForReadyRead(5000)) return Fehler();
-    if (s.read(6).toHex() != "68040b000000") return Fehler();
+    auto peer = std::make_unique<FloodPeer>();
+    QString warum;
+    if (!peer->Connect(port_, 5000, &warum)) return Fehler();
     bereit = true;
-
-    int64_t gesendet = 0, bestaetigt = 0;
-    QByteArray frames;
+    int64_t gesendet = 0;
     for (;;) {
       go_.acquire();
       if (stop_) return;
       const int64_t ziel = ziel_;
-      while (gesendet < ziel) {
-        frames.clear();
-        while (gesendet < ziel && gesendet - bestaetigt < 12) {
-          const uint16_t ns = uint16_t((gesendet & 0x7FFF) << 1);
-          char f[16] = {0x68, 0x0E, char(ns & 0xFF), char(ns >> 8), 0, 0, 0x01, 0x01, 0x03, 0x00, 0x01, 0x00, 0x01, 0x00, 0x00, 0x00};
-          frames.append(f, sizeof f);
-          ++gesendet;
-        }
-        if (!frames.isEmpty()) {
-          s.write(frames);
-          s.flush();
-        }
-        // Wait for acknowledgements only while the window is full.
-        if (gesendet - bestaetigt >= 12 || s.bytesAvailable() >= 6) {
-          while (s.bytesAvailable() < 6)
-            if (!s.waitForReadyRead(5000)) return Fehler();
-          while (s.bytesAvailable() >= 6) {
-            const QByteArray f = s.read(6);
-            if (uint8_t(f[2]) != 0x01) continue;  // not an S frame
-            const int64_t nr = (uint8_t(f[4]) | uint8_t(f[5]) << 8) >> 1;
-            // N(R) is 15 bits; place it next to what was sent.
-            bestaetigt = gesendet - ((gesendet - nr) & 0x7FFF);
-          }
-        }
-      }
+      const FloodResult r = peer->Flood(ziel - gesendet);
+      gesendet = ziel;
+      latenzen_.insert(latenzen_.end(), r.latencyUs.begin(), r.latencyUs.end());
+      if (!r.error.isEmpty()) return Fehler();
+      erledigt_ = ziel;
     }
   }
   void Fehler() {
@@ -125,7 +102,9 @@ class Peer {
   std::thread t_;
   std::counting_semaphore<> go_{0};
   std::atomic<int64_t> ziel_{0};
+  std::atomic<int64_t> erledigt_{0};
   std::atomic<bool> stop_{false};
+  std::vector<double> latenzen_;
 };
 
 quint16 FreierPort() {
@@ -195,6 +174,14 @@ void BM_EmpfangLoopback(benchmark::State& state) {
   }
   state.SetItemsProcessed(log.iFrames);
   state.counters["S_frames"] = double(log.sFrames);
+  // S-frame latency in microseconds, once the peer has seen every acknowledgement.
+  frist.restart();
+  while (peer.erledigt() < ziel && !peer.fehler && frist.elapsed() < 5000) laufen();
+  FloodResult lat;
+  lat.latencyUs = peer.latenzen();
+  state.counters["S_p50_us"] = lat.Percentile(0.5);
+  state.counters["S_p90_us"] = lat.Percentile(0.9);
+  state.counters["S_p99_us"] = lat.Percentile(0.99);
   if (log.iFrames != ziel || log.fehler != 0 || peer.fehler)
     state.SkipWithError("APDUs lost or faulty");
   OnlineSetzen(st, false);

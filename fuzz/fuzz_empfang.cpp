@@ -40,6 +40,8 @@ class PruefLog : public TelegramLog {
         }
         // A classified frame is complete: start byte and its own length.
         if (te.b[0] != kStartByte || n != te.b[1] + 2) std::abort();
+        // Longer than the standard allows is never correct.
+        if (te.b[1] > kLaengeMax && te.stat == stOk) std::abort();
         break;
       default:
         std::abort();

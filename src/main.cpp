@@ -45,6 +45,8 @@ int MitFenster(int argc, char** argv) {
   box.SetTexte(&st.av);
 
   const int ende = lauf.UnitStart(ProgrammVerzeichnis(QCoreApplication::applicationDirPath()));
+  // A third copy with a window ends quietly, as the operator expects of a desktop program.
+  if (ende == StationRuntime::kExitZweiLaufen) return 0;
   if (ende >= 0) return ende;
 
   KommandoZeile k = Kommandozeile(app.arguments().mid(1), st.av, &DirectoryWritable);
@@ -128,6 +130,8 @@ int main(int argc, char** argv) {
   Station& st = lauf.station();
 
   const int ende = lauf.UnitStart(ProgrammVerzeichnis(QCoreApplication::applicationDirPath()));
+  if (ende == StationRuntime::kExitZweiLaufen)
+    std::fprintf(stderr, "telebench: two stations run already on this desktop; a third one does not start\n");
   if (ende >= 0) return ende;
 
   KommandoZeile k = Kommandozeile(app.arguments().mid(1), st.av, &DirectoryWritable);

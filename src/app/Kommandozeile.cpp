@@ -65,7 +65,10 @@ QString KommandozeilenHilfe() {
       "  --port P              the IEC 104 port in capture files (default 2404)\n"
       "  --pcap LOGFILE OUT.pcapng  write the telegrams of a log as a capture file and exit\n"
       "  --version             print the version and exit\n"
-      "  --help                print this help and exit\n");
+      "  --help                print this help and exit\n"
+      "\n"
+      "Exit codes: 0 normal end (also on SIGINT and SIGTERM); 2 an argument, file or number that cannot\n"
+      "be used; 3 (--headless) two stations run already, a third does not start; 99 no German text file.\n");
 }
 
 KommandoZeile Kommandozeile(const QStringList& args, const T_AllgVar& av,

@@ -70,7 +70,7 @@ StationRuntime::~StationRuntime() {
 int StationRuntime::LoadTexts(const QString& programmVerzeichnis) {
   T_AllgVar& av = st_.av;
   av.files.ProgDir = programmVerzeichnis;
-  av.msjetick = 60;
+  av.msjetick = kTickNominalMs;  // until the first measurement
   if (!LoadTextTable(av, 0, &anzeige_)) return kExitTexte;
   av.texts.Sprache = 0;
   LoadShortTypNames(av);
@@ -81,10 +81,10 @@ int StationRuntime::UnitStart(const QString& programmVerzeichnis, const QString&
   T_AllgVar& av = st_.av;
   if (const int ende = LoadTexts(programmVerzeichnis); ende >= 0) return ende;
 
-  if (instanz_.Pruefen(instanzOrt) == 0) return 0;  // two copies run already
+  if (instanz_.Pruefen(instanzOrt) == 0) return kExitZweiLaufen;
   av.files.instanz = instanz_.nummer();
 
-  SettingsAtStart(av);
+  SettingsAtStart(av, &anzeige_);
   if (av.files.paramRec.language != av.texts.Sprache && !SpracheLaden(av.files.paramRec.language)) av.files.paramRec.language = 0;
 
   // Both ends with their defaults (the log header brings the stored ones).

@@ -34,14 +34,16 @@ class StationFilters;
 
 class StationRuntime : public QObject, private ConnectionServices {
  public:
-  static constexpr int kTickMs = 54;
+  static constexpr int kTickMs = int(kTickNominalMs);
   static constexpr int kExitTexte = 99;
+  static constexpr int kExitZweiLaufen = 3;  // two stations run already
 
   explicit StationRuntime(MessageDisplay& anzeige, MsUhr uhr = MsUhr());
   ~StationRuntime() override;
 
   // Before any window: program directory, German text table (exit code 99 on
-  // failure), instance, data directory and settings, stored language.
+  // failure), instance (kExitZweiLaufen when two run), data directory and
+  // settings, stored language.
   // Returns an exit code to end with at once, or -1 to go on.
   int UnitStart(const QString& programmVerzeichnis, const QString& instanzOrt = QString());
   // The first steps of UnitStart alone (program directory, German table, the

@@ -40,11 +40,26 @@ void MsUhr::Ausrichten() {
   Nachfuehren();
 }
 
-void MsUhr::Nachfuehren() { offset_ = Mod(wand_(), kTag) - Mod(zaehler_(), kTag); }
+void MsUhr::Nachfuehren() {
+  offset_ = Mod(wand_(), kTag) - Mod(zaehler_(), kTag);
+  anker_.reset();
+}
 
 int64_t MsUhr::TagesMs() const { return Mod(zaehler_() + offset_, kTag); }
 
 int64_t MsUhr::Jetzt() const {
+  // The counter carries the time on from the last reading of the wall clock,
+  // which is repeated at most once a second: reading the local time checks the
+  // time-zone files, too slow for a time stamp on every telegram.
+  const int64_t z = zaehler_();
+  if (anker_ && z >= ankerZaehler_ && z - ankerZaehler_ < kWandAbstandMs) return z + *anker_;
+  const int64_t t = VonWand();
+  ankerZaehler_ = zaehler_();
+  anker_ = t - ankerZaehler_;
+  return t;
+}
+
+int64_t MsUhr::VonWand() const {
   const int64_t wand = wand_();
   int64_t mitternacht = wand - Mod(wand, kTag);
   const int64_t tod = TagesMs();

@@ -4,6 +4,7 @@
 // where the wall clock is coarse or jumps.
 #include <cstdint>
 #include <functional>
+#include <optional>
 
 namespace telebench {
 
@@ -26,10 +27,18 @@ class MsUhr {
   // Local time in ms since 1970 (local), the time of day taken from the counter.
   int64_t Jetzt() const;
 
+  // The date is taken from the wall clock again after this much counter time.
+  static constexpr int64_t kWandAbstandMs = 1000;
+
  private:
+  int64_t VonWand() const;
+
   Quelle zaehler_;
   Quelle wand_;
   int64_t offset_ = 0;
+  // Jetzt() minus the counter at the last reading of the wall clock.
+  mutable std::optional<int64_t> anker_;
+  mutable int64_t ankerZaehler_ = 0;
 };
 
 // Tick measurement: every 256 ticks the length of a tick is measured from the

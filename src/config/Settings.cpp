@@ -12,8 +12,10 @@
 #include <cstring>
 
 #include "config/Farbpalette.h"
+#include "config/TextTable.h"
 #include "core/Interfaces.h"
 #include "core/Station.h"
+#include "core/Text.h"
 #include "core/TextIds.h"
 
 namespace telebench {
@@ -172,11 +174,33 @@ bool LoadParamFile(const QString& name, T_ParamRec& record) {
 bool LoadStationParams(T_AllgVar& av, const QString& name) {
   T_ParamRec r;
   if (!LoadParamFile(name, r)) return false;
+  // Only languages with a text file: another number keeps the one chosen so far.
+  if (r.language < 0 || r.language >= kSprachen) r.language = av.files.paramRec.language;
+  if (r.language < 0 || r.language >= kSprachen) r.language = 0;
   av.files.paramRec = r;
   av.view.pft = r.pft;
   av.view.pfu = r.pfu;
   FarbenAnwenden(av);
   return true;
+}
+
+QString KeepDamaged(const QString& name) {
+  QString kept = name + QStringLiteral(".damaged");
+  for (int i = 2; QFileInfo::exists(kept) && i < 1000; ++i) kept = name + QStringLiteral(".damaged%1").arg(i);
+  if (QFile::rename(name, kept) || QFile::copy(name, kept)) return kept;
+  return {};
+}
+
+bool LoadStationParams(T_AllgVar& av, const QString& name, MessageDisplay* display) {
+  if (LoadStationParams(av, name)) return true;
+  // Missing is the normal case of a new directory; a file that is there but
+  // refused is put aside, so that saving the defaults does not destroy it.
+  if (!QFileInfo(name).isFile()) return false;
+  const QString kept = KeepDamaged(name);
+  if (display)
+    display->ShowMsg(FormatText(av.GetText(kTxtParamFileDamaged), {name, kept.isEmpty() ? name : kept}),
+                     MsgKind::Warning);
+  return false;
 }
 
 T_ParamRec ParamRecForSave(const T_AllgVar& av) {
@@ -347,19 +371,19 @@ bool DirectoryWritable(const QString& dir) {
   return ok;
 }
 
-void ChooseDataDir(T_AllgVar& av, QLocale::Language localeLanguage) {
+void ChooseDataDir(T_AllgVar& av, QLocale::Language localeLanguage, MessageDisplay* display) {
   if (localeLanguage != QLocale::German) av.files.paramRec.language = 1;
   av.addresses.dtOaTxt = av.files.ProgDir + av.GetText(kTxtObjectTextFile);
 
   const QString reg = ReadRegistryDataDir(av);
   if (reg.startsWith(u'/') && DirectoryWritable(reg)) {
     av.files.DataDir = WithSlash(reg);
-    LoadStationParams(av, BuildFileName(av, kTxtParamFile));
+    LoadStationParams(av, BuildFileName(av, kTxtParamFile), display);
     return;
   }
 
   av.files.DataDir = av.files.ProgDir;
-  if (LoadStationParams(av, BuildFileName(av, kTxtParamFile))) {
+  if (LoadStationParams(av, BuildFileName(av, kTxtParamFile), display)) {
     // Older versions kept the data path in the record; follow it when it
     // names a directory that exists and may be written.
     const QString legacy = av.files.paramRec.legacyDataPath.str();
@@ -384,14 +408,14 @@ void ChooseDataDir(T_AllgVar& av, QLocale::Language localeLanguage) {
 
 // --- The moments of loading and saving ---
 
-void SettingsAtStart(T_AllgVar& av) {
-  ChooseDataDir(av);
+void SettingsAtStart(T_AllgVar& av, MessageDisplay* display) {
+  ChooseDataDir(av, QLocale::system().language(), display);
   LoadMemoryFile(av);
   av.files.paramRec.options[10] = 0;
 }
 
-void ReloadSettings(T_AllgVar& av) {
-  LoadStationParams(av, BuildFileName(av, kTxtParamFile));
+void ReloadSettings(T_AllgVar& av, MessageDisplay* display) {
+  LoadStationParams(av, BuildFileName(av, kTxtParamFile), display);
   LoadMemoryFile(av);
 }
 
@@ -408,7 +432,7 @@ bool ChangeDataDir(Station& st, const QString& dir) {
   }
   av.files.DataDir = WithSlash(QFileInfo(dir).absoluteFilePath());
   WriteRegistryDataDir(av, av.files.DataDir);
-  ReloadSettings(av);
+  ReloadSettings(av, st.display);
   return true;
 }
 

@@ -17,6 +17,7 @@
 namespace telebench {
 
 struct Station;
+class MessageDisplay;
 
 
 // Limits kept in the memory file and their accepted ranges.
@@ -41,8 +42,15 @@ QString RegistryValueName(const T_AllgVar& av);
 bool ParamRecFromBytes(const QByteArray& bytes, T_ParamRec& record);
 // Reads and checks the file; `record` is replaced only when it is valid.
 bool LoadParamFile(const QString& name, T_ParamRec& record);
-// Loads a valid parameter file into av.paramRec and takes over its colour tables.
+// Loads a valid parameter file into av.paramRec and takes over its colour
+// tables. A language number without a text file keeps the language chosen so far.
 bool LoadStationParams(T_AllgVar& av, const QString& name);
+// The same; a file that is there but refused is kept under another name
+// (KeepDamaged) and the refusal is told, naming both.
+bool LoadStationParams(T_AllgVar& av, const QString& name, MessageDisplay* display);
+// Renames a refused file to NAME.damaged (or .damaged2, ...), copying it when
+// it cannot be renamed; returns the name it is kept under, empty on failure.
+QString KeepDamaged(const QString& name);
 // The record as it is written: legacy fields cleared, live colour tables in.
 T_ParamRec ParamRecForSave(const T_AllgVar& av);
 // Writes the parameter file BuildFileName(1131) and the memory file; errors
@@ -78,15 +86,16 @@ bool WriteRegistryDataDir(const T_AllgVar& av, const QString& dir);
 bool DirectoryWritable(const QString& dir);
 
 // The start-up directory choice. `localeLanguage` is the user's locale.
-void ChooseDataDir(T_AllgVar& av, QLocale::Language localeLanguage = QLocale::system().language());
+void ChooseDataDir(T_AllgVar& av, QLocale::Language localeLanguage = QLocale::system().language(),
+                   MessageDisplay* display = nullptr);
 
 // --- The moments of loading and saving ---
 // Start, after the German text table and the instance are known: directory
 // choice, memory file, and option 10 which never survives a restart.
-void SettingsAtStart(T_AllgVar& av);
+void SettingsAtStart(T_AllgVar& av, MessageDisplay* display = nullptr);
 // After DataDir changed: parameter file (when valid) and memory file from it.
 // The caller switches the text table when paramRec.language differs.
-void ReloadSettings(T_AllgVar& av);
+void ReloadSettings(T_AllgVar& av, MessageDisplay* display = nullptr);
 // The message for a data directory that cannot be written.
 QString DirNotWritableText(const T_AllgVar& av, const QString& dir);
 // Makes a writable `dir` the data directory, remembers it and reloads the

@@ -18,6 +18,20 @@ QString Meldung(int fehler, int zeile, const QString& rest) {
   return QString::fromLatin1(kFehlerText[fehler]) + QStringLiteral("%1").arg(zeile, 5) + u'\n' + rest;
 }
 
+// A faulty line as the message shows it: after the file's name, with control
+// characters written as \xNN, so that the terminal or box shows them.
+QString ZeileInMeldung(const QString& datei, QStringView z) {
+  QString s = datei + QStringLiteral(": ");
+  for (const QChar c : z) {
+    const char16_t u = c.unicode();
+    if (u < 0x20 || u == 0x7F || (u >= 0x80 && u < 0xA0))
+      s += QStringLiteral("\\x%1").arg(unsigned(u), 2, 16, QLatin1Char('0'));
+    else
+      s += c;
+  }
+  return s;
+}
+
 // The first number field may jump to this number; the texts before it stay empty.
 constexpr int kFirstNumbered = 18;
 
@@ -62,12 +76,12 @@ TextLadeErgebnis LeseTextTabelle(const QByteArray& inhalt, bool geoeffnet, const
     if (feld != QStringLiteral("    ")) {
       const int nr = NummerFeld(feld);
       if (nr > kTexteMax) {
-        r = {2, line + 1, Meldung(2, line + 1, z.toString())};
+        r = {2, line + 1, Meldung(2, line + 1, ZeileInMeldung(dateiName, z))};
         return r;
       }
       if (nr != count) {
         if (nr != kFirstNumbered) {
-          r = {3, line + 1, Meldung(3, line + 1, z.toString())};
+          r = {3, line + 1, Meldung(3, line + 1, ZeileInMeldung(dateiName, z))};
           return r;
         }
         while (count < kFirstNumbered) {
@@ -80,7 +94,7 @@ TextLadeErgebnis LeseTextTabelle(const QByteArray& inhalt, bool geoeffnet, const
     const qsizetype semi = t.lastIndexOf(u';');
     if (semi >= 0) t = t.left(semi);
     if (count >= kTexteMax) {
-      r = {4, line + 1, Meldung(4, line + 1, z.toString())};
+      r = {4, line + 1, Meldung(4, line + 1, ZeileInMeldung(dateiName, z))};
       return r;
     }
     texte.append(t.toString());

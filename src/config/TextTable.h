@@ -13,6 +13,7 @@ class MessageDisplay;
 constexpr int kTexteMin = 1000;   // a table with fewer texts is refused
 constexpr int kTexteMax = 3000;
 
+constexpr int kSprachen = 2;      // languages with a text file: 0 German, 1 English
 // File extension of language index i: "ger", "usa", else empty.
 QString SprachEndung(int sprache);
 // Program directory + "QorxText." + extension.

@@ -101,9 +101,13 @@ struct ViewState {
   std::array<QString, 256> KurzTyp;  // short type names from the file named by text 298
 };
 
+// The main timer's nominal tick; taken as the tick length until it is first
+// measured, so that timers armed in the first seconds hold their times.
+inline constexpr uint32_t kTickNominalMs = 54;
+
 struct T_AllgVar {
   uint32_t Tick = 0;       // tick counter; every protocol timer is a value of it
-  uint32_t msjetick = 60;  // measured tick length in ms, 45..70
+  uint32_t msjetick = kTickNominalMs;  // measured tick length in ms, 45..70
   bool online = false;     // both ends opened by going online
   // Own IPv4 addresses, dotted (at most 501): bind addresses of clients and
   // the `anr` of accepted connections index into it.

@@ -80,12 +80,19 @@ bool Cp16(T_TeleAusgabe& c, uint8_t q, QString& s) {
   return true;
 }
 
+// Milliseconds of a minute and minutes of an hour beyond their ranges make a
+// time tag that looks like a time but is none.
+constexpr uint16_t kMsMax = 59999;
+constexpr int kMinuteMax = 59;
+constexpr int kYearMax = 99;  // two digits
+
 bool Cp24(T_TeleAusgabe& c, QString& s) {
   if (!Avail(c, 3)) return false;
   uint16_t m = 0;
   uint8_t n = 0;
   Read16(c, m);
   Read8(c, n);
+  if (m > kMsMax || (n & 0x3F) > kMinuteMax) s += T(c, kTxtTimeTagInvalid);
   Digits(s, n & 0x3F, 2);
   s += QLatin1Char(':') + FmtSecMs(m) + QLatin1String("  ");
   if (n & 0x80) s += T(c, kTxtIvShort);
@@ -112,11 +119,12 @@ bool Cp56(T_TeleAusgabe& c, QString& s) {
   Digits(zeit, n & 0x3F, 2);
   zeit += QLatin1Char(':') + FmtSecMs(m) + QLatin1String("  ");
   const int jahr = 2000 + (y & 0x7F);
-  QDate datum(jahr, o & 0x0F, d & 0x1F);
-  if (!datum.isValid()) datum = QDate(jahr, 1, 1);  // day or month 0 and the like
-    s += FlagNum(Av(c), kTxtDayOfWeek, d >> 5) +
-       c.texts.ShortDate(datum.year(), datum.month(), datum.day()) +
-       QStringLiteral("  ") + zeit;
+  const int monat = o & 0x0F, tag = d & 0x1F;
+  // Fields out of range are shown as they are, and the tag is marked.
+  const bool gueltig = (y & 0x7F) <= kYearMax && QDate::isValid(jahr, monat, tag) && (h & 0x1F) <= 23 &&
+                       (n & 0x3F) <= kMinuteMax && m <= kMsMax;
+  if (!gueltig) s += T(c, kTxtTimeTagInvalid);
+  s += FlagNum(Av(c), kTxtDayOfWeek, d >> 5) + c.texts.ShortDate(jahr, monat, tag) + QStringLiteral("  ") + zeit;
   return true;
 }
 
@@ -486,12 +494,16 @@ QString FmtNormalised(const T_TeleAusgabe& ctx, int16_t x) {
 
 QString FmtScaled(int16_t x) { return QString::asprintf("%6d  ", int(x)); }
 
-QString FmtFloat(float f) {
-  if (!std::isfinite(f)) return QStringLiteral("0  ");
+QString FloatText(float f) {
+  // Not a number or infinite: said so, never shown as a plausible value.
+  if (std::isnan(f)) return QStringLiteral("NaN");
+  if (std::isinf(f)) return f > 0 ? QStringLiteral("+Inf") : QStringLiteral("-Inf");
   char buf[40];
-  std::snprintf(buf, sizeof buf, "%.7g  ", double(f));
+  std::snprintf(buf, sizeof buf, "%.7g", double(f));
   return LocaleDecimal(buf);
 }
+
+QString FmtFloat(float f) { return FloatText(f) + QLatin1String("  "); }
 
 QString FmtQual(const T_TeleAusgabe& ctx, uint8_t q, int r) {
   const bool lang = Logisch(ctx) && std::popcount(unsigned(q & 0xF0)) <= 2;

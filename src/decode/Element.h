@@ -28,7 +28,8 @@ QString Thousands(long long x, int w);                      // locale grouping, 
 // Value texts of octets already read.
 QString FmtNormalised(const T_TeleAusgabe& ctx, int16_t x);  // "%6d=%6.*f%%  "
 QString FmtScaled(int16_t x);                                // "%6d  "
-QString FmtFloat(float f);                                   // "%.7g  " with the locale's decimal point
+QString FloatText(float f);                                  // "%.7g" with the locale's decimal point; NaN, +Inf, -Inf
+QString FmtFloat(float f);                                   // FloatText and two blanks
 QString FmtQual(const T_TeleAusgabe& ctx, uint8_t q, int r);  // IV NT SB BL and reserved bits r
 QString FmtQds(const T_TeleAusgabe& ctx, uint8_t q);
 

@@ -604,7 +604,25 @@ void InitAusgabe(T_TeleAusgabe& ctx, const T_Telegramm& t, int32_t nrAlt) {
   }
 }
 
+namespace {
+QString AnyViewLine(T_TeleAusgabe& ctx);
+}  // namespace
+
 QString NextLine(T_TeleAusgabe& ctx) {
+  const T_Telegramm& te = ctx.te;
+  const bool csv = ctx.v == viewExport && (te.ta == taRoh || (te.ta >= taCapture1 && te.ta <= taCapture3));
+  QString s = AnyViewLine(ctx);
+  if (!csv || s.isEmpty()) return s;
+  // Raw octets and captured frames keep their dump lines in the Export view
+  // too; each line is one CSV field there, so a spreadsheet reads it whole.
+  const QChar tz = Av(ctx).texts.tz;
+  QStringList zeilen = s.split(kCrLf);
+  for (QString& z : zeilen) z = CsvField(z, tz);
+  return zeilen.join(kCrLf);
+}
+
+namespace {
+QString AnyViewLine(T_TeleAusgabe& ctx) {
   const int n = ctx.znr++;
   if (n >= kZeilenMax) return {};
   const T_AllgVar& av = Av(ctx);
@@ -663,6 +681,7 @@ QString NextLine(T_TeleAusgabe& ctx) {
       return ObjectLine(ctx);
   }
 }
+}  // namespace
 
 void TelegramText(T_TeleAusgabe& ctx) {
   ctx.TxtStr.clear();

@@ -31,6 +31,40 @@ void Digits(QString& s, unsigned x, int n) {
 }
 }  // namespace
 
+QString FieldsInDateFormat(const QString& format, int year, int month, int day) {
+  QString out;
+  for (qsizetype i = 0; i < format.size();) {
+    const QChar c = format[i];
+    qsizetype n = 1;
+    while (i + n < format.size() && format[i + n] == c) ++n;
+    if (c == u'\'') {  // quoted text; two quotes stand for one
+      if (n >= 2) {
+        out += QString(n / 2, u'\'');
+        i += n - n % 2;
+        continue;
+      }
+      const qsizetype end = format.indexOf(u'\'', i + 1);
+      out += format.mid(i + 1, (end < 0 ? format.size() : end) - i - 1);
+      i = end < 0 ? format.size() : end + 1;
+      continue;
+    }
+    const int width = n >= 2 ? 2 : 1;
+    if (c == u'd')
+      out += QString::number(day).rightJustified(width, u'0');
+    else if (c == u'M')
+      out += QString::number(month).rightJustified(width, u'0');
+    else if (c == u'y')
+      // Two-digit years are years of this century; a field beyond 99 is written whole.
+      out += n != 2 ? QString::number(year)
+             : year - 2000 > 99 ? QString::number(year - 2000)
+                                : QString::number(year % 100).rightJustified(2, u'0');
+    else
+      out += QString(n, c);
+    i += n;
+  }
+  return out;
+}
+
 TimeParts SplitTime(double dt) {
   if (!std::isfinite(dt) || std::fabs(dt) > kDtLimit) dt = 0;
   const double day = std::floor(dt);
@@ -94,7 +128,9 @@ QString LocaleTexts::ShortDate(int year, int month, int day) {
   const int key = (year * 16 + month) * 32 + day;
   if (shortKey_ != key) {
     shortKey_ = key;
-    short_ = locale_.toString(QDate(year, month, day), QLocale::ShortFormat);
+    short_ = QDate::isValid(year, month, day)
+                 ? locale_.toString(QDate(year, month, day), QLocale::ShortFormat)
+                 : FieldsInDateFormat(locale_.dateFormat(QLocale::ShortFormat), year, month, day);
   }
   return short_;
 }

@@ -17,13 +17,17 @@ struct TimeParts {
 };
 TimeParts SplitTime(double dt);
 
+// A date format of the locale (QDate's letters) filled with fields that need
+// not form a date (day 0, month 15): each is written as it is, names as numbers.
+QString FieldsInDateFormat(const QString& format, int year, int month, int day);
+
 class LocaleTexts {
  public:
   QString Date(int64_t day);                 // the locale's short date
   QString Time(const TimeParts& t);          // the locale's long time without zone, to the second
   QString TimeMs(double dt);                 // long time, "," and milliseconds
   QString Thousands(int64_t x, int width);   // thousands separators, right-aligned
-  QString ShortDate(int year, int month, int day);  // a valid date in the short format
+  QString ShortDate(int year, int month, int day);  // the short format; fields of no date as they are
   QChar DecimalPoint();
 
  private:

@@ -18,6 +18,18 @@
 
 namespace telebench {
 
+QString CsvField(const QString& t, QChar tz) {
+  QString f = t;
+  if (f.contains(u'\n') || f.contains(u'\r')) {
+    f.replace(QLatin1String("\r\n"), QLatin1String(" "));
+    f.replace(u'\n', u' ');
+    f.replace(u'\r', u' ');
+  }
+  if (!f.contains(tz) && !f.contains(u'"')) return f;
+  f.replace(QLatin1String("\""), QLatin1String("\"\""));
+  return u'"' + f + u'"';
+}
+
 namespace {
 
 const T_AllgVar& Av(const T_TeleAusgabe& c) {
@@ -112,6 +124,7 @@ QString LogNeuErste(T_TeleAusgabe& ctx) {
 
 // ---- Export ----
 
+
 class Felder {
  public:
   Felder(T_TeleAusgabe& c, QString& s) : c_(c), s_(s), tz_(Av(c).texts.tz) {}
@@ -143,6 +156,10 @@ class Felder {
     c_.pb += 3;
     return true;
   }
+  void text(const QString& t) {
+    s_ += CsvField(t, tz_);
+    s_ += tz_;
+  }
   bool i32() {
     if (!da(4)) return false;
     zahl(int32_t(TeIp(c_.te, c_.pb)));
@@ -153,13 +170,7 @@ class Felder {
     if (!da(4)) return false;
     const float f = std::bit_cast<float>(TeIp(c_.te, c_.pb));
     c_.pb += 4;
-    char buf[48];
-    std::snprintf(buf, sizeof buf, "%.7g", double(f));
-    QString t = QString::fromLatin1(buf);
-    const QString dp = QLocale().decimalPoint();
-    if (dp != QLatin1String(".")) t.replace(u'.', dp);
-    s_ += t;
-    s_ += tz_;
+    text(FloatText(f));
     return true;
   }
   // The first octet masked with m and with not m.
@@ -188,7 +199,7 @@ QString ObjektFelder(T_TeleAusgabe& ctx) {
   if (ctx.pb <= te.lg) {
     AppendNumber(s, uint32_t(ctx.oa));
     s += av.texts.tz;
-    s += ObjText(av.addresses, ctx.obji);
+    s += CsvField(ObjText(av.addresses, ctx.obji), av.texts.tz);
   } else {
     s += av.texts.tz;
   }
@@ -212,7 +223,7 @@ QString ExportErste(T_TeleAusgabe& ctx) {
     s += tz;
   };
   auto text = [&](const QString& t) {
-    s += t;
+    s += CsvField(t, tz);
     s += tz;
   };
   zahl(te.nr);
@@ -240,14 +251,14 @@ QString ExportErste(T_TeleAusgabe& ctx) {
     if (ende >= n) AppendNumber(s, x);
     s += tz;
   };
-  if (ende >= 7) s += TypText(av.texts, te.typ, viewExport);
+  if (ende >= 7) s += CsvField(TypText(av.texts, te.typ, viewExport), tz);
   s += tz;
   feld(7, te.typ);
   feld(8, te.struk);
   feld(9, te.urs);
   feld(10, te.ori);
   feld(12, te.ca);
-  if (ende >= 12) s += StationText(av.addresses, te.ca);
+  if (ende >= 12) s += CsvField(StationText(av.addresses, te.ca), tz);
   s += tz;
   if (te.lg > 11) {
     // Everything but the telegram number and the line number repeats on every object line.
@@ -372,7 +383,7 @@ QString ExportLine(T_TeleAusgabe& ctx) {
   }
   const int r = std::min(16, te.lg - ctx.pb);
   if (r <= 0 || ctx.pb < 0) return {};
-  s += QString::number(ctx.znr - 3) + tz + QString(TypValid(te.typ) ? 18 : 15, tz) + DumpField(te.b + ctx.pb, r);
+  s += QString::number(ctx.znr - 3) + tz + QString(TypValid(te.typ) ? 18 : 15, tz) + CsvField(DumpField(te.b + ctx.pb, r), tz);
   ctx.pb += r;
   return s;
 }

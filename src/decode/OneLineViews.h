@@ -16,5 +16,8 @@ QString ExportLine(T_TeleAusgabe& ctx);
 QString LogNeuFrameLine(T_TeleAusgabe& ctx);
 // The element fields of the current object at pb (Export), each followed by tz.
 QString ElementFields(T_TeleAusgabe& ctx);
+// One CSV field of the Export view: line breaks become blanks; a field holding
+// the separator tz or a quote is quoted, quotes inside doubled (RFC 4180).
+QString CsvField(const QString& t, QChar tz);
 
 }  // namespace telebench

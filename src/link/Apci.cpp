@@ -37,11 +37,15 @@ int SendeBytes(T_ComVar& end, const T_Telegramm& te) {
 
 void DuplexKopie(T_ComVar& end, const T_Telegramm& te);
 
-// The send is over (taken, or finally refused): report, light, log.
+// The send is over (taken, or finally refused): report, light, log. A peer
+// that takes nothing ends the sending on its connection, and the connection.
 void Abschliessen(T_ComVar& end, T_Telegramm& te, int erg, bool duplex) {
   if (erg < 0) {
     MeldeEreignis(end, evSendFehler, uint32_t(-erg));
-    if (erg == kSendeBlockiert) end.se.socketerr = true;
+    if (erg == kSendeBlockiert) {
+      end.se.socketerr = true;
+      SchliessenPlanen(end);
+    }
   }
   LedZuenden(end.LedT);
   te.ek = end.se.snr;
@@ -50,12 +54,39 @@ void Abschliessen(T_ComVar& end, T_Telegramm& te, int erg, bool duplex) {
   if (duplex) DuplexKopie(end, te);
 }
 
+// Longer than IEC 60870-5-104 allows: more than 253 octets behind the length
+// octet, by the length octet or by the bytes to send.
+bool ZuLang(const T_Telegramm& te) { return te.lg > kLaengeMax + 2 || (te.lg >= 2 && te.b[1] > kLaengeMax); }
+
+// The sends queued behind a refused one are given up unsent: the oldest is
+// finished as finally refused, the others never had their turn.
+void Aufgeben(T_ComVar& end) {
+  T_VarSenden& se = end.se;
+  if (se.warte.empty()) return;
+  T_SendeAuftrag a = se.warte.front();
+  se.warte.clear();
+  se.versuche = 0;
+  Abschliessen(end, a.te, kSendeBlockiert, a.duplex);
+}
+
 // Numbers an I frame and hands any telegram to the socket. A refused send
 // waits in se.warte; while anything waits, later telegrams queue behind it
-// so that the peer sees them in order.
+// so that the peer sees them in order. The queue is bounded: a peer that
+// stops reading while it keeps asking (TESTFR act) fills it, and that ends
+// the sending on the connection as the last refusal would. After that,
+// nothing is sent until a new connection.
 void SendenTe(T_ComVar& end, T_Telegramm& te, bool duplex) {
   T_ControlFieldVar& ctl = end.ctl;
   T_VarSenden& se = end.se;
+  if (se.socketerr) return;
+  if (ZuLang(te)) {
+    // Never on the wire: logged with the length error, no number spent.
+    te.stat = stLaenge;
+    te.ek = se.snr;
+    AnhaengenVId(end.vid, te);
+    if (St(end).log) St(end).log->LogAppend(te);
+    return;
+  }
   if (te.ta == taI) {
     ctl.t1[ctl.vs % 1024] = Jetzt(end) + Sekunden2Ticks(St(end).av, end.bp.t1);
     if (te.stat != stRoh) {
@@ -71,7 +102,10 @@ void SendenTe(T_ComVar& end, T_Telegramm& te, bool duplex) {
     }
   }
   if (!se.warte.empty()) {
-    se.warte.push_back({te, duplex});
+    if (se.warte.size() >= kWarteMax)
+      Aufgeben(end);
+    else
+      se.warte.push_back({te, duplex});
     return;
   }
   const int erg = SendeBytes(end, te);
@@ -344,6 +378,10 @@ void WarteBedienen(T_ComVar& end) {
     ++se.versuche;
     if (erg == kSendeBlockiert && se.versuche < kSendeVersuche) {
       se.uhrwdh = t + WarteTicks(end);
+      break;
+    }
+    if (erg == kSendeBlockiert) {  // the 20th refusal
+      Aufgeben(end);
       break;
     }
     T_SendeAuftrag a = se.warte.front();

@@ -3,6 +3,7 @@
 // sequence numbers, S and U frames, the k/w windows, the timers t1..t3,
 // STARTDT/STOPDT/TESTFR in both roles and the per-tick send pump. Everything
 // is driven by T_AllgVar::Tick.
+#include <cstddef>
 #include <cstdint>
 
 #include "core/ComVar.h"
@@ -22,6 +23,7 @@ enum UFunktion : uint8_t {
 constexpr int kSendeVersuche = 20;     // attempts in all for a refused send
 constexpr int kWarteMs = 300;          // between send attempts, and before a duplex retry
 constexpr int kPumpeMax = 40;          // telegrams per end and tick
+constexpr size_t kWarteMax = 64;       // sends queued behind a refused one; one more ends the sending
 constexpr uint32_t kSchliessenTicks = 20;
 constexpr uint32_t kWiederOeffnenTicks = 25;
 constexpr uint32_t kStartdtTicks = 10;  // a client sends STARTDT act this long after connecting

@@ -93,7 +93,9 @@ void PruefeApci(T_ComVar& end) {
   const uint8_t k1 = te.b[2];
   if ((k1 & 1) == 0) {
     te.ta = taI;
-    if (L < kLaengeMinI) te.stat = stLaenge;
+    // Too short for an ASDU, or longer than the standard allows (the frame
+    // is still logged whole and decoded as far as it goes).
+    if (L < kLaengeMinI || L > kLaengeMax) te.stat = stLaenge;
     if (!PruefeNs(end)) te.stat = stNs;
   } else if ((k1 & 2) == 0) {
     te.ta = taS;

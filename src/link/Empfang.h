@@ -12,7 +12,8 @@ namespace telebench {
 constexpr int kUnsynMax = 134;    // bytes collected outside a frame before they are closed
 constexpr int kLaengeMin = 4;     // smallest length octet assembled to its length
 constexpr int kLaengeMinI = 13;   // smallest length octet of an I frame
-constexpr int kApduMax = 257;     // start byte + length octet + 255
+constexpr int kLaengeMax = 253;   // largest length octet IEC 60870-5-104 allows
+constexpr int kApduMax = 257;     // start byte + length octet + 255: assembled whole even when too long
 
 // Feeds one socket read. Every complete frame is closed in order; afterwards
 // the completion time of a partial frame is t2 from now.

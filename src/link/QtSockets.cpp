@@ -4,6 +4,11 @@
 #include <QNetworkInterface>
 #include <QTimer>
 #include <QtEndian>
+#include <cerrno>
+
+#ifdef Q_OS_UNIX
+#include <sys/socket.h>
+#endif
 
 #include "core/Station.h"
 #include "link/Verbindung.h"
@@ -60,10 +65,32 @@ int Lesen(QTcpSocket* s, uint8_t* p, int n) {
   return r > 0 ? int(r) : 0;
 }
 
+// Hands bytes straight to the socket; returns what it took (0 when it takes
+// nothing now or failed: the queued write then reports it).
+qint64 Direkt(QTcpSocket* s, const uint8_t* p, int n) {
+#ifdef Q_OS_UNIX
+  for (;;) {
+    const ssize_t r = ::send(int(s->socketDescriptor()), p, size_t(n), MSG_NOSIGNAL);
+    if (r >= 0) return r;
+    if (errno != EINTR) return 0;
+  }
+#else
+  Q_UNUSED(p);
+  Q_UNUSED(n);
+  s->flush();  // at least what is queued leaves now
+  return 0;
+#endif
+}
+
+// A frame leaves when it is sent, not on a later turn of the event loop: with
+// nothing queued it goes straight to the socket, and only what the socket
+// does not take now is queued behind. More than 64 KiB queued counts as "would block".
 int Schreiben(QTcpSocket* s, const uint8_t* p, int n) {
   if (s->state() != QAbstractSocket::ConnectedState || s->bytesToWrite() > kSchreibStau) return kSendeBlockiert;
-  const qint64 r = s->write(reinterpret_cast<const char*>(p), n);
-  return r < 0 ? kSendeBlockiert : int(r);
+  const qint64 direkt = s->bytesToWrite() == 0 ? Direkt(s, p, n) : 0;
+  if (direkt >= n) return n;
+  const qint64 r = s->write(reinterpret_cast<const char*>(p) + direkt, n - direkt);
+  return r < 0 ? kSendeBlockiert : int(direkt + r);
 }
 
 }  // namespace

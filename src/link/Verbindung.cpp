@@ -264,6 +264,9 @@ void ClientVerbunden(T_ComVar& end, const VerbindungsDaten& d) {
     return;
   }
   NeueVerbindung(end, d);
+  // The connection is established: t0 is done. A later loss arms it anew,
+  // so an old deadline never expires during the reconnection.
+  end.se.uhrt0 = Jetzt(end) - 1;
   end.se.uhrstrtdt = Jetzt(end) + kStartdtTicks;
   end.se.lnk = lnkVerbunden;
   Geaendert(end);

@@ -106,7 +106,9 @@ bool LogOnlineStart(LogStore& log) {
   if (hourly) av.log.dtStartLog.clear();
   const QString name = LogFileName(av, log.NowMs());
   bool other = false;
-  if (!SameFile(name, av.log.dtlog)) {
+  // A log refused at the start (not a log, another station's) stays refused:
+  // the station goes on with the one it took instead, without asking again.
+  if (!SameFile(name, av.log.dtlog) && !log.Refused(name)) {
     log.LogClose();
     av.log.dtlog = name;
     log.LogOpen(name, hourly);

@@ -2,10 +2,12 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -56,15 +58,11 @@ bool ReplaceFile(const QString& from, const QString& to) {
 namespace {
 int OpenFile(const QString& path, int flags) {
   if (path.isEmpty()) return -1;
-  return ::open(QFile::encodeName(path).constData(), flags | O_CLOEXEC, 0666);
-}
-
-void Sync(int fd) {
-#ifdef __APPLE__
-  ::fsync(fd);
-#else
-  ::fdatasync(fd);
-#endif
+  // Without O_NONBLOCK a named pipe would hold the open until a writer came;
+  // opened at once, it is refused as no regular file by the acceptance test.
+  const int fd = ::open(QFile::encodeName(path).constData(), flags | O_CLOEXEC | O_NONBLOCK, 0666);
+  if (fd >= 0) ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+  return fd;
 }
 
 const T_Telegramm& RecordAt(const T_LogBlock& b, uint32_t pos) {
@@ -85,6 +83,7 @@ LogFile::~LogFile() { Close(); }
 
 void LogFile::Close() {
   if (fd_ < 0) return;
+  sync_.Wait();  // the descriptor stays valid while a sync runs on it
   ::close(fd_);
   fd_ = -1;
   ++generation_;
@@ -95,10 +94,18 @@ int32_t LogFile::blocksInUse() const {
   return (ring.akt - ring.alt + ring.anz) % ring.anz + 1;
 }
 
+bool LogFile::Lock() {
+  for (;;) {
+    if (::flock(fd_, LOCK_EX | LOCK_NB) == 0) return true;
+    if (errno != EINTR) return errno != EWOULDBLOCK;  // a file system without locks is not "held"
+  }
+}
+
 bool LogFile::Create(const QString& path, T_DateiKopf header, int32_t blocks) {
   Close();
   ++generation_;
   path_ = path;
+  busy_ = false;
   readOnly_ = false;
   finalized_ = false;
   blockReadError_ = false;
@@ -112,9 +119,19 @@ bool LogFile::Create(const QString& path, T_DateiKopf header, int32_t blocks) {
   std::memset(wb_.get(), 0, sizeof(T_LogBlock));
   last_ = kBlockHeadLength;
   empty_ = true;
+  onDisk_ = 0;
+  lost_ = 0;
+  resumedAfter_ = 0;
 
-  fd_ = OpenFile(path, O_RDWR | O_CREAT | O_TRUNC);
-  if (fd_ < 0) {
+  // Truncated only once it is ours: a log another station writes is left alone.
+  fd_ = OpenFile(path, O_RDWR | O_CREAT);
+  if (fd_ >= 0 && !Lock()) {
+    busy_ = true;
+    ::close(fd_);
+    fd_ = -1;
+    return false;
+  }
+  if (fd_ < 0 || ::ftruncate(fd_, 0) != 0) {
     failed = true;
     return false;
   }
@@ -147,6 +164,9 @@ LogFile::Found LogFile::Open(const QString& path, bool writable, T_DateiKopf& he
   blockReadError_ = false;
   recovered_ = false;
   readOnly_ = !writable;
+  busy_ = false;
+  lost_ = 0;
+  resumedAfter_ = 0;
   fd_ = OpenFile(path, writable ? O_RDWR : O_RDONLY);
   if (fd_ < 0 && writable && (errno == EACCES || errno == EROFS || errno == EPERM)) {
     // A log on read-only media can still be viewed.
@@ -154,6 +174,12 @@ LogFile::Found LogFile::Open(const QString& path, bool writable, T_DateiKopf& he
     readOnly_ = true;
   }
   if (fd_ < 0) return QFileInfo::exists(path) ? Found::NotALog : Found::Missing;
+  // One writer per log: a log another running station holds is not written.
+  if (!readOnly_ && !Lock()) {
+    busy_ = true;
+    Close();
+    return Found::Busy;
+  }
   struct stat sb{};
   T_LogRing r;
   const bool ok = ::fstat(fd_, &sb) == 0 && S_ISREG(sb.st_mode) &&
@@ -256,10 +282,12 @@ void LogFile::TakeChain(const BlockChain& chain) {
     std::memset(wb_.get(), 0, sizeof(T_LogBlock));
     last_ = kBlockHeadLength;
     empty_ = true;
+    onDisk_ = 0;
     return;
   }
   last_ = chain.pos.back();
   empty_ = false;
+  onDisk_ = int32_t(chain.pos.size());
   const uint32_t ende = last_ + RecordAt(*wb_, last_).lga;
   std::memset(wb_->b + ende, 0, kBlockLength - ende);
   wb_->k.letzt = last_ - kBlockHeadLength;
@@ -275,12 +303,25 @@ void LogFile::CloseBlock() {
   wb_->k.anz = NrDistance(l.nr, wb_->k.nrerst) + 1;
 }
 
+// The records first, the head last: a block is taken as good by its head, so
+// the head goes to disk only once everything it names is there. When the
+// records cannot all be written (a full disk), a head written before for this
+// block still names what is there; without one, the block is left reading as
+// empty rather than with a record cut off.
 bool LogFile::WriteBlock(const T_LogBlock& b, int32_t index) {
-  if (fd_ < 0 || readOnly_ || !WriteAt(fd_, &b, sizeof b, BlockOffset(index))) {
-    failed = true;
-    return false;
+  const int64_t at = BlockOffset(index);
+  if (fd_ >= 0 && !readOnly_ && WriteAt(fd_, b.b + kBlockHeadLength, kBlockLength - kBlockHeadLength, at + kBlockHeadLength) &&
+      WriteAt(fd_, &b.k, kBlockHeadLength, at)) {
+    onDisk_ = NrDistance(b.k.nrletzt, b.k.nrerst) + 1;
+    resumedAfter_ += std::exchange(lost_, 0u);
+    return true;
   }
-  return true;
+  failed = true;
+  if (fd_ >= 0 && !readOnly_ && onDisk_ == 0) {
+    const uint8_t leer[kBlockHeadLength + 4] = {};  // the head and the first record's lengths
+    WriteAt(fd_, leer, sizeof leer, at);
+  }
+  return false;
 }
 
 bool LogFile::MarkOpen() {
@@ -304,9 +345,15 @@ bool LogFile::Append(T_Telegramm& te) {
   bool wrapped = false;
   if (pos + d > kBlockUsableEnd) {
     CloseBlock();
-    WriteBlock(*wb_, ring.akt);
-    ring.akt = (ring.akt + 1) % ring.anz;
-    if (ring.akt == ring.alt) {
+    // Telegrams of the block that never reached the disk leave a gap. A
+    // block of which nothing is on disk gives its place in the ring to the
+    // next one, so that the ring never holds an empty block between others.
+    const bool geschrieben = WriteBlock(*wb_, ring.akt);
+    if (!geschrieben && !empty_) lost_ += uint32_t(std::max(0, wb_->k.anz - onDisk_));
+    const bool weiter = geschrieben || onDisk_ > 0;
+    onDisk_ = 0;
+    if (weiter) ring.akt = (ring.akt + 1) % ring.anz;
+    if (weiter && ring.akt == ring.alt) {
       ring.alt = (ring.alt + 1) % ring.anz;
       wrapped = true;
       T_LogBlockKopf h;
@@ -341,7 +388,9 @@ bool LogFile::Flush() {
   if (fd_ < 0 || readOnly_) return false;
   bool ok = !finalized_ || MarkOpen();
   if (!empty_) {
-    // The copy on disk carries the closing fields, so it reads like a closed block.
+    // The copy on disk carries the closing fields, so it reads like a closed
+    // block. Records first, head last: when the records cannot all be
+    // written, the head on disk keeps naming what was written before.
     T_LogBlock copy;
     std::memcpy(&copy, wb_.get(), sizeof copy);
     const T_Telegramm& l = RecordAt(*wb_, last_);
@@ -349,11 +398,13 @@ bool LogFile::Flush() {
     copy.k.nrletzt = l.nr;
     copy.k.dtletzt = l.dt;
     copy.k.anz = NrDistance(l.nr, copy.k.nrerst) + 1;
-    ok = WriteAt(fd_, &copy, sizeof copy, BlockOffset(ring.akt)) && ok;
+    ok = WriteBlock(copy, ring.akt) && ok;
   }
   ring.belegt = blocksInUse();
   ok = WriteAt(fd_, &ring, sizeof ring, kHeaderLength) && ok;
-  Sync(fd_);
+  // Written is safe from a crash of the process; on the disk it is a moment
+  // later, without holding up the telegrams that keep arriving.
+  sync_.Request(fd_);
   if (!ok) failed = true;
   return ok;
 }
@@ -373,7 +424,8 @@ bool LogFile::Finalize(T_DateiKopf header) {
   std::memcpy(start, &header, kHeaderLength);
   std::memcpy(start + kHeaderLength, &ring, kRingLength);
   ok = WriteAt(fd_, start, sizeof start, 0) && ok;
-  Sync(fd_);
+  sync_.Wait();
+  SyncFile(fd_);
   if (!ok) failed = true;
   finalized_ = ok;
   Close();

@@ -6,7 +6,9 @@
 #include <QString>
 #include <cstdint>
 #include <memory>
+#include <utility>
 
+#include "log/BackgroundSync.h"
 #include "log/LogFormat.h"
 
 namespace telebench {
@@ -18,12 +20,13 @@ class LogFile {
   LogFile(const LogFile&) = delete;
   LogFile& operator=(const LogFile&) = delete;
 
-  // What the acceptance test found at a path.
-  enum class Found { Log, NotALog, Missing };
+  // What the acceptance test found at a path. Busy: a log that another
+  // running station writes (it holds the file's lock); never opened for writing.
+  enum class Found { Log, NotALog, Missing, Busy };
 
   // A new empty log for `blocks` blocks: header (state 2128) and ring header
   // are written, an existing file is truncated. False (and `failed`) when the
-  // file cannot be created.
+  // file cannot be created; false and `busy` when another station writes it.
   bool Create(const QString& path, T_DateiKopf header, int32_t blocks);
   // Opens an existing log and loads its block being written. Blocks its ring
   // header does not know of (a file never finalised, or appended to after
@@ -36,8 +39,9 @@ class LogFile {
   bool Finalize(T_DateiKopf header);
   // Closes without writing.
   void Close();
-  // Writes the pending block and the ring header in place, and syncs, so a
-  // crash loses nothing appended before.
+  // Writes the pending block and the ring header in place, so a crash of the
+  // process loses nothing appended before, and has them synced to disk in the
+  // background.
   bool Flush();
 
   // Appends one stamped and numbered record (te.nr, te.dt set; lga and lgv
@@ -50,6 +54,10 @@ class LogFile {
   bool finalized() const { return finalized_; }          // the file on disk is finalised
   bool blockReadError() const { return blockReadError_; }  // last open could not read the pending block
   bool recovered() const { return recovered_; }          // last open recovered an unfinished log
+  bool busy() const { return busy_; }                    // last open or creation met another station's log
+  // Telegrams of blocks that could not be written, once a later write
+  // succeeded again (0 while writing still fails); each loss is told once.
+  uint32_t TakeLost() { return std::exchange(resumedAfter_, 0u); }
   const QString& path() const { return path_; }
   const T_LogBlock& block() const { return *wb_; }
   int32_t blocksInUse() const;
@@ -62,6 +70,7 @@ class LogFile {
 
  private:
   bool MarkOpen();
+  bool Lock();
   void CloseBlock();
   bool WriteBlock(const T_LogBlock& b, int32_t index);
   void Recover(BlockChain& chain);
@@ -77,7 +86,12 @@ class LogFile {
   bool finalized_ = false;
   bool blockReadError_ = false;
   bool recovered_ = false;
+  bool busy_ = false;
+  uint32_t lost_ = 0;                   // telegrams not stored since the last good write
+  uint32_t resumedAfter_ = 0;           // of those, the ones a good write has followed
+  int32_t onDisk_ = 0;                  // telegrams of the block being written whose head is on disk
   uint32_t generation_ = 0;
+  BackgroundSync sync_;
 };
 
 // Both paths name one file on disk (the same device and inode: a hard link

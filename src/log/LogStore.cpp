@@ -5,7 +5,9 @@
 #include <cstring>
 #include <ctime>
 
+#include "core/Meldung.h"
 #include "core/Station.h"
+#include "core/Text.h"
 #include "core/TextIds.h"
 #include "log/LogCommands.h"
 
@@ -70,11 +72,26 @@ void LogStore::Report(int text, const QString& path) const {
   st_.display->ShowMsg(t, MsgKind::Error);
 }
 
-void LogStore::StartAfresh(const QString& path) {
-  lossReported_ = !telebench::LogNew(st_, file_, path);
+bool LogStore::Fresh(const QString& path) {
+  const bool ok = telebench::LogNew(st_, file_, path);
+  if (!ok && file_.busy()) return false;
+  lossReported_ = !ok;
   if (lossReported_) st_.av.log.logerr = true;
   st_.av.log.dtlog = path;
   unsavedSince_ = -1;
+  return true;
+}
+
+void LogStore::StartAfresh(const QString& path) {
+  if (Fresh(path)) return;
+  // Another running station writes that log: it is left to it.
+  Refuse(kTxtLogInUse, path);
+}
+
+void LogStore::Refuse(int text, const QString& path) {
+  Report(text, path);
+  refused_ = path;
+  SubstituteLog(path);
 }
 
 void LogStore::Opened(const T_DateiKopf& header, bool load) {
@@ -104,10 +121,8 @@ void LogStore::SubstituteLog(const QString& refused) {
       Opened(header, true);
       return;
     }
-    if (b == LogFile::Found::Missing) {
-      StartAfresh(name);
-      return;
-    }
+    if (b == LogFile::Found::Missing && Fresh(name)) return;
+    // Not a log, or another station's: the next name.
   }
   st_.av.log.logerr = true;
 }
@@ -119,6 +134,7 @@ void LogStore::LogOpen(const QString& path, bool checkDate) {
   av.log.logsave = true;
   T_DateiKopf header;
   const auto b = file_.Open(path, true, header);
+  refused_.clear();
   if (b == LogFile::Found::Log) {
     const double today = std::floor(MsToDt(clock_()));
     if (checkDate && file_.ring.dtalt != 0 && std::fabs(file_.ring.dtalt - today) > 1.0) {
@@ -128,12 +144,17 @@ void LogStore::LogOpen(const QString& path, bool checkDate) {
       Opened(header, true);
     }
   } else if (b == LogFile::Found::NotALog) {
-    Report(kTxtNotALog, path);
-    SubstituteLog(path);
+    Refuse(kTxtNotALog, path);
+  } else if (b == LogFile::Found::Busy) {
+    Refuse(kTxtLogInUse, path);
   } else {
     StartAfresh(path);
   }
   if (afterOpen_) afterOpen_();
+}
+
+bool LogStore::Refused(const QString& path) const {
+  return !refused_.isEmpty() && file_.isOpen() && SameFile(path, refused_);
 }
 
 bool LogStore::LogOpenReadOnly(const QString& path) {
@@ -216,6 +237,7 @@ bool LogStore::Append(T_Telegramm& te) {
       av.log.logerr = true;
       file_.failed = false;
     }
+    TellLost();
   } else {
     te.lga = RecordLength(te.lg);
     te.lgv = 0;
@@ -268,6 +290,15 @@ void LogStore::LogFlush() {
     st_.av.log.logerr = true;
     file_.failed = false;
   }
+  TellLost();
+}
+
+// Telegrams that could not be stored (a full disk) leave a gap in the
+// numbering; once writing works again, one message in the log says how many.
+void LogStore::TellLost() {
+  const uint32_t n = file_.TakeLost();
+  if (n == 0) return;
+  MeldeTextOhneEnde(st_, FormatText(st_.av.GetText(kTxtTelegramsNotStored), {QString::number(n)}), msFehler, 0);
 }
 
 bool LogStore::ReportWriteError() {

@@ -86,6 +86,9 @@ class LogStore : public TelegramLog {
   // Finalises and closes the live log; every reader on it is closed with it.
   void LogClose();
   bool LogIsOpen() const { return file_.isOpen(); }
+  // The last open refused `path` (not a log, or another station's) and the
+  // log goes on under another name: opening it again would only refuse again.
+  bool Refused(const QString& path) const;
 
   // --- Appending ---
   // Stamps, numbers, filters, stores and distributes one telegram. False when
@@ -131,8 +134,11 @@ class LogStore : public TelegramLog {
 
  private:
   void Opened(const T_DateiKopf& header, bool load);
+  bool Fresh(const QString& path);  // false, nothing changed, when another station writes it
   void StartAfresh(const QString& path);
+  void Refuse(int text, const QString& path);
   void SubstituteLog(const QString& refused);
+  void TellLost();
 
   Station& st_;
   LogClock clock_;
@@ -147,6 +153,7 @@ class LogStore : public TelegramLog {
   RecentRing recent_;
   int64_t unsavedSince_ = -1;  // clock of the oldest append not yet on disk
   bool lossReported_ = false;  // a telegram the log could not take was reported
+  QString refused_;            // the path the last open refused
   int64_t dropped_ = 0;        // by the log filter, since droppedOn_ became true
   bool droppedOn_ = false;     // the log filter was on when last looked at
 };

@@ -426,9 +426,10 @@ void TfmFlt::Anzeigen() {
     ae->setCurrentIndex(v.ae >= 0 && v.ae < ae->count() ? v.ae : -1);
     bis->setCurrentIndex(BisPosition(v.bis) < bis->count() ? BisPosition(v.bis) : -1);
   };
+  // The record is packed: its rows are copied out, never referred to in place.
   for (size_t i = 0; i < zeilen_.size(); ++i) {
     const Zeile& z = zeilen_[i];
-    const T_VonBisVar& v = f.vg[i];
+    const T_VonBisVar v = f.vg[i];
     zeigen(z.ae, z.bis, v);
     if (z.id == fcNumber && v.ae == 0 && logAnzahl_ >= 0) {
       // An unused number row shows the whole log: 1 to the number of telegrams.
@@ -439,12 +440,12 @@ void TfmFlt::Anzeigen() {
       z.w2->setValue(v.w2);
     }
   }
-  zeigen(cbAeIp_, cbBisIp_, f.ip);
+  zeigen(cbAeIp_, cbBisIp_, T_VonBisVar(f.ip));
   edIp1_->setText(IpFieldText(av, f.ip.w1));
   edIp2_->setText(IpFieldText(av, f.ip.w2));
   edIp1_->Markieren(false);
   edIp2_->Markieren(false);
-  zeigen(cbAePrt_, cbBisPrt_, f.prt);
+  zeigen(cbAePrt_, cbBisPrt_, T_VonBisVar(f.prt));
   sfPrt1_->setValue(f.prt.w1);
   sfPrt2_->setValue(f.prt.w2);
 }
@@ -466,17 +467,23 @@ void TfmFlt::Uebernehmen() {
     v.ae = AeAus(ae, v.ae);
     v.bis = BisAus(bis, v.bis);
   };
+  // The record is packed: each row is changed in a copy and written back.
   for (size_t i = 0; i < zeilen_.size(); ++i) {
     const Zeile& z = zeilen_[i];
-    T_VonBisVar& v = f.vg[i];
+    T_VonBisVar v = f.vg[i];
     nehmen(z.ae, z.bis, v);
     v.w1 = z.w1->value();
     v.w2 = z.w2->value();
+    f.vg[i] = v;
   }
-  nehmen(cbAeIp_, cbBisIp_, f.ip);
-  IpFieldRead(av, edIp1_->text(), f.ip.w1);
-  IpFieldRead(av, edIp2_->text(), f.ip.w2);
-  nehmen(cbAePrt_, cbBisPrt_, f.prt);
+  T_VonBisVar ip = f.ip;
+  nehmen(cbAeIp_, cbBisIp_, ip);
+  IpFieldRead(av, edIp1_->text(), ip.w1);
+  IpFieldRead(av, edIp2_->text(), ip.w2);
+  f.ip = ip;
+  T_VonBisVar prt = f.prt;
+  nehmen(cbAePrt_, cbBisPrt_, prt);
+  f.prt = prt;
   f.prt.w1 = sfPrt1_->value();
   f.prt.w2 = sfPrt2_->value();
   f.ilo = focusPosition();

@@ -5,6 +5,7 @@
 // the views and the dump benchmark.
 #include <QFile>
 #include <QString>
+#include <algorithm>
 #include <cstring>
 #include <functional>
 #include <vector>
@@ -132,7 +133,7 @@ class Bauer {
     const Bytes prtWir = es2 ? Bytes{0x09, 0x64} : Bytes{0xC3, 0xCB};   // 2404 : 50123
     const bool empfangen = EkEmpfangen(te.ek);
     const Bytes v = (empfangen ? rtu + wir + prtRtu + prtWir : wir + rtu + prtWir + prtRtu);
-    std::memcpy(te.b + te.lg, v.data(), v.size());
+    std::copy(v.begin(), v.end(), te.b + te.lg);  // also when empty
     te.lg = int16_t(te.lg + 12);
     te.idm = 12;
   }
@@ -144,7 +145,7 @@ class Bauer {
     te.strt = kStartByte;
     te.snr = snr;
     te.rnr = rnr;
-    std::memcpy(te.b + 6, asdu.data(), asdu.size());
+    std::copy(asdu.begin(), asdu.end(), te.b + 6);  // also when empty
     te.lg = int16_t(6 + asdu.size());
     te.tlg = uint8_t(te.lg - 2);
     te.stat = stOk;
@@ -201,7 +202,7 @@ class Bauer {
                 0x20, 0x00, 0x00, 0x00, 0x00, 0x00} +
           apdu;
     }
-    std::memcpy(te.b, f.data(), f.size());
+    std::copy(f.begin(), f.end(), te.b);  // also when empty
     te.lg = int16_t(f.size());
     return te;
   }

@@ -9,6 +9,7 @@
 #include <QTemporaryDir>
 #include <cstdio>
 #include <memory>
+#include <sys/stat.h>
 
 #include "ViewsFixture.h"
 #include "app/Dump.h"
@@ -115,6 +116,18 @@ TEST_F(Dump, FilesThatAreNoLogGiveCode2AndStayAsTheyAre) {
   EXPECT_TRUE(fehlt.fehler.contains(QStringLiteral("gibtsnicht.lg4")));
   EXPECT_FALSE(QFileInfo::exists(dir.filePath(QStringLiteral("gibtsnicht.lg4"))));
   EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files).size(), 3);
+}
+
+// A named pipe or a directory is no log file: refused at once, never waited on.
+TEST_F(Dump, ANamedPipeOrDirectoryIsRefusedWithCode2) {
+  const QString pipe = dir.filePath(QStringLiteral("pipe.lg4"));
+  ASSERT_EQ(::mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
+  for (const QString& pfad : {pipe, dir.path()}) {
+    const Ergebnis e = Lauf(pfad);
+    EXPECT_EQ(e.rc, 2) << pfad.toStdString();
+    EXPECT_TRUE(e.aus.isEmpty());
+    EXPECT_TRUE(e.fehler.contains(pfad)) << e.fehler.toStdString();
+  }
 }
 
 TEST_F(Dump, ALogStillBeingWrittenIsReadWithoutChangingIt) {

@@ -126,6 +126,44 @@ TEST(StationRuntime, BothEndsOverLoopbackTickByTick) {
   }
 }
 
+TEST(StationRuntime, TimersHoldTheirTimesFromTheFirstTick) {
+  // Ticks of a faked clock last the nominal 54 ms. t0, armed when the start
+  // step takes the station online, must expire after its 30 s, long before
+  // the tick is first measured (256 ticks).
+  App();
+  QTemporaryDir basis;
+  qputenv("HOME", (basis.path() + "/home").toUtf8());
+  QDir().mkpath(basis.path() + "/data");
+  int64_t ms = 0;
+  int wandLesen = 0;
+  const int64_t tag = 20000LL * 86400000 + 8 * 3600000;
+  AufzeichnungsAnzeige anzeige;
+  // The wall clock moves a millisecond back and forth on every reading, so
+  // that aligning the clock to its next value does not wait.
+  StationRuntime lauf(anzeige, MsUhr([&] { return ms; }, [&] { return tag + ms + (++wandLesen & 1); }));
+  ASSERT_EQ(lauf.UnitStart(QStringLiteral(TELEBENCH_BINARY_DIR "/"), basis.path()), -1);
+  const KommandoZeile k =
+      Kommandozeile({basis.path() + "/data", "--es1", QStringLiteral("client:127.0.0.1:%1").arg(FreierPort()), "--es2",
+                     "off", "online"},
+                    lauf.station().av, &DirectoryWritable);
+  ASSERT_TRUE(k.fehler.isEmpty());
+  lauf.Start(k, false);
+  Station& st = lauf.station();
+  ASSERT_EQ(st.es1.bp.t0, 30u);
+  int64_t online = -1, offline = -1;
+  for (int i = 0; i < 800 && offline < 0; ++i) {  // nobody listens: t0 expires
+    lauf.Takt();
+    ms += 54;
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 1);
+    if (online < 0 && st.av.online) online = ms;
+    if (online >= 0 && !st.av.online) offline = ms;
+  }
+  ASSERT_GE(online, 0);
+  ASSERT_GE(offline, 0);
+  EXPECT_NEAR(double(offline - online), 30000.0, 300.0);
+  lauf.Beenden();
+}
+
 TEST(StationRuntime, ProcessRunsStopsOnSigtermAndContinuesItsLog) {
   QTemporaryDir basis;
   const QString data = basis.path() + "/data";
@@ -210,8 +248,9 @@ TEST(StationRuntime, ThirdInstanceEndsAtOnceSecondUsesSuffixedNames) {
   ASSERT_TRUE(WarteBis([&] { return QFile::exists(basis.path() + "/d2/Telebench2.lg4"); }, 8000));
   c.setProcessEnvironment(env);
   c.start(kExe, {"--headless", basis.path() + "/d1", "offline"});
-  ASSERT_TRUE(c.waitForFinished(10000));  // at once
-  EXPECT_EQ(c.exitCode(), 0);
+  ASSERT_TRUE(c.waitForFinished(10000));  // at once, saying why
+  EXPECT_EQ(c.exitCode(), StationRuntime::kExitZweiLaufen);
+  EXPECT_TRUE(c.readAllStandardError().contains("two stations run already"));
   for (QProcess* p : {&a, &b}) {
     ::kill(pid_t(p->processId()), SIGTERM);
     ASSERT_TRUE(p->waitForFinished(10000));
@@ -219,6 +258,40 @@ TEST(StationRuntime, ThirdInstanceEndsAtOnceSecondUsesSuffixedNames) {
   }
   EXPECT_TRUE(QFile::exists(basis.path() + "/d2/Quarnel_Param2.prm"));
   EXPECT_TRUE(QFile::exists(basis.path() + "/d2/zTarvik_Dateinamen2.txt"));
+}
+
+// A station started on the same data directory with a runtime directory of
+// its own is instance 1 as well; the log the first one writes is refused to it.
+TEST(StationRuntime, TwoStationsNeverWriteOneLog) {
+  QTemporaryDir basis;
+  const QString data = basis.path() + "/data";
+  QDir().mkpath(data);
+  QProcess a, b;
+  a.setProcessEnvironment(Umgebung(basis.path()));
+  auto env = Umgebung(basis.path() + "/zweite");
+  b.setProcessEnvironment(env);
+  a.start(kExe, {"--headless", data, "offline"});
+  ASSERT_TRUE(a.waitForStarted());
+  const QString logDatei = data + "/Telebench.lg4";
+  ASSERT_TRUE(WarteBis([&] { return QFile::exists(logDatei); }, 8000));
+  b.start(kExe, {"--headless", data, "offline"});
+  ASSERT_TRUE(b.waitForStarted());
+  ASSERT_TRUE(WarteBis([&] { return QDir(data).entryList({"*.lg4"}).size() == 2; }, 8000));
+  QThread::msleep(500);
+  for (QProcess* p : {&a, &b}) {
+    ::kill(pid_t(p->processId()), SIGTERM);
+    ASSERT_TRUE(p->waitForFinished(10000));
+    EXPECT_EQ(p->exitCode(), 0);
+  }
+  EXPECT_TRUE(b.readAllStandardError().contains("being written by another running station"));
+  // Each station finalised a log of its own.
+  const QStringList logs = QDir(data).entryList({"*.lg4"});
+  ASSERT_EQ(logs.size(), 2);
+  for (const QString& l : logs) {
+    Station s;
+    LogStore log(s);
+    EXPECT_TRUE(log.LogOpenReadOnly(data + "/" + l)) << l.toStdString();
+  }
 }
 
 // A data directory on the command line brings its own settings: the live log

@@ -39,6 +39,28 @@ TEST(Uhr, MidnightKeepsTheDate) {
   EXPECT_EQ(uhr.Jetzt(), mitternacht + 100);
 }
 
+TEST(Uhr, TimeStampsReadTheWallClockAtMostOnceASecond) {
+  // Reading the local wall clock checks the time-zone files; a flood of
+  // telegrams, each stamped, must not do that for every one of them.
+  int64_t zaehler = 0;
+  const int64_t tag = 20000LL * 86400000;
+  int wandLesen = 0;
+  MsUhr uhr([&] { return zaehler; }, [&] {
+    ++wandLesen;
+    return tag + 3600000 + zaehler;
+  });
+  const int vorher = wandLesen;
+  int64_t letzte = uhr.Jetzt();
+  for (int i = 0; i < 20000; ++i) {  // 20 s, one stamp per millisecond
+    ++zaehler;
+    const int64_t t = uhr.Jetzt();
+    EXPECT_EQ(t, letzte + 1);
+    letzte = t;
+  }
+  EXPECT_LE(wandLesen - vorher, 21);
+  EXPECT_EQ(letzte, tag + 3600000 + 20000);
+}
+
 TEST(Uhr, TickMeasurementClampsTo45To70) {
   TickMessung m;
   EXPECT_EQ(m.Messen(0, 1000, 60), 60u);  // first measurement only sets the reference

@@ -14,6 +14,7 @@
 
 #include "ViewsFixture.h"
 #include "app/Dump.h"
+#include "decode/CsvReader.h"
 #include "decode/ObjectTexts.h"
 
 namespace telebench {
@@ -113,6 +114,21 @@ TEST_F(ViewsGolden, AllViewsInBothLanguages) {
       const QByteArray soll = f.readAll();
       EXPECT_TRUE(ist == soll) << name.toStdString() << ": " << Unterschied(ist, soll);
     }
+  }
+}
+
+// The expected Export files read back as CSV: one record per line, the
+// header's fields in the first, every quote inside a quoted field.
+TEST_F(ViewsGolden, TheExportReadsBackAsCsv) {
+  for (const char* sprache : kSprache) {
+    QFile f(kDaten + QStringLiteral("views_7_%1.txt").arg(QLatin1String(sprache)));
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const QString text = QString::fromUtf8(f.readAll());
+    const auto records = csv::Read(text, u';');
+    ASSERT_TRUE(records) << sprache;
+    EXPECT_EQ(qsizetype(records->size()), text.count(u'\n')) << sprache;
+    ASSERT_FALSE(records->empty());
+    EXPECT_GE(records->front().size(), 20) << sprache;
   }
 }
 

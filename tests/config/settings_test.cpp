@@ -176,6 +176,44 @@ TEST_F(Settings, ForeignOrCorruptParamFilesLeaveTheRecordAsItWas) {
   EXPECT_EQ(Bytes(av.files.paramRec), before);
 }
 
+// A damaged file is not silently replaced by the defaults at the next save:
+// the refusal is told, naming the file, and the file is kept aside.
+TEST_F(Settings, ADamagedParamFileIsToldAndKeptUnderAnotherName) {
+  T_AllgVar& av = st.av;
+  av.PutText(1208, QStringLiteral("damaged %s kept as %s"));
+  ReloadSettings(av, &anzeige);  // nothing there yet: no word
+  EXPECT_TRUE(anzeige.meldungen.isEmpty());
+  const QString name = av.files.DataDir + QStringLiteral("Quarnel") + InstanceSuffix(av) + QStringLiteral(".prm");
+  const QByteArray kaputt = Bytes(ParamRecDefault()).left(1000);
+  for (int i = 0; i < 2; ++i) {
+    WriteFile(name, kaputt);
+    anzeige.meldungen.clear();
+    ReloadSettings(av, &anzeige);
+    const QString kept = name + (i == 0 ? QStringLiteral(".damaged") : QStringLiteral(".damaged2"));
+    ASSERT_EQ(anzeige.meldungen.size(), 1);
+    EXPECT_EQ(anzeige.meldungen[0], QStringLiteral("damaged %1 kept as %2").arg(name, kept));
+    EXPECT_EQ(ReadAll(kept), kaputt);
+    EXPECT_FALSE(QFileInfo::exists(name));
+  }
+}
+
+// Only languages with a text file are taken from the record; another number
+// keeps the language chosen so far.
+TEST_F(Settings, TheStoredLanguageIsRangeChecked) {
+  T_AllgVar& av = st.av;
+  const QString name = av.files.DataDir + QStringLiteral("x.prm");
+  for (const int sprache : {-1, 2, 3, 1000}) {
+    T_ParamRec r = ParamRecDefault();
+    r.language = sprache;
+    r.logView = 6;
+    WriteFile(name, Bytes(r));
+    av.files.paramRec.language = 1;
+    ASSERT_TRUE(LoadStationParams(av, name)) << sprache;
+    EXPECT_EQ(av.files.paramRec.language, 1) << sprache;
+    EXPECT_EQ(av.files.paramRec.logView, 6) << sprache;
+  }
+}
+
 TEST(ParamRec, LayoutVersionsAndLogHoursOnLoad) {
   T_ParamRec custom = ParamRecDefault();
   custom.colours.LogFontSize = 14;

@@ -50,14 +50,17 @@ TEST(TextTable, LoaderErrorsCarryTheirLineAndMessage) {
   QByteArray sixChars = Datei(3) + "0004  \n" + "0005  y;\n";
   QByteArray tooMany = Datei(2999) + "0000  a;\n";
   tooMany.replace("0000  a;\n", "    x overflow;\n");
+  QByteArray control = Datei(2) + "00\x1b[  x\x07;\n";
   const Fall faelle[] = {
-      {"jump 5 to 7", jump, 3, 8, QStringLiteral("Line number jumps, line:    8\n0007  x;")},
-      {"not a number", notNumber, 2, 5, QStringLiteral("Text number wrong, line:    5\n00x3  x;")},
-      {"above 3000", tooHigh, 2, 5, QStringLiteral("Text number wrong, line:    5\n3001  x;")},
-      {"negative number", negative, 3, 5, QStringLiteral("Line number jumps, line:    5\n-003  x;")},
-      {"starts at 1", starts1, 3, 1, QStringLiteral("Line number jumps, line:    1\n0001  a;")},
-      {"six-character line skipped", sixChars, 3, 7, QStringLiteral("Line number jumps, line:    7\n0005  y;")},
-      {"3001st text", tooMany, 4, 3002, QStringLiteral("Too many lines, line: 3002\n    x overflow;")},
+      {"jump 5 to 7", jump, 3, 8, QStringLiteral("Line number jumps, line:    8\n/x/QorxText.ger: 0007  x;")},
+      {"not a number", notNumber, 2, 5, QStringLiteral("Text number wrong, line:    5\n/x/QorxText.ger: 00x3  x;")},
+      {"above 3000", tooHigh, 2, 5, QStringLiteral("Text number wrong, line:    5\n/x/QorxText.ger: 3001  x;")},
+      {"negative number", negative, 3, 5, QStringLiteral("Line number jumps, line:    5\n/x/QorxText.ger: -003  x;")},
+      {"starts at 1", starts1, 3, 1, QStringLiteral("Line number jumps, line:    1\n/x/QorxText.ger: 0001  a;")},
+      {"six-character line skipped", sixChars, 3, 7, QStringLiteral("Line number jumps, line:    7\n/x/QorxText.ger: 0005  y;")},
+      {"control bytes escaped", control, 2, 5,
+       QStringLiteral("Text number wrong, line:    5\n/x/QorxText.ger: 00\\x1b[  x\\x07;")},
+      {"3001st text", tooMany, 4, 3002, QStringLiteral("Too many lines, line: 3002\n/x/QorxText.ger:     x overflow;")},
       {"999 texts", Datei(998), 1, 1001, QStringLiteral("Program text file missing/wrong 1001\n/x/QorxText.ger")},
   };
   for (const Fall& f : faelle) {

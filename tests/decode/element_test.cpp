@@ -2,6 +2,7 @@
 
 #include <QFile>
 #include <QLocale>
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -58,7 +59,7 @@ T_TeleAusgabe Ctx(const T_AllgVar& av, int v, int t, const Bytes& elem) {
   c.te.ta = taI;
   c.te.typ = uint8_t(t);
   c.te.struk = 1;
-  std::memcpy(c.te.b + kOfsElem, elem.data(), elem.size());
+  std::copy(elem.begin(), elem.end(), c.te.b + kOfsElem);  // also when empty
   c.te.lg = int16_t(kOfsElem + int(elem.size()));
   c.pb = kOfsElem;
   c.v = v;
@@ -177,12 +178,14 @@ TEST_F(Element, MeasuredValues) {
       // scaled
       {L, 11, {0x2E, 0xFB, 0x00}, " -1234  ", " -1234  "},
       {L, 35, Bytes{0xFF, 0x7F, 0x00} + kZeit2, " 32767  " + kZeit2Ger, " 32767  " + kZeit2Usa},
-      // short float: locale decimal point; not-a-number and infinity give 0
+      // short float: locale decimal point; not-a-number and infinity said so
       {L, 13, F32(1234.5678f) + Bytes{0x00}, "1234,568  ", "1234.568  "},
       {L, 13, F32(-0.5f) + Bytes{0x00}, "-0,5  ", "-0.5  "},
       {L, 13, F32(1e10f) + Bytes{0x00}, "1e+10  ", "1e+10  "},
-      {L, 13, Bytes{0x00, 0x00, 0xC0, 0x7F, 0x00}, "0  ", "0  "},
-      {L, 13, Bytes{0x00, 0x00, 0x80, 0xFF, 0x00}, "0  ", "0  "},
+      {L, 13, Bytes{0x00, 0x00, 0xC0, 0x7F, 0x00}, "NaN  ", "NaN  "},
+      {K, 13, Bytes{0x01, 0x00, 0xC0, 0xFF, 0x00}, "NaN  ", "NaN  "},
+      {L, 13, Bytes{0x00, 0x00, 0x80, 0xFF, 0x00}, "-Inf  ", "-Inf  "},
+      {K, 13, Bytes{0x00, 0x00, 0x80, 0x7F, 0x00}, "+Inf  ", "+Inf  "},
       {L, 36, F32(0.1f) + Bytes{0x80} + kZeit, "0,1  ungültig  " + kZeitGer, "0.1  invalid  " + kZeitUsa},
   });
 }
@@ -230,14 +233,22 @@ TEST_F(Element, BitStringsAndCounters) {
 
 TEST_F(Element, TimeTags) {
   Pruefe({
-      // CP56: flags IV, SB, SU; day of week; invalid dates become 1 January
+      // CP56: flags IV, SB, SU; day of week
       {L, 30, Bytes{0x01} + kZeit, "Ein  " + kZeitGer, "on  " + kZeitUsa},
       {L, 103, kZeit2, kZeit2Ger, kZeit2Usa},
-      {L, 103, {0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x17}, "01.01.23  00:00:00,000  ", "1/1/23  00:00:00,000  "},
-      {L, 103, {0x00, 0x00, 0x40, 0x17, 0x0A, 0x0D, 0xFF}, "01.01.27  SB 23:00:00,000  ", "1/1/27  SB 23:00:00,000  "},
       {L, 103, {0x0F, 0x27, 0x3B, 0x17, 0xFF, 0x0C, 0x63}, "WT=7 31.12.99  23:59:09,999  ", "DoW=7 12/31/99  23:59:09,999  "},
-      // CP24 with IV and SB
+      // fields out of range are shown as they are, and the tag is marked
+      {L, 103, {0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x17}, "Zeit ungültig 00.00.23  00:00:00,000  ",
+       "time invalid 0/0/23  00:00:00,000  "},
+      {L, 103, {0x00, 0x00, 0x40, 0x17, 0x0A, 0x0D, 0xFF}, "Zeit ungültig 10.13.127  SB 23:00:00,000  ",
+       "time invalid 13/10/127  SB 23:00:00,000  "},
+      {L, 103, {0x60, 0xEA, 0x3F, 0x1F, 0x01, 0x0F, 0x17}, "Zeit ungültig 01.15.23  31:63:60,000  ",
+       "time invalid 15/1/23  31:63:60,000  "},
+      {K, 103, {0x00, 0x00, 0x00, 0x00, 0x1F, 0x02, 0x17}, "Zeit ungültig 31.02.23  00:00:00,000  ",
+       "time invalid 2/31/23  00:00:00,000  "},
+      // CP24 with IV and SB; minute and milliseconds out of range
       {L, 2, {0x01, 0x5F, 0xEA, 0xC7}, "Ein  07:59,999  IV SB ", "on  07:59,999  IV SB "},
+      {L, 2, {0x01, 0x60, 0xEA, 0x3C}, "Ein  Zeit ungültig 60:60,000  ", "on  time invalid 60:60,000  "},
       {K, 4, {0x02, 0x00, 0x00, 0x00}, "Ein  00:00,000  ", "on  00:00,000  "},
       // CP16 behind SEP: EI flag, quality only above 15 or with bit 2
       {L, 38, Bytes{0x0A, 0xF4, 0x01} + kZeit, "Ein  EI t=00,500s  " + kZeitGer, "on  EI t=00,500s  " + kZeitUsa},

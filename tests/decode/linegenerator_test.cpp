@@ -4,6 +4,7 @@
 
 #include <QFile>
 #include <QLocale>
+#include <algorithm>
 #include <cstring>
 #include <vector>
 
@@ -15,6 +16,7 @@
 #include "decode/Catalogue.h"
 #include "decode/ShortTypeNames.h"
 #include "decode/LineGenerator.h"
+#include "decode/CsvReader.h"
 
 namespace telebench {
 
@@ -50,7 +52,7 @@ T_Telegramm Apdu(uint8_t ta, uint16_t snr, uint16_t rnr, const Bytes& asdu, uint
   te.strt = kStartByte;
   te.snr = snr;
   te.rnr = rnr;
-  std::memcpy(te.b + 6, asdu.data(), asdu.size());
+  std::copy(asdu.begin(), asdu.end(), te.b + 6);  // also when empty
   te.lg = int16_t(6 + asdu.size());
   te.tlg = uint8_t(te.lg - 2);
   return te;
@@ -89,7 +91,7 @@ TEST_F(LineGenerator, DumpLinesShowOffsetsHexAndCharacters) {
   T_Telegramm te;
   std::memset(&te, 0, sizeof te);
   const Bytes b = {0x68, 0x41, 0x7F, 0x80, 0x81, 0x1F, 0x20, 0xE4, 8, 9, 10, 11, 12, 13, 14, 15, 0xFF, 0x61};
-  std::memcpy(te.b, b.data(), b.size());
+  std::copy(b.begin(), b.end(), te.b);  // also when empty
   ctx.te = te;
   EXPECT_EQ(DumpLine(ctx, 0, 18).toStdString(),
             "     1-16:  68 41 7F 80  81 1F 20 E4  08 09 0A 0B  0C 0D 0E 0F  hA.€.. ä........  ");
@@ -230,6 +232,39 @@ TEST_F(LineGenerator, ExportFieldsOfSinglePointWithTimeAndOfAMessage) {
   const QStringList n = Alle(m, viewExport);
   ASSERT_EQ(n.size(), 1);
   EXPECT_EQ(n[0].toStdString(), "7;0;**;07.03.24;12:00:00;0;4;Prüfung;");
+}
+
+// Texts holding the separator, quotes or a line break, and raw octets that
+// show them, still make one CSV record per line with the fields as they were.
+TEST_F(LineGenerator, ExportLinesAreCsvASpreadsheetReads) {
+  T_Telegramm m = Apdu(taMeldung, 0, 0, {});
+  m.stat = msInfo;
+  m.s0.set(QStringLiteral("Prüfung; \"Nord\"\r\nzweite Zeile"));
+  m.lg = int16_t(m.s0.len + 1);
+  m.ek = 1;
+  const QStringList n = Alle(m, viewExport);
+  ASSERT_EQ(n.size(), 1);
+  const auto gelesen = csv::Read(n[0], u';');
+  ASSERT_TRUE(gelesen) << n[0].toStdString();
+  ASSERT_EQ(gelesen->size(), 1u);
+  ASSERT_GE((*gelesen)[0].size(), 8);
+  EXPECT_EQ((*gelesen)[0][7], QStringLiteral("Prüfung; \"Nord\" zweite Zeile"));
+
+  T_Telegramm roh = Apdu(taRoh, 0, 0, {});
+  roh.stat = stOhneStart;
+  const char text[] = "A;\"B\"";
+  std::memcpy(roh.b, text, sizeof text - 1);
+  roh.lg = int16_t(sizeof text - 1);
+  const QStringList r = Alle(roh, viewExport);
+  ASSERT_GE(r.size(), 2);
+  bool gezeigt = false;
+  for (const QString& z : r) {
+    const auto f = csv::Read(z, u';');
+    ASSERT_TRUE(f) << z.toStdString();
+    ASSERT_EQ(f->size(), 1u);
+    gezeigt |= (*f)[0].size() == 1 && (*f)[0][0].contains(QStringLiteral("A;\"B\""));
+  }
+  EXPECT_TRUE(gezeigt) << r.join(u'|').toStdString();
 }
 
 TEST_F(LineGenerator, SocketErrorShowsTheSystemsWordsElseTheOldNumberedText) {

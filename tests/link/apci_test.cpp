@@ -343,13 +343,90 @@ TEST_F(Apci, TwentyRefusalsReportEvent17AndStopThePump) {
   ASSERT_EQ(Gesendet(taU).size(), 2u);  // STARTDT con and the failed TESTFR con, both logged
   EXPECT_EQ(Gesendet(taU)[1].b[2], 0x83);
 
+  // Nothing more is sent on this connection, control frames included, and
+  // it is closed 20 ticks later.
   quelle.anzahl = 3;
   const size_t ab = ablauf.size();
   Ticks(3);
   EXPECT_EQ(IFrames(ab), 0);
-  // S and U frames still try to go out.
   Empfange(st.es1, UFrame(uTestfrAct));
-  EXPECT_EQ(ablauf.back(), "ES1 68 04 83 00 00 00");
+  for (uint16_t i = 0; i < 8; ++i) Empfange(st.es1, IFrame(i, 0));
+  EXPECT_TRUE(Seit(ab).empty());
+  TickBis(t + 19 * 6 + 20);
+  Takt();
+  EXPECT_EQ(Seit(ab), (Ablauf{"ES1 close"}));
+}
+
+TEST_F(Apci, APeerThatStopsReadingFillsABoundedQueueAndLosesTheConnection) {
+  // The peer keeps asking (TESTFR act) but takes nothing: every send is
+  // refused as "would block". The answers may not pile up without end.
+  Es1Server();
+  Gestartet(st.es1);
+  server.skript.ergebnisse.assign(100000, -1);
+  const size_t logAb = log.records.size();
+  const uint32_t t = st.av.Tick;
+  QByteArray acts;
+  for (int i = 0; i < 1000; ++i) acts += UFrame(uTestfrAct);
+  for (int i = 0; i < 50; ++i) {
+    Empfange(st.es1, acts);
+    EXPECT_LE(st.es1.se.warte.size(), kWarteMax);
+  }
+  EXPECT_TRUE(st.es1.se.socketerr);
+  const auto ev = Ereignisse(evSendFehler);
+  ASSERT_EQ(ev.size(), 1u);
+  EXPECT_EQ(ev[0].fnr, 1u);
+  EXPECT_TRUE(st.es1.se.warte.empty());
+  // Received: 50,000 acts; sent and logged: the one refused answer.
+  EXPECT_EQ(Gesendet(taU).size(), 2u);  // STARTDT con and that TESTFR con
+  EXPECT_EQ(log.records.size() - logAb, 50000u + 2u);
+  TickBis(t + 20);
+  Takt();
+  EXPECT_EQ(ablauf.back(), "ES1 close");
+  EXPECT_FALSE(st.es1.connected);
+}
+
+TEST_F(Apci, AFrameLongerThanTheStandardAllowsIsNeverSent) {
+  // At most 253 octets behind the length octet. A longer one, however it was
+  // built (a definition, or raw bytes of the operator), is logged with the
+  // length error and spends no sequence number; the longest allowed goes out.
+  Es1Server();
+  Gestartet(st.es1);
+  auto lang = [](int laenge, uint8_t stat) {
+    T_Telegramm te{};
+    te.ta = taI;
+    te.stat = stat;
+    te.lg = int16_t(laenge + 2);
+    te.b[0] = 0x68;
+    te.b[1] = uint8_t(laenge);
+    te.b[6] = 0x01;
+    return te;
+  };
+  struct Fall {
+    int laenge;
+    uint8_t stat;
+    bool raus;
+  };
+  for (const Fall f : {Fall{255, stOk, false}, Fall{254, stRoh, false}, Fall{253, stOk, true}}) {
+    SCOPED_TRACE(f.laenge);
+    const size_t ab = ablauf.size();
+    const uint16_t vs = st.es1.ctl.vs;
+    st.es1.se.te = lang(f.laenge, f.stat);
+    Senden(st.es1);
+    EXPECT_EQ(Seit(ab).size(), f.raus ? 1u : 0u);
+    const T_Telegramm& l = log.records.back();
+    EXPECT_EQ(l.ek, ekS1);
+    EXPECT_EQ(l.lg - l.idm, f.laenge + 2);
+    EXPECT_EQ(l.stat, f.raus ? stOk : stLaenge);
+    EXPECT_EQ(st.es1.ctl.vs, f.raus ? vs + 1 : vs);
+  }
+  // Raw bytes that claim a short length but run on are refused as well.
+  T_Telegramm te = lang(20, stRoh);
+  te.lg = 260;
+  st.es1.se.te = te;
+  const size_t ab = ablauf.size();
+  Senden(st.es1);
+  EXPECT_TRUE(Seit(ab).empty());
+  EXPECT_EQ(log.records.back().stat, stLaenge);
 }
 
 TEST_F(Apci, DuplexCopyNotSendableGivesEvent33After300Ms) {

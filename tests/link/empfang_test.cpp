@@ -106,6 +106,29 @@ Bytes MitObjekt(Bytes a, int len, uint8_t fuell = 0) {
   return a;
 }
 
+// M_ME_NC_1 as a sequence of n elements (float and quality) from address 0.
+Bytes FloatFolge(int n) {
+  Bytes a = Kopf(13, uint8_t(0x80 | n), 3);
+  a.insert(a.end(), {0, 0, 0});
+  for (int i = 0; i < n; ++i) a.insert(a.end(), {0, 0, 0xC0, 0x3F, 0});
+  return a;
+}
+
+// M_SP_NA_1 with n objects of their own (address and SIQ 0x68).
+Bytes Einzelmeldungen(int n) {
+  Bytes a = Kopf(1, uint8_t(n), 3);
+  for (int i = 0; i < n; ++i) a.insert(a.end(), {uint8_t(i), 0, 0, 0x68});
+  return a;
+}
+
+// M_ME_ND_1 as a sequence of n normalised values from address 0.
+Bytes NormFolge(int n) {
+  Bytes a = Kopf(21, uint8_t(0x80 | n), 3);
+  a.insert(a.end(), {0, 0, 0});
+  for (int i = 0; i < n; ++i) a.insert(a.end(), {0x68, 0x01});
+  return a;
+}
+
 // Two objects announced, one present.
 Bytes ZweiAngesagt() {
   Bytes a = MessFloat(1);
@@ -204,6 +227,9 @@ TEST_F(Empfang, FrameClassificationTable) {
       {"length octet 2", {0x68, 0x02}, stLaenge, taRoh, 2},
       {"length octet 0", {0x68, 0x00}, stLaenge, taRoh, 2},
       {"I with L below 13", I(0, 0, {13, 1, 3, 0, 1, 0}), stLaenge, taI, 12},
+      {"I with L=253, the longest allowed", I(0, 0, FloatFolge(48)), stOk, taI, 255},
+      {"I with L=254: kept whole, length error", I(0, 0, Einzelmeldungen(61)), stLaenge, taI, 256},
+      {"I with L=255: kept whole, length error", I(0, 0, NormFolge(121)), stLaenge, taI, 257},
       {"I type undefined", I(0, 0, MitObjekt(Kopf(22, 1, 3), 1)), stTypUnbekannt, taI, 16},
       {"I type of 101 only", I(0, 0, MitObjekt(Kopf(2, 1, 3), 4)), stTyp101, taI, 19},
       {"I cause not admissible", I(0, 0, MessFloat(1, 6)), stUrsache, taI, 20},

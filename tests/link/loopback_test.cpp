@@ -156,6 +156,65 @@ TEST_F(Loopback, GoingOfflineSendsThePendingSFrameBeforeTheConnectionCloses) {
   EXPECT_EQ(p.readAll().toHex(), "680401000600");
 }
 
+TEST_F(Loopback, AFrameIsOnTheWireWhenItsSendReturns) {
+  // The S frame that the w-th I frame calls for must not wait for a later
+  // turn of the event loop: the peer sees it while the station's loop stands.
+  const quint16 port = FreeLoopbackPort();
+  Server(st.es1, port);
+  st.es2.bp.fkt = fktAus;
+  OnlineSetzen(st, true);
+  QTcpSocket p;
+  p.connectToHost(QHostAddress::LocalHost, port);
+  ASSERT_TRUE(Warten([&] { return st.es1.connected && p.state() == QAbstractSocket::ConnectedState; }));
+  QByteArray acht;
+  for (uint16_t i = 0; i < 8; ++i) acht += IFrame(i, 0);
+  Schreibe(p, acht);
+  ASSERT_TRUE(Warten([&] { return st.es1.ctl.vr == 8; }));
+  ASSERT_TRUE(p.bytesAvailable() >= 6 || p.waitForReadyRead(2000));  // runs no event of the station
+  EXPECT_EQ(p.read(6).toHex(), "680401001000");
+  // A control frame sent from the tick likewise.
+  SendeU(st.es1, uTestfrAct);
+  ASSERT_TRUE(p.bytesAvailable() >= 6 || p.waitForReadyRead(2000));
+  EXPECT_EQ(p.read(6).toHex(), "680443000000");
+}
+
+TEST_F(Loopback, APeerThatStopsReadingLosesItsConnectionAndTheBacklogStaysBounded) {
+  // The peer keeps sending TESTFR act and reads nothing. The answers fill the
+  // socket buffers, then 64 KiB queued in the station; the sends behind are
+  // refused, the queue fills, and the connection is closed.
+  const quint16 port = FreeLoopbackPort();
+  Server(st.es1, port);
+  st.es2.bp.fkt = fktAus;
+  OnlineSetzen(st, true);
+  QTcpSocket p;
+  p.setReadBufferSize(1);
+  p.connectToHost(QHostAddress::LocalHost, port);
+  p.setSocketOption(QAbstractSocket::ReceiveBufferSizeSocketOption, 4096);
+  ASSERT_TRUE(Warten([&] { return st.es1.connected && p.state() == QAbstractSocket::ConnectedState; }));
+  // Some hundred thousand records: counted, not kept.
+  struct ZaehlLog : public TelegramLog {
+    int sendFehler = 0;
+    void LogAppend(T_Telegramm& te) override { sendFehler += te.ta == taMeldung && te.stat == evSendFehler && te.lg == 8; }
+    int32_t Count(uint8_t, bool) const override { return 0; }
+  } zaehler;
+  st.log = &zaehler;
+  const std::unique_ptr<Station, void (*)(Station*)> zurueck(&st, [](Station* s) { s->log = nullptr; });
+  QByteArray acts;
+  for (int i = 0; i < 1000; ++i) acts += UFrame(uTestfrAct);
+  size_t hoechstens = 0;
+  int gesendet = 0;
+  for (; gesendet < 3000 && st.es1.connected; ++gesendet) {
+    p.write(acts);
+    Warten([&] { return p.bytesToWrite() == 0 || !st.es1.connected; }, 200);
+    hoechstens = std::max(hoechstens, st.es1.se.warte.size());
+    if (gesendet % 16 == 0) Takt();
+  }
+  ASSERT_TRUE(TaktBis([&] { return !st.es1.connected; }, 60)) << gesendet << " thousand acts sent";
+  EXPECT_LE(hoechstens, kWarteMax);
+  EXPECT_EQ(zaehler.sendFehler, 1);
+  EXPECT_EQ(network->server.Verbindungen(), 0);
+}
+
 TEST_F(Loopback, ServerListensAgainAfterItsPeerLeft) {
   const quint16 port = FreeLoopbackPort();
   Server(st.es1, port);

@@ -173,6 +173,33 @@ TEST_F(Verbindung, T0ExpiryTakesTheStationOffline) {
   EXPECT_FALSE(server.lauscht);
 }
 
+TEST_F(Verbindung, AnEstablishedConnectionStopsT0AndALossArmsItAnew) {
+  st.es1.bp.fkt = fktClient;
+  st.es1.bp.ipstr.set(QStringLiteral("127.0.0.1"));
+  st.es1.bp.t0 = 30;
+  const uint32_t t = st.av.Tick;
+  OnlineSetzen(st, true);
+  ClientVerbunden(st.es1, {kIp127, 50005, kIp127, 2404});
+  // The peer restarts 20 s later; the reconnection takes 15 s, past the
+  // first t0's deadline but within the new one.
+  TickBis(t + S2T(20));
+  const uint32_t weg = st.av.Tick;
+  ClientGetrennt(st.es1);
+  TickBis(weg + S2T(15));
+  EXPECT_TRUE(Ereignisse(evT0).empty());
+  EXPECT_TRUE(st.av.online);
+  ClientVerbunden(st.es1, {kIp127, 50006, kIp127, 2404});
+  TickBis(weg + S2T(40));
+  EXPECT_TRUE(Ereignisse(evT0).empty());
+  EXPECT_TRUE(st.av.online);
+  // Without a connection the new t0 still expires.
+  ClientGetrennt(st.es1);
+  const uint32_t weg2 = st.av.Tick;
+  TickBis(weg2 + S2T(31));
+  EXPECT_EQ(Ereignisse(evT0).size(), 1u);
+  EXPECT_FALSE(st.av.online);
+}
+
 TEST_F(Verbindung, ServerLosingItsPeerKeepsListening) {
   Es1Server();
   st.es1.ctl.vs = 4;

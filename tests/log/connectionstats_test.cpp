@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <QLocale>
+#include <algorithm>
 #include <cstring>
 #include <vector>
 
@@ -72,7 +73,7 @@ T_Telegramm Frame(uint8_t ta, uint8_t stat, uint8_t ek, double dt, uint32_t src,
   f[ip + 21] = uint8_t(sport);
   f[ip + 22] = uint8_t(dport >> 8);
   f[ip + 23] = uint8_t(dport);
-  std::memcpy(te.b, f.data(), f.size());
+  std::copy(f.begin(), f.end(), te.b);  // also when empty
   te.lg = int16_t(f.size());
   te.lga = uint16_t(24 + te.lg);
   return te;

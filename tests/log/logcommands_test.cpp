@@ -143,6 +143,37 @@ TEST_F(LogCommandsTest, OnlineStart) {
   EXPECT_EQ(log->ring().nrneu, 1);
 }
 
+// The usual log name holds no log (or another station's log): refused once
+// at the start, and going online keeps the substitute without a second word.
+TEST_F(LogCommandsTest, ALogRefusedAtTheStartIsNotOfferedAgainWhenGoingOnline) {
+  st.av.PutText(1206, QStringLiteral("Belegt: %s"));
+  DateiSchreibenTest(Pfad("QorxLog.lg4"), "fremd");
+  LogStart(*log);
+  ASSERT_EQ(anzeige.meldungen, QStringList{QStringLiteral("Keine Logdatei: ") + Pfad("QorxLog.lg4")});
+  const QString ersatz = st.av.log.dtlog;
+  EXPECT_NE(ersatz, Pfad("QorxLog.lg4"));
+  Fuellen(2);
+  EXPECT_FALSE(LogOnlineStart(*log));
+  EXPECT_EQ(anzeige.meldungen.size(), 1);
+  EXPECT_EQ(st.av.log.dtlog, ersatz);
+  EXPECT_EQ(DateiInhalt(Pfad("QorxLog.lg4")), QByteArray("fremd"));
+
+  // Another station's log: the same, with its own message.
+  log->LogClose();
+  QFile::remove(Pfad("QorxLog.lg4"));
+  LogStore andere(st, [this] { return uhr; });
+  andere.LogOpen(Pfad("QorxLog.lg4"), false);
+  st.log = log.get();
+  anzeige.meldungen.clear();
+  st.av.log.dtlog = Pfad("QorxLog.lg4");
+  LogStart(*log);
+  ASSERT_EQ(anzeige.meldungen, QStringList{QStringLiteral("Belegt: ") + Pfad("QorxLog.lg4")});
+  EXPECT_NE(st.av.log.dtlog, Pfad("QorxLog.lg4"));
+  EXPECT_FALSE(LogOnlineStart(*log));
+  EXPECT_EQ(anzeige.meldungen.size(), 1);
+  andere.LogClose();
+}
+
 TEST_F(LogCommandsTest, DeleteAsksAndEmptiesTheLog) {
   LogStart(*log);
   Fuellen(7);

@@ -2,7 +2,10 @@
 // recent ring, the date check and the export store.
 #include "LogTestHilfe.h"
 
+#include <QFileInfo>
 #include <cmath>
+#include <csignal>
+#include <sys/resource.h>
 
 namespace telebench {
 
@@ -496,6 +499,60 @@ TEST_F(LogStoreTest, WriteFailureIsReportedOnce) {
   EXPECT_TRUE(log->ReportWriteError());
   EXPECT_EQ(anzeige.meldungen, QStringList{QStringLiteral("Schreibfehler ") + Pfad("fehl.lg4")});
   EXPECT_FALSE(log->ReportWriteError());
+}
+
+// A full disk: the blocks that cannot be written leave a gap in the
+// numbering, one message says how many telegrams were lost once writing works
+// again, and a record cut by the full disk is never read as a telegram.
+TEST_F(LogStoreTest, AFullDiskLeavesAToldGapAndNoCutRecord) {
+  st.av.PutText(1207, QStringLiteral("%s nicht gespeichert"));
+  const QString pfad = Pfad("voll.lg4");
+  log->LogOpen(pfad, false);
+  Fuellen(10, 200);
+  log->LogFlush();
+  rlimit alt{};
+  ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &alt), 0);
+  const auto handler = std::signal(SIGXFSZ, SIG_IGN);
+  rlimit voll = alt;
+  voll.rlim_cur = rlim_t(QFileInfo(pfad).size() + 5000);  // the next block is cut within its records
+  ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &voll), 0);
+  Fuellen(600, 200);
+  log->LogFlush();
+  EXPECT_TRUE(st.av.log.logerr);
+  ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &alt), 0);
+  std::signal(SIGXFSZ, handler);
+  Fuellen(10, 200);
+  log->LogFlush();
+  log->LogClose();
+
+  NeuerStore();
+  ASSERT_TRUE(log->LogOpenReadOnly(pfad));
+  rd().LogReaderOpen(false);
+  std::vector<T_Telegramm> r;
+  do {
+    const T_Telegramm& te = rd().Current();
+    if (te.lga == 0) break;
+    r.push_back(te);
+  } while (rd().LogStepForward());
+  int meldungen = 0;
+  int32_t luecke = 0, gesagt = -1;
+  for (size_t i = 0; i < r.size(); ++i) {
+    const T_Telegramm& te = r[i];
+    if (te.ta == taMeldung) {
+      ++meldungen;
+      gesagt = te.s0.str().section(u' ', 0, 0).toInt();
+      EXPECT_TRUE(te.s0.str().endsWith(QStringLiteral(" nicht gespeichert"))) << te.s0.str().toStdString();
+      continue;
+    }
+    // Every telegram read is one that was stored whole.
+    EXPECT_EQ(te.ta, taI) << "record " << te.nr;
+    EXPECT_EQ(te.lg, 200) << "record " << te.nr;
+    if (i > 0) luecke += te.nr - r[i - 1].nr - 1;
+  }
+  EXPECT_EQ(meldungen, 1);
+  EXPECT_GT(luecke, 0);
+  EXPECT_EQ(gesagt, luecke);
+  EXPECT_EQ(r.back().nr, 10 + 600 + 1 + 10);
 }
 
 }  // namespace telebench
