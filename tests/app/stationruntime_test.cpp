@@ -110,7 +110,7 @@ TEST(StationRuntime, TimersHoldTheirTimesFromTheFirstTick) {
   StationRuntime lauf(anzeige, MsUhr([&] { return ms; }, [&] { return tag + ms + (++wandLesen & 1); }));
   ASSERT_EQ(lauf.UnitStart(QStringLiteral(TELEBENCH_BINARY_DIR "/"), basis.path()), -1);
   const KommandoZeile k =
-      Kommandozeile({basis.path() + "/data", "--es1", QStringLiteral("client:127.0.0.1:%1").arg(FreierPort()), "--es2",
+      Kommandozeile({basis.path() + "/data", "--es1", QStringLiteral("client:127.0.0.1:%1").arg(FreePort()), "--es2",
                      "off", "online"},
                     lauf.station().av, &DirectoryWritable);
   ASSERT_TRUE(k.fehler.isEmpty());
@@ -234,8 +234,8 @@ TEST(StationRuntime, TwoStationsNeverWriteOneLog) {
   const QString data = basis.path() + "/data";
   QDir().mkpath(data);
   QProcess a, b;
-  a.setProcessEnvironment(Umgebung(basis.path()));
-  auto env = Umgebung(basis.path() + "/zweite");
+  a.setProcessEnvironment(ChildEnvironment(basis.path()));
+  auto env = ChildEnvironment(basis.path() + "/zweite");
   b.setProcessEnvironment(env);
   a.start(kStationExe, {"--headless", data, "offline"});
   ASSERT_TRUE(a.waitForStarted());
