@@ -3,6 +3,7 @@
 // again in the current form and reads back to the same definitions.
 #include <QByteArray>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
@@ -12,9 +13,13 @@
 
 namespace telebench {
 namespace {
-void Check(bool ok) {
-  if (!ok) std::abort();
+// Says which property broke before stopping, so a crash report names it.
+void Check(bool ok, int line) {
+  if (ok) return;
+  std::fprintf(stderr, "fuzz_deffile: check on line %d failed\n", line);
+  std::abort();
 }
+#define CHECK(c) Check((c), __LINE__)
 
 struct World {
   Station st;
@@ -50,20 +55,20 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const QByteArray responsesBefore = image.responses;
   const DefinitionRead r = ReadDefinitionBytes(w.st.av, file, image);
   if (!r.ok) {
-    Check(std::memcmp(&before, image.defs.get(), sizeof before) == 0);
-    Check(image.responses == responsesBefore);
+    CHECK(std::memcmp(&before, image.defs.get(), sizeof before) == 0);
+    CHECK(image.responses == responsesBefore);
     return 0;
   }
-  Check(image.responses.size() == qint64(kResponseBlockLength));
+  CHECK(image.responses.size() == qint64(kResponseBlockLength));
   // Written in the current form and read again: the same.
   const QByteArray again = DefinitionFileBytes(w.st, image.responses, *image.defs, image.pft, image.pfu);
-  Check(again.size() == kDefFileSize);
+  CHECK(again.size() == kDefFileSize);
   DefinitionImage back;
   back.defs = DefaultDefinitions(w.st.av);
-  Check(ReadDefinitionBytes(w.st.av, again, back).ok);
+  CHECK(ReadDefinitionBytes(w.st.av, again, back).ok);
   SendDefinitions expected = *image.defs;
   for (T_SendSet& s : expected.sets) s.h.lines = 0;
-  Check(std::memcmp(&expected, back.defs.get(), sizeof expected) == 0);
-  Check(back.responses == image.responses);
+  CHECK(std::memcmp(&expected, back.defs.get(), sizeof expected) == 0);
+  CHECK(back.responses == image.responses);
   return 0;
 }

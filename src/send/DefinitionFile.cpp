@@ -13,6 +13,7 @@
 #include "link/Verbindung.h"
 #include "log/FilterDecision.h"
 #include "log/LogCommands.h"
+#include "send/ListRows.h"
 #include "send/Sender.h"
 
 namespace telebench {
@@ -63,10 +64,18 @@ void ReadOldest(const T_AllgVar& av, const QByteArray& b, QByteArray& responses,
   std::memcpy(responses.data(), b.constData() + kOldResponses, size_t(kOldResponseLength));
   PutU32(responses, 0, kResponseBlockLength);
   std::memcpy(d.sets.data(), b.constData() + kOldSets + 4, sizeof d.sets);
+  // Run state in the file means nothing to this run, as in the current form.
+  for (T_SendSet& s : d.sets) {
+    ResetRun(s.h);
+    s.h.lines = 0;
+  }
   for (int i = 0; i < kLists; ++i) {
     T_SendList& l = d.lists[size_t(i)];
     std::memcpy(&l, b.constData() + kOldLists + i * kOldListImage, size_t(kOldListImage));
     l.res0 = sizeof(T_SendList);
+    ResetRun(l);
+    l.h.lines = 0;
+    UpdateCounts(l);
   }
 }
 

@@ -203,11 +203,17 @@ TEST_F(DefinitionFileTest, The79716ByteFormFillsTheStartOfEachPart) {
   b[2000 + 20 + 99 * 64 + 54] = char(35);  // row 100's return type
   SendDefinitions defs = *DefaultDefinitions(st.av);
   defs.sets[1].h.name.set(QStringLiteral("Old set 2"));
+  // Run state a stopped program left in the file.
+  defs.sets[1].h.state = rsSendNow;
+  defs.sets[1].h.sent = 0xFF00;
+  defs.sets[1].h.vsq = 0;
   const QByteArray sets = SetBlock(defs);
   std::memcpy(b.data() + 12000, sets.constData(), size_t(sets.size()));
   for (int i = 0; i < 12; ++i) {
     T_SendList l = defs.lists[size_t(i)];
     l.rows[399].oa = uint32_t(1000 + i);
+    l.h.state = rsWaiting;
+    l.curRow = 77;
     l.res0 = 4976;
     std::memcpy(b.data() + 20004 + i * 4976, &l, 4976);
   }
@@ -216,7 +222,16 @@ TEST_F(DefinitionFileTest, The79716ByteFormFillsTheStartOfEachPart) {
   ASSERT_TRUE(file.Load(Path("79.sdf")));
   EXPECT_EQ(sender.set(2).h.name.str(), QStringLiteral("Old set 2"));
   EXPECT_EQ(sender.set(1).h.name.str(), DefaultSet(st.av, 1).h.name.str());
+  // Nothing starts by itself: the reader gives this run's run state, as with the current form.
+  DefinitionImage image;
+  image.defs = DefaultDefinitions(st.av);
+  ASSERT_TRUE(ReadDefinitionBytes(st.av, b, image).ok);
+  EXPECT_EQ(image.defs->sets[1].h.state, rsIdle);
+  EXPECT_EQ(image.defs->sets[1].h.sent, 0);
+  EXPECT_EQ(image.defs->sets[1].h.vsq, 1);
   for (int i = 1; i <= 12; ++i) {
+    EXPECT_EQ(image.defs->lists[size_t(i - 1)].h.state, rsIdle);
+    EXPECT_EQ(image.defs->lists[size_t(i - 1)].curRow, 1);
     EXPECT_EQ(sender.list(i).res0, 36176u);
     EXPECT_EQ(sender.list(i).rows[399].oa, uint32_t(1000 + i - 1));
     EXPECT_TRUE(IsDefaultRow(sender.list(i).rows[400]));
