@@ -341,6 +341,7 @@ inline constexpr int kTxtLinkTestClose = 1294;
 inline constexpr int kTxtLinkTestTitle = 1295;     // followed by the end digit
 inline constexpr int kTxtLinkTestCount = 1296;     // number of link-test entries
 inline constexpr int kTxtLinkTestFirst = 1297;     // + switch i
+inline constexpr int kTxtOutputToCapture = 1311;  // the capture file's item after the destinations of 1314
 inline constexpr int kTxtPrintTitle = 1312;
 inline constexpr int kTxtOutputKindCaption = 1313;
 inline constexpr int kTxtOutputKinds = 1314;      // the destinations, a comma list
