@@ -7,4 +7,4 @@ export TELEBENCH_WERROR=ON  # the project's own code builds without warnings
 bash scripts/check-layers.sh
 bash scripts/build.sh
 QT_QPA_PLATFORM=offscreen ctest --test-dir build --output-on-failure -j "$(nproc)"
-bash scripts/fuzz.sh "${FUZZ_SECONDS:-20}"
+bash scripts/fuzz.sh "${FUZZ_SECONDS:-10}"

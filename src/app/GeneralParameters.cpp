@@ -4,6 +4,7 @@
 #include <QFileInfo>
 #include <cstring>
 
+#include "app/DefinitionCommands.h"
 #include "app/StationRuntime.h"
 #include "config/Settings.h"
 #include "core/Station.h"
@@ -135,6 +136,8 @@ GeneralResult ApplyGeneralParameters(StationRuntime& rt, const GeneralEdit& e) {
     }
     log.LogClose();
     log.recent().Clear();
+    DefinitionFile& defs = rt.definitionFile();
+    if (defs.changed() && Ask(st, kTxtSaveDefinitionsFirst)) defs.Save(CurrentDefinitionFile(rt));
     SaveParamFile(st);  // into the old directory
     if (!rt.MoveDataDir(e.dataDir)) return GeneralResult::DirRefused;
   }

@@ -7,6 +7,7 @@
 #include "core/Text.h"
 #include "core/TextIds.h"
 #include "log/LogCommands.h"
+#include "send/SendRecords.h"
 
 namespace telebench {
 
@@ -54,6 +55,30 @@ QStringList InfoLines(const Station& st) {
       av.GetText(kTxtInfoVersion) + FourPartVersion(product) + QStringLiteral("   ") + product + av.GetText(1);
   return {QString(), av.GetText(kTxtInfoProduct), QString(), notice, QString(), version, QString(),
           av.GetText(kTxtInfoLast)};
+}
+
+QString SendItemCaption(const T_AllgVar& av, const T_SendHeader& h, int i, bool edit) {
+  QString t = QString::number(i, 16).toUpper();
+  if (h.state != rsIdle) t += QStringLiteral(" *");
+  if (h.trigger >= trOperator && h.trigger <= trCycle) {
+    t += av.GetText(kTxtTriggerMark + h.trigger);
+    if (h.trigger == trReceivedType) t += QString::number(h.trigPar);
+    if (h.trigger == trMinute || h.trigger == trCycle) t += QString::number(h.trigMinute);
+  }
+  t += QStringLiteral("  ") + h.name.str();
+  if (edit) t += QStringLiteral("...");
+  return t;
+}
+
+QKeyCombination SendShortcut(const T_ParamRec& p, SendGroup g, int i) {
+  static constexpr struct {
+    int option;
+    Qt::KeyboardModifiers mods;
+  } kGroups[] = {{4, Qt::ShiftModifier}, {5, Qt::AltModifier}, {6, Qt::ShiftModifier | Qt::ControlModifier},
+                 {7, Qt::ControlModifier}};
+  const auto& k = kGroups[int(g)];
+  if (i < 1 || i > 12 || !p.options[k.option]) return QKeyCombination::fromCombined(0);
+  return QKeyCombination(k.mods, Qt::Key(Qt::Key_F1 + (i - 1)));
 }
 
 }  // namespace telebench

@@ -1,6 +1,7 @@
 #pragma once
 // The main window's own commands on the engine side: its caption, help by
 // context number and the version text. The window shows what they return.
+#include <QKeyCombination>
 #include <QString>
 #include <QStringList>
 #include <QUrl>
@@ -11,6 +12,9 @@
 namespace telebench {
 
 struct Station;
+struct T_AllgVar;
+struct T_ParamRec;
+struct T_SendHeader;
 
 // The window caption: instance suffix, text 499, the send-definition file
 // (its name alone when it lies in the data directory), four blanks, the
@@ -28,5 +32,18 @@ bool ShowHelp(Station& st, int context, const std::function<bool(const QUrl&)>& 
 QStringList InfoLines(const Station& st);
 // "major.minor.release.build" of a version "a.b.c" (missing numbers are 0).
 QString FourPartVersion(const QString& version);
+
+// The caption of the menu item of send telegram set or send list i with
+// header h: the hexadecimal digit of i, " *" while a start is pending, the
+// trigger (text 864 + trigger, with its parameter for the triggers 1, 3 and
+// 4), two blanks and the name; an item that edits the definition adds "...".
+QString SendItemCaption(const T_AllgVar& av, const T_SendHeader& h, int i, bool edit);
+
+// The four groups of send items that function keys can reach.
+enum class SendGroup { EditSet, SendSet, EditList, SendList };
+// The shortcut of item i (1..12) of a group as the options say: option 4
+// Shift+F1.., 5 Alt+F1.., 6 Shift+Ctrl+F1.., 7 Ctrl+F1..; none when the
+// option is off.
+QKeyCombination SendShortcut(const T_ParamRec& p, SendGroup g, int i);
 
 }  // namespace telebench

@@ -29,6 +29,8 @@ StationRuntime::StationRuntime(MessageDisplay& anzeige, MsUhr uhr)
       endApply_(st_),
       sender_(st_, [this] { return uhr_.Jetzt(); }),
       responder_(st_, responses_, [this] { return uhr_.Jetzt(); }),
+      defFile_(st_, sender_, responses_),
+      control_(st_, sender_),
       sources_(fileTransfer_, sender_, responder_),
       receive_(linkReceive_, fileTransfer_, responder_),
       monitor_(st_),
@@ -38,6 +40,8 @@ StationRuntime::StationRuntime(MessageDisplay& anzeige, MsUhr uhr)
       stats_(std::make_unique<ConnectionStats>(st_)),
       tables_(std::make_unique<ImageStatsFeed>(st_, *image_, *stats_)) {
   st_.display = &anzeige_;
+  // The control files load the response table into the station's table.
+  control_.loadResponses = [this](const QString& path) { return responses_.LoadResponseFile(st_.av, path); };
   st_.receive = &receive_;
   st_.sources = &sources_;
   st_.connection = this;
@@ -124,10 +128,13 @@ void StationRuntime::Start(const KommandoZeile& k, bool timer) {
   netz_ = std::make_unique<QtNetz>(st_);
 
   KommandozeileAnwenden(k);
-  // The send definitions start from their defaults, named in the language in force.
-  sender_.ResetDefinitions();
-  responses_.Reset();
+  // The send definitions: the current file, else the default one, else the
+  // defaults (named in the language in force); then the log, whose header wins.
+  defFile_.LoadAtStart();
   LogStart(*log_);
+  // A file named on the command line is read once more, so that its header's
+  // settings prevail over the log's (not when the log name is fixed).
+  if (!k.defDatei.isEmpty() && !k.logFest && SameFile(av.files.dtSeTeLi, k.defDatei)) defFile_.Load(k.defDatei);
 
   // Endpoints of this run override what the log header brought.
   if (k.es1) {
@@ -173,14 +180,18 @@ void StationRuntime::KommandozeileAnwenden(const KommandoZeile& k) {
   if (!k.datenVerzeichnis.isEmpty()) {
     // The live log moves with the data directory: to the one its memory file
     // names, else to the default name there.
-    const QString bisher = av.log.dtlog;
+    // So do the send definitions: the new directory's memory file names its
+    // own file, else its default file is loaded.
+    const QString bisher = av.log.dtlog, def = av.files.dtSeTeLi;
     av.log.dtlog.clear();
+    av.files.dtSeTeLi.clear();
     if (ChangeDataDir(st_, k.datenVerzeichnis)) {
       av.files.paramRec.options[10] = 0;  // never survives a start, whichever file it came from
       if (av.files.paramRec.language != av.texts.Sprache && !SpracheLaden(av.files.paramRec.language))
         av.files.paramRec.language = av.texts.Sprache;  // the table in force is the language kept
     } else {
       av.log.dtlog = bisher;
+      av.files.dtSeTeLi = def;
     }
   }
   if (av.log.dtlog.isEmpty()) av.log.dtlog = LogFileName(av, uhr_.Jetzt());
@@ -232,6 +243,7 @@ bool StationRuntime::MoveDataDir(const QString& dir) {
   if (av.files.paramRec.language != av.texts.Sprache && !SpracheLaden(av.files.paramRec.language))
     av.files.paramRec.language = av.texts.Sprache;
   av.log.dtStartLog.clear();
+  defFile_.LoadAtStart();
   if (av.log.dtlog.isEmpty()) av.log.dtlog = LogFileName(av, uhr_.Jetzt());
   log_->recent().Clear();
   LogStart(*log_);
@@ -263,6 +275,9 @@ void StationRuntime::Takt() {
   // 1. Minute triggers of the send definitions and the hourly change of the
   //    log file.
   if (T % 2 == 0 && av.online) MinuteStep();
+
+  // 2. The control files, every 16th tick while their option is on.
+  control_.Tick();
 
   // 3. The process image and statistics: what they asked to log meanwhile,
   //    then their windows.

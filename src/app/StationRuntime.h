@@ -19,6 +19,8 @@
 #include "link/LinkReceiveServices.h"
 #include "link/Monitor.h"
 #include "send/FileTransfer.h"
+#include "send/ControlFiles.h"
+#include "send/DefinitionFile.h"
 #include "send/Responder.h"
 #include "send/ResponseTable.h"
 #include "send/Sender.h"
@@ -66,11 +68,15 @@ class StationRuntime : public QObject, private ConnectionServices {
   bool MoveDataDir(const QString& dir);
 
   Station& station() { return st_; }
+  const Station& station() const { return st_; }
   LogStore& log() { return *log_; }
   // The filters of the station: the log's filters and the views' object test.
   const StationFilters& filters() const { return *filter_; }
   // The send telegram sets and lists and their sender.
   Sender& sender() { return sender_; }
+  // The send-definition file and the control files.
+  DefinitionFile& definitionFile() { return defFile_; }
+  ControlFiles& controlFiles() { return control_; }
   // The command-response table and its engine; file transfer.
   ResponseTable& responses() { return responses_; }
   Responder& responder() { return responder_; }
@@ -128,6 +134,8 @@ class StationRuntime : public QObject, private ConnectionServices {
   Sender sender_;
   ResponseTable responses_;
   Responder responder_;
+  DefinitionFile defFile_;
+  ControlFiles control_;
   StationSources sources_;
   StationReceive receive_;
   Monitor monitor_;

@@ -30,6 +30,9 @@ class MessageDisplay {
   virtual void ShowMsg(const QString& text, MsgKind art) = 0;
   // Returns true for Yes.
   virtual bool AskYesNo(const QString& text) = 0;
+  // Yes, No or Cancel; a display that offers only Yes and No never cancels.
+  enum class Answer { Yes, No, Cancel };
+  virtual Answer AskYesNoCancel(const QString& text) { return AskYesNo(text) ? Answer::Yes : Answer::No; }
 };
 
 // The link procedures and services a received frame is handed to after the

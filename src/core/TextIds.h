@@ -318,6 +318,7 @@ inline constexpr int kTxtSendDefSaveFailed = 1217; // followed by a line break a
 inline constexpr int kTxtSendDefLoadTitle = 1218;
 inline constexpr int kTxtSendDefSaveTitle = 1219;
 inline constexpr int kTxtSendDefFileDialog = 1220; // file dialog filter
+inline constexpr int kTxtSaveDefinitionsFirst = 1221; // Yes/No/Cancel before another file is loaded
 inline constexpr int kTxtSendDefFile = 1222;      // send-definition file base name
 inline constexpr int kTxtSendDefExt = 1223;       // its extension
 inline constexpr int kTxtOptionsTitle = 1231;
@@ -340,6 +341,7 @@ inline constexpr int kTxtLinkTestClose = 1294;
 inline constexpr int kTxtLinkTestTitle = 1295;     // followed by the end digit
 inline constexpr int kTxtLinkTestCount = 1296;     // number of link-test entries
 inline constexpr int kTxtLinkTestFirst = 1297;     // + switch i
+inline constexpr int kTxtOutputToCapture = 1311;  // the capture file's item after the destinations of 1314
 inline constexpr int kTxtPrintTitle = 1312;
 inline constexpr int kTxtOutputKindCaption = 1313;
 inline constexpr int kTxtOutputKinds = 1314;      // the destinations, a comma list
@@ -521,6 +523,9 @@ inline constexpr int kTxtSetEditorMenu = 1892;      // pop-up of the set editor:
 inline constexpr int kTxtListEditorMenu = 1893;     // pop-up of the list editor: Cut, Copy, Paste, Load, Save
 inline constexpr int kTxtListColumns = 1894;        // titles of the object table's columns 0..8
 inline constexpr int kTxtListCounts = 1895;         // "%s active rows, highest %s"
+inline constexpr int kTxtListPassSent = 1896;      // status line of the list editor: "%s" passes sent
+inline constexpr int kTxtListFileFilter = 1897;    // file dialog filter of list files
+inline constexpr int kTxtHintListTable = 1898;     // hint of the list editor's object table
 
 // ---- the window: log filter notice, find, go to, copy, shown count
 inline constexpr int kTxtLogFilterNotStored = 1930;  // the log filter dialog's notice

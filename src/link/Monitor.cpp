@@ -42,8 +42,8 @@ int AdapterIndex(const std::vector<CaptureAdapter>& list, const QString& name) {
   return number && i >= 0 && size_t(i) < list.size() ? i : -1;
 }
 
-CaptureFilterSpec FilterSpecOf(const T_BetriebsPar& bp) {
-  CaptureFilterSpec s;
+CaptureScope CaptureScopeOf(const T_BetriebsPar& bp) {
+  CaptureScope s;
   s.port = EffektiverPort(bp);
   s.addr1 = bp.ipa.addr;
   s.addr2 = bp.ipa2;
@@ -52,22 +52,22 @@ CaptureFilterSpec FilterSpecOf(const T_BetriebsPar& bp) {
   return s;
 }
 
-QString CaptureFilterExpression(const CaptureFilterSpec& spec, LinkLayer layer) {
-  const int port = spec.port > 0 && spec.port <= 65535 ? spec.port : kIec104Port;
+QString CaptureFilterExpression(const CaptureScope& scope, LinkLayer layer) {
+  const int port = scope.port > 0 && scope.port <= 65535 ? scope.port : kIec104Port;
   QString tcp = QStringLiteral("tcp port %1").arg(port);
   QStringList hosts;
-  for (uint32_t a : {spec.addr1, spec.addr2})
+  for (uint32_t a : {scope.addr1, scope.addr2})
     if (a) hosts << QStringLiteral("host ") + Dotted(a);
   if (hosts.size() == 1)
     tcp += QStringLiteral(" and ") + hosts[0];
   else if (hosts.size() == 2)
-    tcp += spec.both ? QStringLiteral(" and ") + hosts.join(QStringLiteral(" and "))
+    tcp += scope.both ? QStringLiteral(" and ") + hosts.join(QStringLiteral(" and "))
                      : QStringLiteral(" and (") + hosts.join(QStringLiteral(" or ")) + u')';
   const QString wanted = QStringLiteral("(") + tcp + QStringLiteral(") or arp");
   if (layer != LinkLayer::Ethernet) return wanted;
   QString expr;
   // 802.3 frames first: a "vlan" test moves every offset after it.
-  if (spec.ieee8023) expr += QStringLiteral("(ether[12:2] <= 1500) or ");
+  if (scope.ieee8023) expr += QStringLiteral("(ether[12:2] <= 1500) or ");
   expr += wanted + QStringLiteral(" or (vlan and (") + wanted + QStringLiteral("))");
   return expr;
 }
@@ -139,14 +139,14 @@ bool Monitor::Open(T_ComVar& end) {
     Failed(end, name, source_.LastError(), source_.PermissionDenied());
     return false;
   }
-  const CaptureFilterSpec spec = FilterSpecOf(end.bp);
-  if (!source_.SetFilter(CaptureFilterExpression(spec, source_.linkLayer()))) {
+  const CaptureScope scope = CaptureScopeOf(end.bp);
+  if (!source_.SetFilter(CaptureFilterExpression(scope, source_.linkLayer()))) {
     Failed(end, name, source_.LastError(), false);
     source_.Close();
     return false;
   }
   CaptureOptions opt;
-  opt.port = spec.port;
+  opt.port = scope.port;
   opt.t2 = end.bp.t2;
   decoder_ = std::make_unique<CaptureDecoder>(st_, opt);
   adapter_ = name;
@@ -158,7 +158,7 @@ bool Monitor::Open(T_ComVar& end) {
   }
   end.open = true;
   MeldeText(end, av.GetText(kTxtCaptureStarted) + name, msVerbindung);
-  MeldeText(end, FormatText(av.GetText(kTxtMonitorFilter), {QString::number(spec.port), end.bp.ipstr.str()}),
+  MeldeText(end, FormatText(av.GetText(kTxtMonitorFilter), {QString::number(scope.port), end.bp.ipstr.str()}),
             msVerbindung);
   end.se.lnk = lnkMonitor;
   return true;

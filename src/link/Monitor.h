@@ -22,18 +22,18 @@ class QSocketNotifier;
 namespace telebench {
 
 // What a monitor end captures, from its parameters.
-struct CaptureFilterSpec {
+struct CaptureScope {
   int port = 0;        // 0 stands for 2404
   uint32_t addr1 = 0;  // network order; 0 = none
   uint32_t addr2 = 0;
   bool both = false;   // "&": only traffic between the two; otherwise traffic of either
   bool ieee8023 = false;  // also Ethernet 802.3 frames (LLC/SNAP)
 };
-CaptureFilterSpec FilterSpecOf(const T_BetriebsPar& bp);
+CaptureScope CaptureScopeOf(const T_BetriebsPar& bp);
 
 // The kernel filter: TCP on the port to or from the address(es), and ARP; on
 // Ethernet the same inside 802.1Q tags.
-QString CaptureFilterExpression(const CaptureFilterSpec& spec, LinkLayer layer);
+QString CaptureFilterExpression(const CaptureScope& scope, LinkLayer layer);
 
 // How an adapter is offered for choice: its name, then its IPv4 addresses
 // (or, without any, the capture library's description) in parentheses.

@@ -16,6 +16,7 @@
 #include "log/LogFile.h"
 #include "log/LogReader.h"
 #include "log/LogStore.h"
+#include "log/PcapngWriter.h"
 
 namespace telebench {
 
@@ -57,6 +58,7 @@ int ViewOf(const T_AllgVar& av) {
 
 QString OutputExtension(const T_AllgVar& av, OutputKind kind) {
   if (kind == OutputKind::Log) return av.GetText(kTxtLogExt);
+  if (kind == OutputKind::Capture) return QStringLiteral(".pcapng");
   return ViewOf(av) == viewExport ? QStringLiteral(".csv") : QStringLiteral(".txt");
 }
 
@@ -139,6 +141,16 @@ bool LogOutput::Start(OutputKind kind, const QString& path, PageDevice* pages) {
         log_.reset();
         QFile::remove(logTemp_);
         return cannot(QString());
+      }
+      break;
+    }
+    case OutputKind::Capture: {
+      // The writer keeps the file under a temporary name until Close.
+      capture_ = std::make_unique<PcapngWriter>(PcapngOptions{src_.capturePort});
+      if (!capture_->Open(path)) {
+        const QString why = capture_->error();
+        capture_.reset();
+        return cannot(why);
       }
       break;
     }
@@ -279,6 +291,11 @@ void LogOutput::Record(const T_Telegramm& r) {
     writeFailed_ = log_->failed;
     return;
   }
+  if (kind_ == OutputKind::Capture) {
+    capture_->Append(te_);
+    writeFailed_ = !capture_->error().isEmpty();
+    return;
+  }
   InitAusgabe(ctx_, te_, oldest_);
   const int64_t d = SplitTime(ctx_.te.dt).day;
   if (!headerWritten_) {
@@ -302,7 +319,7 @@ void LogOutput::Header() {
 
 void LogOutput::PageHeader() {
   headerWritten_ = true;
-  if (kind_ == OutputKind::Log) return;
+  if (kind_ == OutputKind::Log || kind_ == OutputKind::Capture) return;
   ++page_;
   if (kind_ == OutputKind::Printer && page_ > 1) {
     if (!aborted_) pages_->NewPage();
@@ -322,6 +339,7 @@ void LogOutput::PageHeader() {
 void LogOutput::Line(const QString& s) {
   switch (kind_) {
     case OutputKind::Log:
+    case OutputKind::Capture:
       return;
     case OutputKind::Text:
       AppendUtf8(buffer_, s);
@@ -383,6 +401,19 @@ void LogOutput::Finish(Outcome o) {
           o = Outcome::Failed;
         }
         log_.reset();
+      }
+      break;
+    case OutputKind::Capture:
+      if (capture_) {
+        // Whatever was written is a complete capture file, also after a
+        // cancel; after a failure the target stays as it was.
+        if (o == Outcome::Failed) {
+          error = capture_->error();
+        } else if (!capture_->Close()) {
+          error = capture_->error();
+          o = Outcome::Failed;
+        }
+        capture_.reset();
       }
       break;
     case OutputKind::Text:

@@ -2,7 +2,8 @@
 // Print and export: the telegrams of a log that the output filter shows,
 // rendered in the current view, into a text file (".txt", or ".csv" in the
 // Export view), onto the pages of a printer, into a new log file (numbered
-// from 1 and finalised) or into the clipboard's text.
+// from 1 and finalised), into the clipboard's text or into a capture file
+// (pcapng, one frame per APDU, through PcapngWriter).
 //
 // An output runs in slices (Step): each ends at a checkpoint every 1,000
 // records, so the station keeps receiving in between, and Cancel takes effect
@@ -25,16 +26,18 @@ namespace telebench {
 
 class LogFile;
 class LogReader;
+class PcapngWriter;
 struct Station;
 
-// Destinations, in the order of the dialog's items (text 1314). A further
-// destination is a further entry here and in OutputExtension.
-enum class OutputKind : int { Text = 0, Printer = 1, Log = 2, Clipboard = 3 };
-constexpr int kOutputKindCount = 4;
+// Destinations, in the order of the dialog's items (text 1314, then the
+// capture file's text 1311). A further destination is a further entry here
+// and in OutputExtension.
+enum class OutputKind : int { Text = 0, Printer = 1, Log = 2, Clipboard = 3, Capture = 4 };
+constexpr int kOutputKindCount = 5;
 inline OutputKind OutputKindAt(int i) { return i >= 0 && i < kOutputKindCount ? OutputKind(i) : OutputKind::Text; }
 
 // The extension of an output's file: the log extension (text 1200) for a
-// log, ".csv" in the Export view, else ".txt".
+// log, ".pcapng" for a capture file, ".csv" in the Export view, else ".txt".
 QString OutputExtension(const T_AllgVar& av, OutputKind kind);
 // `path` with its extension replaced by `ext`.
 QString WithExtension(const QString& path, const QString& ext);
@@ -87,7 +90,8 @@ class LogOutput {
   // What is written: the log file and its reader's filter, the views'
   // object filter, the name in the page header, the display the mode line
   // names, and whether the output stops at the count taken at its start
-  // (the live log, which grows meanwhile).
+  // (the live log, which grows meanwhile); for a capture file, the IEC 104
+  // port of records without identity (0 stands for 2404).
   struct Source {
     const LogFile* file = nullptr;
     const TelegramFilter* filter = nullptr;
@@ -95,6 +99,7 @@ class LogOutput {
     QString name;
     bool onlineDisplay = false;
     bool untilStartCount = true;
+    int capturePort = 0;
   };
 
   LogOutput(Station& st, Source source);
@@ -165,6 +170,7 @@ class LogOutput {
   bool writeFailed_ = false;
   std::unique_ptr<LogFile> log_;
   QString logTemp_;
+  std::unique_ptr<PcapngWriter> capture_;
   PageDevice* pages_ = nullptr;
   PageGeometry g_;
   int y_ = 0;

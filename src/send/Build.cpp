@@ -113,8 +113,10 @@ int BildeZeit(uint8_t* p, bool cp56, double dt, uint16_t ms, uint8_t flags, int6
   int64_t days = 0, msOfDay = 0;
   if (std::isfinite(dt) && dt > 0 && dt < 3e6) {
     days = int64_t(std::floor(dt));
-    msOfDay = std::llround((dt - double(days)) * double(kMsPerDay));
-    if (msOfDay >= kMsPerDay) msOfDay = kMsPerDay - 1;
+    // The time of day to the second: the milliseconds are those of the
+    // separate field (the editor keeps them in the fraction as well).
+    msOfDay = int64_t(std::floor((dt - double(days)) * 86400.0 + 1e-6)) * 1000;
+    if (msOfDay >= kMsPerDay) msOfDay = kMsPerDay - 1000;
   }
   if (msOfDay == 0) {
     msOfDay = nowMs - nowDay * kMsPerDay;  // the current time of day

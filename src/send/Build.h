@@ -29,8 +29,9 @@ int BildeElement(uint8_t* p, int typ, const ElementInput& in);
 
 // A time tag from a date-time number dt with its milliseconds: a date part
 // of 0 takes today, a time part of 0 the current time of day (nowMs: local
-// milliseconds since 1970-01-01 00:00). CP56Time2a (7 octets) or CP24Time2a
-// (3). Returns its octets.
+// milliseconds since 1970-01-01 00:00); otherwise the time of day is taken
+// to the second and the milliseconds ms added. CP56Time2a (7 octets) or
+// CP24Time2a (3). Returns its octets.
 int BildeZeit(uint8_t* p, bool cp56, double dt, uint16_t ms, uint8_t flags, int64_t nowMs);
 
 // Octets after the object address of one object of typ: element and time tag.

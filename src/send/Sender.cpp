@@ -174,19 +174,28 @@ ListLoadOutcome Sender::LoadList(int i, const QString& path, bool ask) {
   return o;
 }
 
-bool Sender::SaveList(int i, const QString& path, QString* error) {
+bool Sender::SaveList(int i, const QString& path, QString* error, const T_SendList* edited,
+                      const RowSides* editedSides) {
+  if (i < 1 || i > kLists) return false;
   const ListQuestion q = [this](int from, int to) {
     const QString text = FormatText(st_.av.GetText(kTxtAskAppendList), {QString::number(from), QString::number(to)});
     return st_.display && st_.display->AskYesNo(text);
   };
-  return SaveSendListFile(st_.av, path, *defs_, i, q, error);
+  if (!edited) return SaveSendListFile(st_.av, path, *defs_, i, q, error);
+  // The editor's copy takes the place of list i; the stored lists follow it.
+  auto d = std::make_unique<SendDefinitions>(*defs_);
+  d->lists[size_t(i - 1)] = *edited;
+  if (editedSides) d->sides[size_t(i - 1)] = *editedSides;
+  return SaveSendListFile(st_.av, path, *d, i, q, error);
 }
 
 void Sender::ReadDataLines(int i) {
   if (i < 1 || i > kSets) return;
-  std::vector<QByteArray>& lines = lines_[size_t(i - 1)];
+  ReadDataLinesOf(set(i), lines_[size_t(i - 1)]);
+}
+
+void Sender::ReadDataLinesOf(T_SendSet& s, std::vector<QByteArray>& lines) const {
   lines.clear();
-  T_SendSet& s = set(i);
   if (s.h.typ != 133) return;
   s.h.linePos = 0;
   const QString name = s.file.str();
@@ -202,6 +211,16 @@ void Sender::ReadDataLines(int i) {
   s.h.count = int32_t(lines.size());
   const QByteArray& first = lines.front();
   if (first.size() >= 6) s.h.ca = uint8_t(first[4]) | uint32_t(uint8_t(first[5])) << 8;
+}
+
+bool Sender::StartExternal(const T_SendSet& s) {
+  if (ExternalPending()) return false;
+  external_ = s;
+  ResetRun(external_.h);
+  external_.h.lines = 0;
+  ReadDataLinesOf(external_, externalLines_);
+  external_.h.state = rsSendNow;
+  return true;
 }
 
 // --- Operator ----------------------------------------------------------------
@@ -268,6 +287,7 @@ void Sender::ForEachHeader(const std::function<void(T_SendHeader&)>& f) {
 }
 
 void Sender::SendenStop() {
+  ResetRun(external_.h);
   for (T_SendSet& s : defs_->sets) ResetRun(s.h);
   for (T_SendList& l : defs_->lists) ResetRun(l);
   minuteCheck_ = false;
@@ -315,6 +335,12 @@ void Sender::TriggerPruefen(T_ComVar& end) {
   const uint16_t ca = te.ca;
   const bool causeFits = !(TypAttrWort(typ) & taCmd) || cause == 6 || cause == 8;
   const auto mine = [&](const T_SendHeader& h) { return !st_.av.texts.EmGleichSe || SendCodeOf(h) == end.se.snr; };
+  // The start of data transfer counts on the sending end only, whatever
+  // EmGleichSe says: another end's start says nothing about this one, and a
+  // station connected to itself sees one start on both ends.
+  const auto started = [&](const T_SendHeader& h) {
+    return dataTransfer && h.trigger == trDataTransfer && SendCodeOf(h) == end.se.snr;
+  };
   const auto caFits = [ca](const T_SendHeader& h) {
     const uint16_t own = uint16_t(h.ca);
     return ca == 0xFFFF || own == 0xFFFF || ca == own;
@@ -325,16 +351,14 @@ void Sender::TriggerPruefen(T_ComVar& end) {
 
   for (T_SendSet& s : defs_->sets) {
     T_SendHeader& h = s.h;
-    if (!mine(h)) continue;
-    if ((h.trigger == trDataTransfer && dataTransfer) || (typeFits(h) && caFits(h))) h.state = rsSendNow;
+    if (started(h) || (mine(h) && typeFits(h) && caFits(h))) h.state = rsSendNow;
   }
   const bool ownAddress = st_.av.files.paramRec.options[8] != 0;
   for (int i = 1; i <= kLists; ++i) {
     T_SendHeader& h = list(i).h;
-    if (!mine(h)) continue;
-    if (h.trigger == trDataTransfer && dataTransfer) {
+    if (started(h)) {
       h.state = rsSendNow;
-    } else if (typeFits(h)) {
+    } else if (mine(h) && typeFits(h)) {
       if (!ownAddress) {
         if (caFits(h)) h.state = rsSendNow;
       } else {
@@ -418,6 +442,24 @@ bool Sender::SetSenden(T_ComVar& end, int i) {
   return true;
 }
 
+bool Sender::ExternalSenden(T_ComVar& end) {
+  T_SendHeader& h = external_.h;
+  if (!SetFaellig(h, end)) return false;
+  if (const uint8_t failed = Build(end, external_, externalLines_, end.se.te, false)) {
+    h.state = rsIdle;
+    h.sent = 0;
+    MeldeEreignis(end, failed, 0);
+    return false;
+  }
+  h.state = rsStepDone;
+  ++h.sent;
+  if (h.count != 0 && h.sent >= h.count) {
+    h.state = rsIdle;
+    h.sent = 0;
+  }
+  return true;
+}
+
 bool Sender::ListeSenden(T_ComVar& end, int i) {
   T_SendList& l = list(i);
   if (l.activeCount <= 0 || !SetFaellig(l.h, end)) return false;
@@ -451,6 +493,7 @@ bool Sender::ListeSenden(T_ComVar& end, int i) {
 bool Sender::SetsUndListen(T_ComVar& end) {
   for (int i = 1; i <= kSets; ++i)
     if (SetSenden(end, i)) return true;
+  if (ExternalSenden(end)) return true;
   for (int i = 1; i <= kLists; ++i)
     if (ListeSenden(end, i)) return true;
   return false;

@@ -4,6 +4,7 @@
 // definition is due, and builds its telegrams for the send pump of an end.
 #include <QByteArray>
 #include <QString>
+#include <QStringList>
 #include <array>
 #include <cstdint>
 #include <functional>
@@ -40,6 +41,9 @@ class DirectorySource {
   // with; false when there is no directory to send.
   virtual bool Entries(const T_ComVar& end, const T_SendSet& set, std::vector<DirectoryEntry>& out,
                        uint8_t& cause) = 0;
+  // The entries of the last directory received, one line each, as the set
+  // editor lists them for a set of type 126.
+  virtual QStringList LastReceived() const { return {}; }
 };
 
 class Sender : public SendSources {
@@ -90,11 +94,18 @@ class Sender : public SendSources {
   // Loads list i; with `ask` the operator is asked before continuing into
   // the next list, otherwise it continues. Logs text 1681.
   ListLoadOutcome LoadList(int i, const QString& path, bool ask = true);
-  // Saves list i; the operator is asked whether full lists take the
-  // following ones along.
-  bool SaveList(int i, const QString& path, QString* error = nullptr);
+  // Saves list i, or an edited copy of it with its side entries; the
+  // operator is asked whether full lists take the following ones along.
+  bool SaveList(int i, const QString& path, QString* error = nullptr, const T_SendList* edited = nullptr,
+                const RowSides* editedSides = nullptr);
   // Reads the data file of set i (kind 133) from the data directory.
   void ReadDataLines(int i);
+  // The external send record of the single-telegram control file: a
+  // thirteenth set, sent once after the twelve sets when its start request
+  // is set. False (nothing taken) while it still waits to be sent.
+  bool StartExternal(const T_SendSet& s);
+  bool ExternalPending() const { return external_.h.state != rsIdle; }
+  const T_SendSet& externalSet() const { return external_; }
   const std::vector<QByteArray>& dataLines(int i) const { return lines_[size_t(i - 1)]; }
 
   // --- Operator and clock ---
@@ -114,6 +125,7 @@ class Sender : public SendSources {
   // The next telegram of set i or list i into end.se.te, if due.
   bool SetSenden(T_ComVar& end, int i);
   bool ListeSenden(T_ComVar& end, int i);
+  bool ExternalSenden(T_ComVar& end);
   // Sets 1..12, then lists 1..12: the first to produce a telegram wins.
   bool SetsUndListen(T_ComVar& end);
   // Builds set i into te; 0, or the event code of the failure.
@@ -122,6 +134,9 @@ class Sender : public SendSources {
   // --- SendSources ---
   bool BuildSendSet(T_ComVar& end, int nr) override;
   bool DueDefinition(T_ComVar& end) override { return SetsUndListen(end); }
+  // Link-event triggers for what `end` last received: a received type
+  // (every end's definitions unless EmGleichSe), the start of data transfer
+  // (the definitions of `end` only).
   void TriggerPruefen(T_ComVar& end) override;
   void PrepareEnd(T_ComVar& end) override;
 
@@ -145,6 +160,7 @@ class Sender : public SendSources {
   uint8_t BuildDirectory(T_ComVar& end, const T_SendSet& s, T_Telegramm& te) const;
   void BuildDataLine(const T_ComVar& end, T_SendSet& s, std::vector<QByteArray>& lines, T_Telegramm& te) const;
   void TriggerList(int i, uint16_t ca);
+  void ReadDataLinesOf(T_SendSet& s, std::vector<QByteArray>& lines) const;
   void UpdateMinuteCheck();
   void ForEachHeader(const std::function<void(T_SendHeader&)>& f);
 
@@ -152,6 +168,8 @@ class Sender : public SendSources {
   Clock clock_;
   std::unique_ptr<SendDefinitions> defs_;
   std::array<std::vector<QByteArray>, kSets> lines_;
+  T_SendSet external_{};
+  std::vector<QByteArray> externalLines_;
   bool changed_ = false;
   bool minuteCheck_ = false;
 };

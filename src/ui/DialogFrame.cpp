@@ -4,6 +4,8 @@
 #include <QCheckBox>
 #include <QGridLayout>
 #include <QDesktopServices>
+#include <QFileDialog>
+#include <QGuiApplication>
 #include <QFileInfo>
 #include <QFontDatabase>
 #include <QHBoxLayout>
@@ -18,6 +20,23 @@
 #include "core/TextIds.h"
 
 namespace telebench {
+
+QString RunFileDialog(QWidget* parent, bool save, const QString& title, const QString& start, const QString& filter,
+                      const QString& suffix) {
+  QFileDialog d(parent, title, start, filter);
+  d.setAcceptMode(save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
+  d.setFileMode(save ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
+  if (!suffix.isEmpty()) d.setDefaultSuffix(suffix);
+  if (d.exec() != QDialog::Accepted || d.selectedFiles().isEmpty()) return {};
+  return d.selectedFiles().constFirst();
+}
+
+void MarkField(QWidget* w, bool bad) {
+  QPalette p = w->palette();
+  p.setColor(QPalette::Base, bad ? QColor(0xFF, 0xD3, 0xD3) : QGuiApplication::palette().color(QPalette::Base));
+  w->setPalette(p);
+  w->setProperty("fehler", bad);
+}
 
 DialogFrame::DialogFrame(Station& st, int hilfeKontext, QWidget* parent)
     : QDialog(parent), st_(st), helpContext_(hilfeKontext) {

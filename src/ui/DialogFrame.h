@@ -8,6 +8,7 @@
 #include <QFrame>
 #include <QPointer>
 #include <QStringList>
+#include <functional>
 #include <vector>
 
 class QCheckBox;
@@ -18,6 +19,16 @@ class QPushButton;
 namespace telebench {
 
 struct Station;
+
+// A file dialog: empty result when cancelled. Windows keep one as a member
+// that tests replace.
+using FileChooser = std::function<QString(bool save, const QString& title, const QString& start,
+                                          const QString& filter, const QString& suffix)>;
+// The station's open or save dialog, modal on parent.
+QString RunFileDialog(QWidget* parent, bool save, const QString& title, const QString& start, const QString& filter,
+                      const QString& suffix);
+// An entry field in the error colour (and its "fehler" property set), or back to normal.
+void MarkField(QWidget* w, bool bad);
 
 // A check list: one check box per item of a comma text, in rows of
 // `columns` items.

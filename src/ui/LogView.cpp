@@ -43,8 +43,6 @@ enum Rolle : int { rolleKopf = 4, rolleFehler = 5, rolleMeldung = 6, rolleQualit
 // hit is black on yellow.
 constexpr uint8_t kAuswahlHg = 20, kAuswahlVg = 21;
 constexpr T_FarbIndex kTrefferFarbe{1, 5};
-constexpr int kSucheScheibeMs = 40;    // one slice of a search
-constexpr int kFortschrittAbMs = 300;  // a search running this long shows its progress
 constexpr int kZaehlScheibeMs = 6;     // counting the shown telegrams, per tick
 
 constexpr int kRandX = 10;        // text lines start here
@@ -1198,14 +1196,14 @@ void LogView::SucheSchritt() {
   if (!suche_ || !suche_->running()) return;
   QElapsedTimer scheibe;
   scheibe.start();
-  while (suche_->Step(1024) == LogSearch::State::Running && scheibe.elapsed() < kSucheScheibeMs) {
+  while (suche_->Step(1024) == LogSearch::State::Running && scheibe.elapsed() < sucheScheibeMs_) {
   }
   if (!suche_->running()) {
     if (fortschritt_) fortschritt_->hide();
     SucheFertig();
     return;
   }
-  if (sucheUhr_.elapsed() >= kFortschrittAbMs) {
+  if (sucheUhr_.elapsed() >= fortschrittAbMs_) {
     const T_AllgVar& av = st().av;
     if (!fortschritt_) {
       fortschritt_ = new QProgressDialog(this);

@@ -82,6 +82,13 @@ class LogView : public QWidget {
   const QString& findText() const { return findText_; }
   bool findMatchCase() const { return findCase_; }
   const LogSearch* search() const { return suche_.get(); }
+  // How long one slice of a search may run and from when on its progress is
+  // shown, in milliseconds (tests make a small log search slowly).
+  void SetSearchPacing(int sliceMs, int progressFromMs) {
+    sucheScheibeMs_ = sliceMs;
+    fortschrittAbMs_ = progressFromMs;
+  }
+  QProgressDialog* searchProgress() const { return fortschritt_; }
   // Go to: telegram `number` (1 for the oldest) selected and shown. A number
   // outside the log is reported (text 1958); false then.
   bool GoTo(int64_t number);
@@ -253,6 +260,8 @@ class LogView : public QWidget {
   QTimer sucheTakt_;
   QElapsedTimer sucheUhr_;
   QProgressDialog* fortschritt_ = nullptr;
+  int sucheScheibeMs_ = 40;    // one slice of a search
+  int fortschrittAbMs_ = 300;  // a search running this long shows its progress
   std::unique_ptr<ShownCount> zaehler_;
 };
 

@@ -32,13 +32,14 @@ QPoint MeldungsBox::Ort() const {
   return {rahmen.left() + fenster_->width() / 5, unten + 30};
 }
 
-std::unique_ptr<QMessageBox> MeldungsBox::Erstellen(const QString& text, MsgKind art, bool frage) const {
+std::unique_ptr<QMessageBox> MeldungsBox::Erstellen(const QString& text, MsgKind art, bool frage, bool abbruch) const {
   QMessageBox::Icon icon = QMessageBox::Question;
   if (!frage)
     icon = art == MsgKind::Error ? QMessageBox::Critical
            : art == MsgKind::Warning ? QMessageBox::Warning
                                     : QMessageBox::Information;
-  const QMessageBox::StandardButtons tasten = frage ? QMessageBox::Yes | QMessageBox::No : QMessageBox::Ok;
+  QMessageBox::StandardButtons tasten = frage ? QMessageBox::Yes | QMessageBox::No : QMessageBox::Ok;
+  if (frage && abbruch) tasten |= QMessageBox::Cancel;
   QString titel;
   if (fenster_) titel = fenster_->windowTitle();
   else if (av_) titel = av_->GetText(kTxtTitle).trimmed();
@@ -69,6 +70,15 @@ bool MeldungsBox::AskYesNo(const QString& text) {
   if (ohneBedienung_) return StderrAnzeige().AskYesNo(text);
   FensterHerholen();
   return Erstellen(text, MsgKind::Info, true)->exec() == QMessageBox::Yes;
+}
+
+MessageDisplay::Answer MeldungsBox::AskYesNoCancel(const QString& text) {
+  if (ohneBedienung_) return StderrAnzeige().AskYesNoCancel(text);
+  FensterHerholen();
+  auto box = Erstellen(text, MsgKind::Info, true, true);
+  box->setEscapeButton(QMessageBox::Cancel);
+  const int r = box->exec();
+  return r == QMessageBox::Yes ? Answer::Yes : r == QMessageBox::No ? Answer::No : Answer::Cancel;
 }
 
 }  // namespace telebench

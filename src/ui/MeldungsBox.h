@@ -32,9 +32,11 @@ class MeldungsBox : public MessageDisplay {
 
   void ShowMsg(const QString& text, MsgKind art) override;
   bool AskYesNo(const QString& text) override;
+  Answer AskYesNoCancel(const QString& text) override;
 
-  // Builds the box as ShowMsg (frage false) or AskYesNo (frage true) would show it.
-  std::unique_ptr<QMessageBox> Erstellen(const QString& text, MsgKind art, bool frage) const;
+  // Builds the box as ShowMsg (frage false) or AskYesNo (frage true) would
+  // show it; `abbruch` adds Cancel to a question.
+  std::unique_ptr<QMessageBox> Erstellen(const QString& text, MsgKind art, bool frage, bool abbruch = false) const;
   // Top-left corner of a box: main window left + width / 5, 30 pixels below
   // the bottom of the overview grid (where it would be when hidden).
   QPoint Ort() const;

@@ -18,6 +18,7 @@
 #include <QRadioButton>
 #include <QVBoxLayout>
 
+#include "app/CaptureImport.h"
 #include "app/StationRuntime.h"
 #include "core/Station.h"
 #include "core/TextIds.h"
@@ -45,7 +46,8 @@ TfmDruk::TfmDruk(StationRuntime& runtime, bool onlineDisplay, QWidget* parent)
   auto* box = new QGroupBox(av.GetText(kTxtOutputKindCaption), this);
   box->setObjectName(QStringLiteral("rgrAusg"));
   auto* kinds = new QVBoxLayout(box);
-  const QStringList items = av.GetText(kTxtOutputKinds).split(u',');
+  QStringList items = av.GetText(kTxtOutputKinds).split(u',');
+  items.append(av.GetText(kTxtOutputToCapture));
   for (int i = 0; i < items.size() && i < kOutputKindCount; ++i) {
     auto* r = new QRadioButton(items[i].trimmed(), box);
     r->setObjectName(QStringLiteral("rgrAusg%1").arg(i));
@@ -151,11 +153,12 @@ void TfmDruk::ChooseFile() {
   if (running()) return;
   const T_AllgVar& av = st_.av;
   const QString start = TargetPath();
+  const QString filter = av.GetText(kind_ == OutputKind::Capture ? kTxtCaptureFileDialog : kTxtOutputFileDialog);
   QString chosen;
   if (chooseFile) {
-    chosen = chooseFile(av.GetText(kTxtOutputSaveTitle), start, av.GetText(kTxtOutputFileDialog));
+    chosen = chooseFile(av.GetText(kTxtOutputSaveTitle), start, filter);
   } else {
-    QFileDialog d(this, av.GetText(kTxtOutputSaveTitle), start, av.GetText(kTxtOutputFileDialog));
+    QFileDialog d(this, av.GetText(kTxtOutputSaveTitle), start, filter);
     d.setAcceptMode(QFileDialog::AcceptSave);
     d.setFileMode(QFileDialog::AnyFile);
     d.selectFile(start);
@@ -222,6 +225,7 @@ void TfmDruk::StartOutput(const QString& path) {
   source.name = st_.av.log.dtlog;
   source.onlineDisplay = onlineDisplay_;
   source.untilStartCount = true;
+  source.capturePort = runtime_.captureFiles().port();
   output_ = std::make_unique<LogOutput>(st_, source);
   if (kind_ == OutputKind::Printer) {
     printer_ = std::make_unique<QPrinter>(QPrinter::HighResolution);
@@ -256,8 +260,9 @@ void TfmDruk::Finished() {
   const T_AllgVar& av = st_.av;
   if (kind_ == OutputKind::Clipboard)
     if (QClipboard* c = QGuiApplication::clipboard()) c->setText(output_->clipboard());
-  // A log file has no line to say it was cut short.
-  if (output_->outcome() == LogOutput::Outcome::Cancelled && kind_ == OutputKind::Log && st_.display)
+  // A log or capture file has no line to say it was cut short.
+  const bool binary = kind_ == OutputKind::Log || kind_ == OutputKind::Capture;
+  if (output_->outcome() == LogOutput::Outcome::Cancelled && binary && st_.display)
     st_.display->ShowMsg(av.GetText(kTxtOutputCancelled) + u'\n' + output_->path(), MsgKind::Info);
   T_ParamRec& p = st_.av.files.paramRec;
   p.printOutput = int32_t(kind_);

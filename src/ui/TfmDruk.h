@@ -1,6 +1,6 @@
 #pragma once
 // Print and export of the log: the destination (text or CSV file, printer or
-// PDF file, new log file, clipboard), the file name and the printer are
+// PDF file, new log file, clipboard, capture file), the file name and the printer are
 // chosen here; OK runs the output (log/LogOutput.h) in slices from a
 // zero-timer, with a progress bar and Cancel, while the station keeps
 // receiving. The dialog closes with OK when the output is over.

@@ -21,6 +21,7 @@
 #include <QVBoxLayout>
 #include <limits>
 
+#include "app/DefinitionCommands.h"
 #include "app/GeneralParameters.h"
 #include "app/MainCommands.h"
 #include "app/Options.h"
@@ -28,6 +29,7 @@
 #include "config/Beschriftung.h"
 #include "config/Settings.h"
 #include "core/Station.h"
+#include "core/Text.h"
 #include "core/TextIds.h"
 #include "decode/ShortTypeNames.h"
 #include "decode/ObjectTexts.h"
@@ -39,6 +41,7 @@
 #include "log/FilterDecision.h"
 #include "log/LogCommands.h"
 #include "log/LogStore.h"
+#include "send/Sender.h"
 #include "core/Text.h"
 #include "log/LogFind.h"
 #include "log/PcapngExport.h"
@@ -53,6 +56,8 @@
 #include "ui/TfmDruk.h"
 #include "ui/TfmFrbSel.h"
 #include "ui/TfmRm.h"
+#include "ui/TfmSeLi.h"
+#include "ui/TfmSeTe.h"
 #include "ui/TfmInfo.h"
 #include "ui/TfmLnk.h"
 #include "ui/TfmObj.h"
@@ -132,9 +137,8 @@ QIcon AnzeigeIcon(bool online) {
 }
 }  // namespace
 
-// The menus, in order. A row that a feature not built yet will serve is
-// there already, with the rule NotBuilt: visible and disabled. That feature
-// gives its row a handler and drops (or replaces) the rule.
+// The menus, in order. A row's rule says when its command can act; a row
+// without one is always enabled.
 const TfmMain::MenuRow TfmMain::kMenu[] = {
     // File
     {"mDatei", "aLogDel", kTxtMenuFile, Kind::Action, 0, Qt::CTRL | Qt::Key_D, [](TfmMain& w, int) { w.DeleteLog(); }},
@@ -143,8 +147,8 @@ const TfmMain::MenuRow TfmMain::kMenu[] = {
     {"mDatei", "miLogDrucken", kTxtMenuFile + 3, Kind::Action, 0, {}, [](TfmMain& w, int) { w.PrintLog(); }},
     {"mDatei", "miLogPcap", kTxtWriteCapture, Kind::Action, 0, {}, [](TfmMain& w, int) { w.WriteCaptureFile(); }},
     {"mDatei", "", 0, Kind::Separator},
-    {"mDatei", "miSeTeLoad", kTxtMenuFile + 4, Kind::Action, 0, {}, nullptr, NotBuilt},
-    {"mDatei", "miSeTeSav", kTxtMenuFile + 5, Kind::Action, 0, {}, nullptr, NotBuilt},
+    {"mDatei", "miSeTeLoad", kTxtMenuFile + 4, Kind::Action, 0, {}, [](TfmMain& w, int) { w.LoadDefinitions(); }},
+    {"mDatei", "miSeTeSav", kTxtMenuFile + 5, Kind::Action, 0, {}, [](TfmMain& w, int) { w.SaveDefinitions(); }},
     {"mDatei", "", 0, Kind::Separator},
     {"mDatei", "aTextLoad", kTxtMenuFile + 6, Kind::Action, 0, {}, [](TfmMain& w, int) { w.LoadObjectTextsCommand(); }},
     {"mDatei", "miTxtClr", kTxtMenuFile + 7, Kind::Action, 0, {}, [](TfmMain& w, int) { w.ForgetObjectTextsCommand(); }},
@@ -171,10 +175,11 @@ const TfmMain::MenuRow TfmMain::kMenu[] = {
     // Send: the sets and lists are labelled by LabelSendItems.
     {"mSenden", "mSeTe", kTxtMenuSend, Kind::Submenu},
     {"mSenden", "mSeLi", kTxtMenuSend + 1, Kind::Submenu},
-    {"mSeTe", "aSeTe", 0, Kind::Twelve, 0, {}, nullptr, NotBuilt},
-    {"mSeLi", "aSeLi", 0, Kind::Twelve, 0, {}, nullptr, NotBuilt},
+    {"mSeTe", "aSeTe", 0, Kind::Twelve, 0, {}, [](TfmMain& w, int i) { w.StartSet(i); }},
+    {"mSeLi", "aSeLi", 0, Kind::Twelve, 0, {}, [](TfmMain& w, int i) { w.StartList(i); }},
     {"mSenden", "", 0, Kind::Separator},
-    {"mSenden", "miSeStop", kTxtMenuSend + 2, Kind::Action, 0, {}, nullptr, NotBuilt},
+    {"mSenden", "miSeStop", kTxtMenuSend + 2, Kind::Action, 0, {}, [](TfmMain& w, int) { w.StopSending(); },
+     [](const TfmMain& w) { return w.runtime_.sender().Running(); }},
     // View: tags 1 and 2 switch the columns, 3..7 choose the view.
     {"mAnsicht", "aZeit", kTxtMenuView, Kind::Check, kTagTime, Qt::Key_1, [](TfmMain& w, int t) { w.ViewAction(t); },
      ViewCommandsActive, [](const TfmMain& w) { return MitZeit(w.st().av); }},
@@ -232,8 +237,8 @@ const TfmMain::MenuRow TfmMain::kMenu[] = {
     // Parameters
     {"mParameter", "mPaTe", kTxtMenuParameters, Kind::Submenu},
     {"mParameter", "mPaLi", kTxtMenuParameters + 1, Kind::Submenu},
-    {"mPaTe", "aPaTe", 0, Kind::Twelve, 0, {}, nullptr, NotBuilt},
-    {"mPaLi", "aPaLi", 0, Kind::Twelve, 0, {}, nullptr, NotBuilt},
+    {"mPaTe", "aPaTe", 0, Kind::Twelve, 0, {}, [](TfmMain& w, int i) { w.EditSet(i); }},
+    {"mPaLi", "aPaLi", 0, Kind::Twelve, 0, {}, [](TfmMain& w, int i) { w.EditList(i); }},
     {"mParameter", "miBRm", kTxtMenuParameters + 2, Kind::Action, 0, {},
      [](TfmMain& w, int) { OpenResponseTableEditor(w.runtime_, &w); }},
     {"mParameter", "", 0, Kind::Separator},
@@ -302,6 +307,8 @@ TfmMain::TfmMain(StationRuntime& runtime, QWidget* parent) : QMainWindow(parent)
   runtime_.onTablesTick = [this] { TablesTick(); };
   runtime_.onOpenTables = [this] { OpenRememberedTables(); };
   runtime_.onSettingsReloaded = [this] { SettingsReloaded(); };
+  // A control file that loaded a set or list renames its menu item.
+  runtime_.controlFiles().changed = [this] { LabelSendItems(); };
 
   if (auto* box = dynamic_cast<MeldungsBox*>(s.display)) box->SetFenster(this, overview_);
 
@@ -362,6 +369,7 @@ void TfmMain::Detach() {
   runtime_.onTablesTick = nullptr;
   runtime_.onOpenTables = nullptr;
   runtime_.onSettingsReloaded = nullptr;
+  runtime_.controlFiles().changed = nullptr;
   if (logView_) logView_->onDisplayChanged = nullptr;
 }
 
@@ -456,6 +464,13 @@ void TfmMain::BuildMenus() {
     }
   }
   mMru_ = menus_.at(QStringLiteral("mruFile"));
+  // Pending starts and the Stop command are checked each time a send menu opens.
+  for (const char* name : {"mSenden", "mSeTe", "mSeLi", "mParameter", "mPaTe", "mPaLi"})
+    connect(menus_.at(QString::fromLatin1(name)), &QMenu::aboutToShow, this, [this] {
+      LabelSendItems();
+      UpdateCommands();
+    });
+  AssignShortcuts();
 }
 
 void TfmMain::BuildToolBars() {
@@ -544,6 +559,8 @@ void TfmMain::Relabel() {
   }
   for (int i = 0; i < 4; ++i) leds_[size_t(i)]->setToolTip(av.GetText(kTxtHintIndicatorFirst + i));
   LabelSendItems();
+  if (seTe_) seTe_->LanguageChanged();
+  if (seLi_) seLi_->Relabel();
   overview_->Relabel();
   LoadShortTypNames(st().av);
   if (obj_) obj_->Relabel();
@@ -555,23 +572,126 @@ void TfmMain::Relabel() {
 }
 
 void TfmMain::LabelSendItems() {
-  // The number of the set or list as a hexadecimal digit; the definitions'
-  // names and triggers join when the send definitions exist.
+  // Number, pending start, trigger and name of each set and list.
+  const Sender& sender = runtime_.sender();
   for (QAction* a : sendItems_) {
     const int i = a->data().toInt();
-    QString t = QString::number(i, 16).toUpper() + QStringLiteral("  ");
-    if (a->objectName().startsWith(QLatin1String("aPa"))) t += QStringLiteral("...");
-    a->setText(t);
+    const QString name = a->objectName();
+    const bool list = name.startsWith(QLatin1String("aSeLi")) || name.startsWith(QLatin1String("aPaLi"));
+    const T_SendHeader& h = list ? sender.list(i).h : sender.set(i).h;
+    a->setText(SendItemCaption(st().av, h, i, name.startsWith(QLatin1String("aPa"))));
   }
+}
+
+void TfmMain::AssignShortcuts() {
+  const T_ParamRec& p = st().av.files.paramRec;
+  for (QAction* a : sendItems_) {
+    const QString name = a->objectName();
+    const SendGroup g = name.startsWith(QLatin1String("aPaTe"))   ? SendGroup::EditSet
+                        : name.startsWith(QLatin1String("aSeTe")) ? SendGroup::SendSet
+                        : name.startsWith(QLatin1String("aPaLi")) ? SendGroup::EditList
+                                                                  : SendGroup::SendList;
+    const QKeyCombination k = SendShortcut(p, g, a->data().toInt());
+    a->setShortcut(k.toCombined() ? QKeySequence(k) : QKeySequence());
+  }
+  if (!f12Taken_.empty()) TakeF12();  // an open editor keeps F12 to itself
+}
+
+// ---------------------------------------------------------------- send definitions
+
+TfmSeTe* TfmMain::setEditor() const { return seTe_; }
+TfmSeLi* TfmMain::listEditor() const { return seLi_; }
+
+void TfmMain::StartSet(int i) {
+  runtime_.sender().SetStarten(i);
+  LabelSendItems();
+  UpdateCommands();
+}
+
+void TfmMain::StartList(int i) {
+  runtime_.sender().ListeStarten(i);
+  LabelSendItems();
+  UpdateCommands();
+}
+
+void TfmMain::StopSending() {
+  runtime_.sender().SendenStop();
+  LabelSendItems();
+  UpdateCommands();
+}
+
+void TfmMain::EditSet(int i) { OpenSendTelegramEditor(i); }
+
+void TfmMain::EditList(int i) { OpenSendListEditor(i); }
+
+void TfmMain::OpenSendTelegramEditor(int i) {
+  // One editor at a time: an open one comes to the front, on what it shows.
+  if (QDialog* open = seTe_ ? static_cast<QDialog*>(seTe_) : static_cast<QDialog*>(seLi_)) {
+    open->raise();
+    open->activateWindow();
+    return;
+  }
+  auto* e = new TfmSeTe(st(), runtime_.sender(), i, this);
+  e->setAttribute(Qt::WA_DeleteOnClose);
+  e->closed = [this] { EditorClosed(); };
+  seTe_ = e;
+  TakeF12();
+  e->show();
+}
+
+void TfmMain::OpenSendListEditor(int i) {
+  if (QDialog* open = seTe_ ? static_cast<QDialog*>(seTe_) : static_cast<QDialog*>(seLi_)) {
+    open->raise();
+    open->activateWindow();
+    return;
+  }
+  auto* e = new TfmSeLi(st(), runtime_.sender(), i, this);
+  e->setAttribute(Qt::WA_DeleteOnClose);
+  e->closed = [this] { EditorClosed(); };
+  seLi_ = e;
+  runtime_.sender().passEnded = [this](int list) {
+    if (seLi_) seLi_->PassEnded(list);
+  };
+  TakeF12();
+  e->show();
+}
+
+void TfmMain::EditorClosed() {
+  runtime_.sender().passEnded = nullptr;
+  GiveF12Back();
+  // The editor goes once its close has run; the menus show what it stored.
+  QMetaObject::invokeMethod(
+      this,
+      [this] {
+        LabelSendItems();
+        UpdateCommands();
+      },
+      Qt::QueuedConnection);
+}
+
+void TfmMain::TakeF12() {
+  // Inside the editors F12 opens the pick list: the window's commands let go of it.
+  for (QAction* a : findChildren<QAction*>()) {
+    if (a->shortcut() != QKeySequence(Qt::Key_F12)) continue;
+    f12Taken_.push_back(a);
+    a->setShortcut(QKeySequence());
+  }
+  if (f12Taken_.empty()) f12Taken_.push_back(nullptr);  // taken, though nobody held it
+}
+
+void TfmMain::GiveF12Back() {
+  for (QAction* a : f12Taken_)
+    if (a) a->setShortcut(QKeySequence(Qt::Key_F12));
+  f12Taken_.clear();
 }
 
 void TfmMain::BuildRecentFiles() {
   mMru_->clear();
   for (const QString& path : RecentFilesMenu(st().av.files)) {
     QAction* a = mMru_->addAction(path);
-    // Send-definition files are opened once the send definitions exist.
+    // Logs and send-definition files open from here.
     const bool log = IsLogName(st().av, path) || path.endsWith(QLatin1String(".pcap"));
-    a->setEnabled(log);
+    a->setEnabled(log || IsDefinitionFile(runtime_, path));
     connect(a, &QAction::triggered, this, [this, path] { RecentChosen(path); });
   }
   mMru_->setEnabled(!mMru_->isEmpty());
@@ -585,6 +705,9 @@ void TfmMain::Started() {
   setWindowTitle(MainWindowCaption(st()));
   overview_->overviewModel().RefreshAll();
   BuildRecentFiles();
+  // The send definitions have their names and the options their shortcuts now.
+  LabelSendItems();
+  AssignShortcuts();
   if (!st().av.online) logView_->SetLogDisplay();
   State();
 }
@@ -659,13 +782,8 @@ void TfmMain::DeleteLog() {
 
 QString TfmMain::FileDialog(bool save, const QString& title, const QString& start, const QString& filter,
                             const QString& suffix) {
-  if (chooseFile) return chooseFile(save, title, start, filter, suffix);
-  QFileDialog d(this, title, start, filter);
-  d.setAcceptMode(save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
-  d.setFileMode(save ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
-  if (!suffix.isEmpty()) d.setDefaultSuffix(suffix);
-  if (d.exec() != QDialog::Accepted || d.selectedFiles().isEmpty()) return {};
-  return d.selectedFiles().constFirst();
+  return chooseFile ? chooseFile(save, title, start, filter, suffix)
+                    : RunFileDialog(this, save, title, start, filter, suffix);
 }
 
 void TfmMain::OpenLog() {
@@ -706,6 +824,18 @@ void TfmMain::WriteCaptureFile() {
 
 void TfmMain::RecentChosen(const QString& path) {
   T_AllgVar& av = st().av;
+  if (IsDefinitionFile(runtime_, path)) {
+    if (!QFileInfo::exists(path)) {
+      if (st().display) st().display->ShowMsg(FormatText(av.GetText(kTxtFileMissing), {path}), MsgKind::Warning);
+      QStringList rest = RecentFilesMenu(av.files);
+      rest.removeAll(path);
+      SetRecentFiles(av.files, rest);
+    } else {
+      LoadDefinitionsCommand(runtime_, path);
+    }
+    DefinitionsChanged();
+    return;
+  }
   switch (LogOpenRecent(runtime_.log(), path)) {
     case RecentOpenResult::Opened:
       AddRecentFile(av.files, path);
@@ -723,6 +853,37 @@ void TfmMain::RecentChosen(const QString& path) {
       break;
   }
   BuildRecentFiles();
+  State();
+}
+
+void TfmMain::LoadDefinitions() {
+  T_AllgVar& av = st().av;
+  const QString ext = av.GetText(kTxtSendDefExt);
+  const QString path = FileDialog(false, av.GetText(kTxtSendDefLoadTitle), CurrentDefinitionFile(runtime_),
+                                  av.GetText(kTxtSendDefFileDialog), ext.mid(1));
+  if (path.isEmpty()) return;
+  LoadDefinitionsCommand(runtime_, path);
+  DefinitionsChanged();
+}
+
+void TfmMain::SaveDefinitions() {
+  T_AllgVar& av = st().av;
+  const QString ext = av.GetText(kTxtSendDefExt);
+  const QString path = FileDialog(true, av.GetText(kTxtSendDefSaveTitle), CurrentDefinitionFile(runtime_),
+                                  av.GetText(kTxtSendDefFileDialog), ext.mid(1));
+  if (path.isEmpty()) return;
+  SaveDefinitionsCommand(runtime_, path);
+  DefinitionsChanged();
+}
+
+void TfmMain::DefinitionsChanged() {
+  // Names and triggers of the sets and lists, the caption, the recent files,
+  // and the colours and settings a loaded file brought.
+  LabelSendItems();
+  BuildRecentFiles();
+  setWindowTitle(MainWindowCaption(st()));
+  overview_->overviewModel().RefreshAll();
+  logView_->SettingsChanged();
   State();
 }
 
@@ -801,6 +962,8 @@ void TfmMain::Colours(int which) {
   } else {
     TfmFrbSel dlg(st(), which == 2, this);
     result = dlg.exec();
+    // The colour tables travel in the send-definition file.
+    if (dlg.geaendert()) runtime_.definitionFile().setChanged(true);
   }
   if (result == QDialog::Accepted) logView_->SettingsChanged();
 }

@@ -20,6 +20,8 @@
 #include <map>
 #include <vector>
 
+#include "ui/DialogFrame.h"
+
 class QActionGroup;
 class QMenu;
 class QToolBar;
@@ -34,6 +36,8 @@ class TfmObj;
 class TfmVb;
 class StatusPanels;
 class StationRuntime;
+class TfmSeLi;
+class TfmSeTe;
 class TfmLnk;
 struct Station;
 
@@ -69,6 +73,21 @@ class TfmMain : public QMainWindow {
   TfmVb* statsWindow() const;
   TfmDruk* printDialog() const;
 
+  // Send telegram sets and lists: the Send menu's commands and the editors.
+  // Only one editor is open at a time: an edit command while one is open
+  // brings that one to the front, on what it shows.
+  void StartSet(int i);
+  void StartList(int i);
+  void StopSending();
+  void EditSet(int i);
+  void EditList(int i);
+  void OpenSendTelegramEditor(int i);
+  void OpenSendListEditor(int i);
+  TfmSeTe* setEditor() const;
+  TfmSeLi* listEditor() const;
+  // The function keys of the send and parameter items as the options say.
+  void AssignShortcuts();
+
   StationRuntime& runtime() { return runtime_; }
   ConnectionOverview& overview() { return *overview_; }
   StatusPanels& panels() { return *panels_; }
@@ -79,9 +98,7 @@ class TfmMain : public QMainWindow {
   bool lit(int i) const { return ledImage_[size_t(i)] & 1; }
 
   // File dialogs and the browser, replaceable for tests. Empty result: cancelled.
-  std::function<QString(bool save, const QString& title, const QString& start, const QString& filter,
-                        const QString& suffix)>
-      chooseFile;
+  FileChooser chooseFile;
   std::function<bool(const QUrl&)> openUrl;
   // The network adapters a monitor can capture on; by default those the
   // capture library lists.
@@ -111,7 +128,6 @@ class TfmMain : public QMainWindow {
     bool (*checked)(const TfmMain&) = nullptr;  // check and radio rows
   };
   static const MenuRow kMenu[];
-  static bool NotBuilt(const TfmMain&) { return false; }
   static bool ViewCommandsActive(const TfmMain& w) { return w.viewActive_; }
 
   struct Captioned {
@@ -130,6 +146,9 @@ class TfmMain : public QMainWindow {
   void BuildToolBars();
   void BuildViewPopup();
   void LabelSendItems();
+  void EditorClosed();
+  void TakeF12();
+  void GiveF12Back();
   void BuildRecentFiles();
   void Detach();
   void ApplyPlacement();
@@ -165,6 +184,9 @@ class TfmMain : public QMainWindow {
   void TablesTick();
   void TableFilterChanged();
   void ShowObjectTexts();
+  void LoadDefinitions();
+  void SaveDefinitions();
+  void DefinitionsChanged();
   void LinkTest(int endNumber);
   void EndParameters(int endNumber);
   void GeneralParameters();
@@ -195,6 +217,9 @@ class TfmMain : public QMainWindow {
   std::vector<Command> commands_;
   std::vector<QAction*> sendItems_;  // aSeTe, aSeLi, aPaTe, aPaLi
   std::vector<Captioned> captioned_;
+  QPointer<TfmSeTe> seTe_;
+  QPointer<TfmSeLi> seLi_;
+  std::vector<QAction*> f12Taken_;  // commands that gave F12 to an open editor
   QPointer<TfmObj> obj_;
   QPointer<TfmVb> vb_;
   QPointer<TfmDruk> print_;

@@ -21,21 +21,13 @@
 #include "app/StationRuntime.h"
 #include "config/Settings.h"
 #include "log/LogStore.h"
+#include "StationProcess.h"
 #include "support/Aufzeichner.h"
-#include "support/LogRecords.h"
 
 namespace telebench {
 
 namespace {
 QCoreApplication& App() { return CoreApp(); }
-
-int FreierPort() {
-  QTcpServer s;
-  s.listen(QHostAddress::LocalHost, 0);
-  return s.serverPort();
-}
-
-std::vector<T_Telegramm> LiesLog(const QString& pfad) { return LogRecords(pfad); }
 
 bool IstU(const T_Telegramm& te, uint8_t ek, uint8_t ctl) { return te.ta == taU && te.ek == ek && te.b[2] == ctl; }
 
@@ -45,31 +37,6 @@ int Finde(const std::vector<T_Telegramm>& r, uint8_t ek, uint8_t ctl, int ab = 0
   return -1;
 }
 
-// An isolated environment for child processes: own HOME, settings, runtime dir.
-QProcessEnvironment Umgebung(const QString& basis) {
-  QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-  QDir().mkpath(basis + "/home");
-  QDir().mkpath(basis + "/rt");
-  QFile::setPermissions(basis + "/rt", QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-  env.insert("HOME", basis + "/home");
-  env.insert("XDG_CONFIG_HOME", basis + "/home/.config");
-  env.insert("XDG_DATA_HOME", basis + "/home/.local/share");
-  env.insert("XDG_RUNTIME_DIR", basis + "/rt");
-  env.insert("LANG", "C");
-  return env;
-}
-
-const QString kExe = QStringLiteral(TELEBENCH_BINARY_DIR "/telebench");
-
-bool WarteBis(const std::function<bool()>& f, int ms) {
-  QElapsedTimer t;
-  t.start();
-  while (t.elapsed() < ms) {
-    if (f()) return true;
-    QThread::msleep(50);
-  }
-  return f();
-}
 }  // namespace
 
 TEST(StationRuntime, BothEndsOverLoopbackTickByTick) {
@@ -82,7 +49,7 @@ TEST(StationRuntime, BothEndsOverLoopbackTickByTick) {
   {
     StationRuntime lauf(anzeige);
     ASSERT_EQ(lauf.UnitStart(QStringLiteral(TELEBENCH_BINARY_DIR "/"), basis.path()), -1);
-    const int port = FreierPort();
+    const int port = FreePort();
     const KommandoZeile k = Kommandozeile(
         {basis.path() + "/data", "--es1", QStringLiteral("server:%1").arg(port), "--es2",
          QStringLiteral("client:127.0.0.1:%1").arg(port), "online"},
@@ -106,7 +73,7 @@ TEST(StationRuntime, BothEndsOverLoopbackTickByTick) {
     lauf.Beenden();
     EXPECT_TRUE(anzeige.meldungen.isEmpty()) << anzeige.meldungen.join("|").toStdString();
   }
-  const auto r = LiesLog(dlog + "Telebench.lg4");
+  const auto r = ReadLog(dlog + "Telebench.lg4");
   ASSERT_FALSE(r.empty());
   const int act = Finde(r, ekS2, 0x07);   // the client's STARTDT act
   const int con = Finde(r, ekS1, 0x0B);   // the server's confirmation
@@ -143,7 +110,7 @@ TEST(StationRuntime, TimersHoldTheirTimesFromTheFirstTick) {
   StationRuntime lauf(anzeige, MsUhr([&] { return ms; }, [&] { return tag + ms + (++wandLesen & 1); }));
   ASSERT_EQ(lauf.UnitStart(QStringLiteral(TELEBENCH_BINARY_DIR "/"), basis.path()), -1);
   const KommandoZeile k =
-      Kommandozeile({basis.path() + "/data", "--es1", QStringLiteral("client:127.0.0.1:%1").arg(FreierPort()), "--es2",
+      Kommandozeile({basis.path() + "/data", "--es1", QStringLiteral("client:127.0.0.1:%1").arg(FreePort()), "--es2",
                      "off", "online"},
                     lauf.station().av, &DirectoryWritable);
   ASSERT_TRUE(k.fehler.isEmpty());
@@ -168,24 +135,24 @@ TEST(StationRuntime, ProcessRunsStopsOnSigtermAndContinuesItsLog) {
   QTemporaryDir basis;
   const QString data = basis.path() + "/data";
   QDir().mkpath(data);
-  const int port = FreierPort();
+  const int port = FreePort();
   const QStringList args = {"--headless", data, "--es1", QStringLiteral("server:%1").arg(port), "--es2",
                             QStringLiteral("client:127.0.0.1:%1").arg(port), "online"};
   const QString logDatei = data + "/Telebench.lg4";
   int32_t letzteNr = 0;
   for (int lauf = 0; lauf < 2; ++lauf) {
     QProcess p;
-    p.setProcessEnvironment(Umgebung(basis.path()));
-    p.start(kExe, args);
+    p.setProcessEnvironment(ChildEnvironment(basis.path()));
+    p.start(kStationExe, args);
     ASSERT_TRUE(p.waitForStarted());
     // The confirmation reaches the disk within the log's save interval.
-    EXPECT_TRUE(WarteBis([&] { return Finde(LiesLog(logDatei), ekS1, 0x0B) >= 0 || lauf == 1; }, 8000));
+    EXPECT_TRUE(WaitUntil([&] { return Finde(ReadLog(logDatei), ekS1, 0x0B) >= 0 || lauf == 1; }, 8000));
     QThread::msleep(lauf == 1 ? 1500 : 200);
     ::kill(pid_t(p.processId()), SIGTERM);
     ASSERT_TRUE(p.waitForFinished(10000));
     EXPECT_EQ(p.exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(p.exitCode(), 0) << p.readAllStandardError().toStdString();
-    const auto r = LiesLog(logDatei);
+    const auto r = ReadLog(logDatei);
     ASSERT_FALSE(r.empty());
     if (lauf == 1) {
       // The second run went on numbering where the first stopped.
@@ -203,31 +170,31 @@ TEST(StationRuntime, SigkillLosesAtMostTheLastSecondsAndTheLogIsRecovered) {
   QTemporaryDir basis;
   const QString data = basis.path() + "/data";
   QDir().mkpath(data);
-  const int port = FreierPort();
+  const int port = FreePort();
   const QStringList args = {"--headless", data, "--es1", QStringLiteral("server:%1").arg(port), "--es2",
                             QStringLiteral("client:127.0.0.1:%1").arg(port), "online"};
   QProcess p;
-  p.setProcessEnvironment(Umgebung(basis.path()));
-  p.start(kExe, args);
+  p.setProcessEnvironment(ChildEnvironment(basis.path()));
+  p.start(kStationExe, args);
   ASSERT_TRUE(p.waitForStarted());
   const QString logDatei = data + "/Telebench.lg4";
-  ASSERT_TRUE(WarteBis([&] { return Finde(LiesLog(logDatei), ekS1, 0x0B) >= 0; }, 8000));
+  ASSERT_TRUE(WaitUntil([&] { return Finde(ReadLog(logDatei), ekS1, 0x0B) >= 0; }, 8000));
   QThread::msleep(2500);  // more telegrams and at least one save interval
   ::kill(pid_t(p.processId()), SIGKILL);
   p.waitForFinished(5000);
-  const auto vorher = LiesLog(logDatei);
+  const auto vorher = ReadLog(logDatei);
   ASSERT_GE(Finde(vorher, ekS1, 0x0B), 0);
 
   // The next start takes the log over and keeps appending to it.
   QProcess q;
-  q.setProcessEnvironment(Umgebung(basis.path()));
-  q.start(kExe, args);
+  q.setProcessEnvironment(ChildEnvironment(basis.path()));
+  q.start(kStationExe, args);
   ASSERT_TRUE(q.waitForStarted());
   QThread::msleep(2000);
   ::kill(pid_t(q.processId()), SIGTERM);
   ASSERT_TRUE(q.waitForFinished(10000));
   EXPECT_EQ(q.exitCode(), 0);
-  const auto nachher = LiesLog(logDatei);
+  const auto nachher = ReadLog(logDatei);
   ASSERT_GT(nachher.size(), vorher.size());
   EXPECT_EQ(nachher[0].nr, vorher[0].nr);
   EXPECT_GT(nachher.back().nr, vorher.back().nr);
@@ -235,19 +202,19 @@ TEST(StationRuntime, SigkillLosesAtMostTheLastSecondsAndTheLogIsRecovered) {
 
 TEST(StationRuntime, ThirdInstanceEndsAtOnceSecondUsesSuffixedNames) {
   QTemporaryDir basis;
-  const auto env = Umgebung(basis.path());
+  const auto env = ChildEnvironment(basis.path());
   QDir().mkpath(basis.path() + "/d1");
   QDir().mkpath(basis.path() + "/d2");
   QProcess a, b, c;
   for (QProcess* p : {&a, &b}) p->setProcessEnvironment(env);
-  a.start(kExe, {"--headless", basis.path() + "/d1", "offline"});
+  a.start(kStationExe, {"--headless", basis.path() + "/d1", "offline"});
   ASSERT_TRUE(a.waitForStarted());
-  ASSERT_TRUE(WarteBis([&] { return QFile::exists(basis.path() + "/d1/Telebench.lg4"); }, 8000));
-  b.start(kExe, {"--headless", basis.path() + "/d2", "offline"});
+  ASSERT_TRUE(WaitUntil([&] { return QFile::exists(basis.path() + "/d1/Telebench.lg4"); }, 8000));
+  b.start(kStationExe, {"--headless", basis.path() + "/d2", "offline"});
   ASSERT_TRUE(b.waitForStarted());
-  ASSERT_TRUE(WarteBis([&] { return QFile::exists(basis.path() + "/d2/Telebench2.lg4"); }, 8000));
+  ASSERT_TRUE(WaitUntil([&] { return QFile::exists(basis.path() + "/d2/Telebench2.lg4"); }, 8000));
   c.setProcessEnvironment(env);
-  c.start(kExe, {"--headless", basis.path() + "/d1", "offline"});
+  c.start(kStationExe, {"--headless", basis.path() + "/d1", "offline"});
   ASSERT_TRUE(c.waitForFinished(10000));  // at once, saying why
   EXPECT_EQ(c.exitCode(), StationRuntime::kExitZweiLaufen);
   EXPECT_TRUE(c.readAllStandardError().contains("two stations run already"));
@@ -267,16 +234,16 @@ TEST(StationRuntime, TwoStationsNeverWriteOneLog) {
   const QString data = basis.path() + "/data";
   QDir().mkpath(data);
   QProcess a, b;
-  a.setProcessEnvironment(Umgebung(basis.path()));
-  auto env = Umgebung(basis.path() + "/zweite");
+  a.setProcessEnvironment(ChildEnvironment(basis.path()));
+  auto env = ChildEnvironment(basis.path() + "/zweite");
   b.setProcessEnvironment(env);
-  a.start(kExe, {"--headless", data, "offline"});
+  a.start(kStationExe, {"--headless", data, "offline"});
   ASSERT_TRUE(a.waitForStarted());
   const QString logDatei = data + "/Telebench.lg4";
-  ASSERT_TRUE(WarteBis([&] { return QFile::exists(logDatei); }, 8000));
-  b.start(kExe, {"--headless", data, "offline"});
+  ASSERT_TRUE(WaitUntil([&] { return QFile::exists(logDatei); }, 8000));
+  b.start(kStationExe, {"--headless", data, "offline"});
   ASSERT_TRUE(b.waitForStarted());
-  ASSERT_TRUE(WarteBis([&] { return QDir(data).entryList({"*.lg4"}).size() == 2; }, 8000));
+  ASSERT_TRUE(WaitUntil([&] { return QDir(data).entryList({"*.lg4"}).size() == 2; }, 8000));
   QThread::msleep(500);
   for (QProcess* p : {&a, &b}) {
     ::kill(pid_t(p->processId()), SIGTERM);
@@ -335,7 +302,13 @@ TEST(StationRuntime, DataDirectoryOnTheCommandLineBringsItsOwnSettings) {
   ASSERT_EQ(lauf.UnitStart(prog, b), -1);
   T_AllgVar& av = lauf.station().av;
   ASSERT_EQ(av.files.DataDir, alt);
-  QFile(neu + "defs.sdf").open(QIODevice::WriteOnly);
+  {
+    auto defs = DefaultDefinitions(av);
+    defs->sets[0].h.name.set(QStringLiteral("From defs"));
+    QFile f(neu + "defs.sdf");
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(DefinitionFileBytes(lauf.station(), DefaultResponseBlock(), *defs, av.view.pft, av.view.pfu));
+  }
   const KommandoZeile k = Kommandozeile({neu, "defs.sdf", "offline"}, av, &DirectoryWritable);
   ASSERT_TRUE(k.meldungen.isEmpty());
   anzeige.meldungen.clear();
@@ -343,6 +316,7 @@ TEST(StationRuntime, DataDirectoryOnTheCommandLineBringsItsOwnSettings) {
   EXPECT_EQ(av.files.DataDir, neu);
   EXPECT_EQ(av.log.dtlog, neu + "eigen.log");
   EXPECT_EQ(av.files.dtSeTeLi, neu + "defs.sdf");
+  EXPECT_EQ(lauf.sender().set(1).h.name.str(), QStringLiteral("From defs"));
   EXPECT_EQ(av.files.paramRec.options[10], 0);
   // English cannot be loaded here: the loader says so and German stays, as
   // the choice as well.

@@ -79,7 +79,7 @@ TEST(CaptureDecode, ConnectionWithSplitJoinedAndRepeatedSegments) {
   add(c.Client({}, kAck));                      // bare acknowledgement: nothing to log
   add(c.Client(StartdtAct().left(3)));          // an APDU split over two segments
   add(c.Client(StartdtAct().mid(3)));
-  const TcpSpec joined = c.FromServer(StartdtCon() + I(0, 0) + I(1, 0));  // three APDUs in one segment
+  const TcpSegmentFields joined = c.FromServer(StartdtCon() + I(0, 0) + I(1, 0));  // three APDUs in one segment
   add(Ipv4Tcp(joined));
   add(Ipv4Tcp(joined));                         // sent again: logged once
   add(c.Client(S(2)));
@@ -159,7 +159,7 @@ TEST(CaptureDecode, AHoleThatDoesNotFillIsAFaultAndFramingStartsAfresh) {
   // Segment B never reaches the capture: it ends the second APDU. The client
   // then sends TESTFR act acknowledging only what came before the hole.
   auto testfr = [](Conversation& c, PcapFile& f, int64_t t) {
-    TcpSpec s = c.FromClient(TestfrAct());
+    TcpSegmentFields s = c.FromClient(TestfrAct());
     s.ack = 70001 + 20;
     f.Add(Ethernet(Ipv4Tcp(s)), t);
   };

@@ -22,14 +22,14 @@ QByteArray Image(const ParsedFrame& f) {
   return QByteArray(reinterpret_cast<const char*>(out), n);
 }
 
-TcpSpec Spec(const QByteArray& payload = QByteArray::fromHex("680407000000")) {
-  return TcpSpec{0x0A000002, 0x0A000001, 50000, 2404, 1234, 5678, kAck | kPsh, payload, {}, {}};
+TcpSegmentFields Segment(const QByteArray& payload = QByteArray::fromHex("680407000000")) {
+  return TcpSegmentFields{0x0A000002, 0x0A000001, 50000, 2404, 1234, 5678, kAck | kPsh, payload, {}, {}};
 }
 
 }  // namespace
 
 TEST(FrameParser, LinkLayersGiveTheSameSegmentAndAnEthernetImage) {
-  const QByteArray ip = Ipv4Tcp(Spec());
+  const QByteArray ip = Ipv4Tcp(Segment());
   struct Case {
     const char* name;
     LinkLayer layer;
@@ -64,7 +64,7 @@ TEST(FrameParser, LinkLayersGiveTheSameSegmentAndAnEthernetImage) {
 }
 
 TEST(FrameParser, OptionsPaddingAndCutsAreBoundedByTheLengths) {
-  TcpSpec s = Spec();
+  TcpSegmentFields s = Segment();
   s.ipOptions = QByteArray::fromHex("01010100");       // NOP NOP NOP EOL
   s.tcpOptions = QByteArray::fromHex("0101080A0000000100000002");  // NOP NOP timestamps
   const QByteArray ip = Ipv4Tcp(s);
@@ -96,7 +96,7 @@ TEST(FrameParser, OptionsPaddingAndCutsAreBoundedByTheLengths) {
 }
 
 TEST(FrameParser, ContradictoryHeadersFragmentsAndOtherTraffic) {
-  QByteArray ip = Ipv4Tcp(Spec());
+  QByteArray ip = Ipv4Tcp(Segment());
   QByteArray bad = ip;
   bad[0] = char(0x44);  // header length 16
   EXPECT_EQ(Parse(LinkLayer::Ethernet, Ethernet(bad)).kind, ParsedFrame::Kind::Undecodable);
@@ -140,7 +140,7 @@ TEST(FrameParser, Arp) {
 
 TEST(CaptureFilter, KernelFilterFollowsPortAndAddresses) {
   struct Case {
-    CaptureFilterSpec spec;
+    CaptureScope scope;
     LinkLayer layer;
     const char* expr;
   };
@@ -155,7 +155,7 @@ TEST(CaptureFilter, KernelFilterFollowsPortAndAddresses) {
       {{0, 0, 0, false, true}, LinkLayer::Ethernet,
        "(ether[12:2] <= 1500) or (tcp port 2404) or arp or (vlan and ((tcp port 2404) or arp))"},
   };
-  for (const Case& c : cases) EXPECT_EQ(CaptureFilterExpression(c.spec, c.layer).toStdString(), c.expr);
+  for (const Case& c : cases) EXPECT_EQ(CaptureFilterExpression(c.scope, c.layer).toStdString(), c.expr);
 
   T_BetriebsPar bp{};
   bp.ipa.port = 0;
@@ -163,7 +163,7 @@ TEST(CaptureFilter, KernelFilterFollowsPortAndAddresses) {
   bp.ipa2 = b;
   bp.und = true;
   bp.frtyp = 1;
-  const CaptureFilterSpec s = FilterSpecOf(bp);
+  const CaptureScope s = CaptureScopeOf(bp);
   EXPECT_EQ(s.port, 2404);
   EXPECT_EQ(s.addr1, a);
   EXPECT_EQ(s.addr2, b);

@@ -33,12 +33,12 @@ class Recorder : public StreamListener {
   int Count(const std::string& e) const { return int(std::count(events.begin(), events.end(), e)); }
 };
 
-// A segment as the parser would give it; the spec's bytes must outlive it.
+// A segment as the parser would give it; the fields' payload must outlive it.
 struct Seg {
   QByteArray ip;
   ParsedFrame f;
 };
-Seg Make(const TcpSpec& s) {
+Seg Make(const TcpSegmentFields& s) {
   Seg g{Ipv4Tcp(s), {}};
   ParseFrame(LinkLayer::RawIpv4, reinterpret_cast<const uint8_t*>(g.ip.constData()), uint32_t(g.ip.size()), g.f);
   return g;

@@ -3,6 +3,7 @@
 #include <QtEndian>
 
 #include "LinkFixture.h"
+#include "core/TextIds.h"
 #include "link/Sequenz.h"
 #include "link/OverviewTexts.h"
 
@@ -342,6 +343,16 @@ TEST_F(Verbindung, OverviewCellTexts) {
                                                       n(ekS1, true), "connected", "127.0.0.1", "50000,2404", "server"}));
   EXPECT_EQ(OverviewRow(st, st.es2), (QStringList{"ES2", n(ekE2, false), n(ekE2, true), n(ekS2, false),
                                                       n(ekS2, true), "open", "0.0.0.0", "-,2404", "server"}));
+  // An end switched off shows "off" and not the peer it last had.
+  st.es2.bp.fkt = fktAus;
+  st.es2.ipa = kIpA;
+  st.es2.se.lnk = lnkVerbunden;
+  EXPECT_EQ(OverviewRow(st, st.es2)[5], st.av.GetText(kTxtOff));
+  EXPECT_EQ(OverviewRow(st, st.es2)[6], QStringLiteral("-"));
+  // A client whose connection keeps failing says that it is trying again.
+  st.es2.bp.fkt = fktClient;
+  st.es2.se.lnk = lnkWiederholt;
+  EXPECT_EQ(OverviewRow(st, st.es2)[5], st.av.GetText(kTxtLinkState + lnkWiederholt));
 
   st.es1.bp.fkt = fktMonitor;
   st.es1.bp.ipa2 = kIpA;

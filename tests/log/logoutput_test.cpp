@@ -2,13 +2,15 @@
 // spelling, each destination with the output filter on and off, the new log
 // numbered from 1, the header and end line of an empty selection, a date
 // line at midnight, Cancel part-way, the count taken at the start while the
-// log grows, and the page rules of printed output.
+// log grows, the page rules of printed output, and the capture file: the
+// writer's bytes for exactly the telegrams the filter passes.
 #include <gtest/gtest.h>
 
 #include <QDir>
 #include <QFile>
 #include <QLocale>
 #include <QTemporaryDir>
+#include <algorithm>
 #include <cstring>
 #include <unistd.h>
 
@@ -18,7 +20,9 @@
 #include "log/FilterDecision.h"
 #include "log/LogFile.h"
 #include "log/LogOutput.h"
+#include "log/LogReader.h"
 #include "log/LogStore.h"
+#include "log/PcapngWriter.h"
 #include "support/Aufzeichner.h"
 #include "support/QtPrint.h"
 
@@ -140,6 +144,24 @@ class LogOutputTest : public ::testing::Test {
   QString T(int n) const { return st.av.GetText(n); }
 };
 
+// The enhanced packet blocks of a capture file, -1 when its blocks do not
+// chain up to its end (a cut or damaged file).
+int CaptureFrames(const QByteArray& b) {
+  int frames = 0;
+  qsizetype at = 0;
+  while (at + 12 <= b.size()) {
+    uint32_t type, total, trailer;
+    std::memcpy(&type, b.constData() + at, 4);
+    std::memcpy(&total, b.constData() + at + 4, 4);
+    if (total < 12 || total % 4 || at + total > b.size()) return -1;
+    std::memcpy(&trailer, b.constData() + at + total - 4, 4);
+    if (trailer != total) return -1;
+    frames += type == 6;
+    at += total;
+  }
+  return at == b.size() && b.startsWith("\x0A\x0D\x0D\x0A") ? frames : -1;
+}
+
 }  // namespace
 
 TEST_F(LogOutputTest, ProposedNamesAndExtensions) {
@@ -158,6 +180,8 @@ TEST_F(LogOutputTest, ProposedNamesAndExtensions) {
   EXPECT_EQ(OutputPath(av, "/abs/x.lg4", "/r/old.csv", OutputKind::Text, day), "/abs/x.csv");
   EXPECT_EQ(OutputPath(av, "", "/r/old.csv", OutputKind::Text, day), "/r/Log104_2024_03_07.csv");
   EXPECT_EQ(OutputPath(av, "Log", "", OutputKind::Log, day), d + "Log104_2024_03_07.lg4");
+  EXPECT_EQ(OutputPath(av, "out.txt", "/r/old.csv", OutputKind::Capture, day), "/r/out.pcapng");
+  EXPECT_EQ(OutputPath(av, "", "/r/", OutputKind::Capture, day), "/r/Log104_2024_03_07.pcapng");
 }
 
 TEST_F(LogOutputTest, TheLiveLogIsRefusedUnderEverySpellingAndNeverTouched) {
@@ -263,6 +287,52 @@ TEST_F(LogOutputTest, EveryDestinationWithTheOutputFilterOffAndOn) {
   }
 }
 
+TEST_F(LogOutputTest, ACaptureFileHoldsTheWritersBytesForTheTelegramsTheFilterPasses) {
+  Telegrams(9);  // six I frames, three S frames
+  const QString target = Path("t.pcapng");
+  QFile old(target);
+  ASSERT_TRUE(old.open(QIODevice::WriteOnly));
+  old.write("an older file of the same name");
+  old.close();
+  for (bool filter : {false, true}) {
+    SCOPED_TRACE(filter ? "filtered" : "all");
+    st.av.log.afi = FilterExDefault();
+    if (filter) OnlyIFrames();
+    LogOutput::Source source = Source();
+    source.capturePort = 2405;
+    LogOutput o(st, source);
+    ASSERT_TRUE(o.Start(OutputKind::Capture, target));
+    o.Run();
+    EXPECT_EQ(o.outcome(), LogOutput::Outcome::Complete);
+    EXPECT_EQ(o.telegrams(), filter ? 6 : 9);
+    // The same bytes as the writer given the records that pass, on the same port.
+    PcapngWriter w(PcapngOptions{2405});
+    w.OpenInMemory();
+    LogReader r(log->file());
+    r.LogReaderOpen(false);
+    r.ToOldest();
+    int passed = 0;
+    do {
+      const T_Telegramm& record = r.Current();
+      if (record.lga == 0) continue;
+      T_Telegramm te;
+      std::memset(&te, 0, sizeof te);
+      std::memcpy(&te, &record, std::min<size_t>(record.lga, sizeof te));
+      if (!filters->OutputFilterTest(te)) continue;
+      w.Append(te);
+      ++passed;
+    } while (r.LogStepForward());
+    r.LogReaderClose();
+    ASSERT_TRUE(w.Close());
+    EXPECT_EQ(passed, filter ? 6 : 9);
+    const QByteArray file = Read(target);
+    EXPECT_EQ(file, w.data());
+    EXPECT_EQ(CaptureFrames(file), passed);
+  }
+  // No end line, no temporary file left beside the target.
+  EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden).size(), 2);
+}
+
 TEST_F(LogOutputTest, ANewLogIsNumberedFromOneFinalisedAndReadable) {
   Telegrams(9);
   OnlyIFrames();
@@ -329,8 +399,8 @@ TEST_F(LogOutputTest, ALogSpanningMidnightHasOneDateLine) {
 
 TEST_F(LogOutputTest, CancelPartWayLeavesACompleteFileThatSaysSo) {
   Telegrams(3000, 10);
-  for (OutputKind kind : {OutputKind::Text, OutputKind::Log}) {
-    const QString path = Path(kind == OutputKind::Text ? "part.txt" : "part.lg4");
+  for (OutputKind kind : {OutputKind::Text, OutputKind::Log, OutputKind::Capture}) {
+    const QString path = Path(kind == OutputKind::Text ? "part.txt" : kind == OutputKind::Log ? "part.lg4" : "part.pcapng");
     LogOutput o(st, Source());
     ASSERT_TRUE(o.Start(kind, path));
     EXPECT_TRUE(o.Step());  // the first thousand records
@@ -344,6 +414,8 @@ TEST_F(LogOutputTest, CancelPartWayLeavesACompleteFileThatSaysSo) {
       const QStringList lines = QString::fromUtf8(Read(path)).split(QStringLiteral("\r\n"));
       EXPECT_EQ(lines[lines.size() - 2], T(kTxtOutputCancelled));
       EXPECT_FALSE(lines.contains(T(kTxtEndOfOutput)));
+    } else if (kind == OutputKind::Capture) {
+      EXPECT_EQ(CaptureFrames(Read(path)), 2000);
     } else {
       LogFile f;
       T_DateiKopf h;
@@ -402,7 +474,9 @@ TEST_F(LogOutputTest, AFileThatCannotBeWrittenIsReportedAndNothingRuns) {
   Telegrams(3);
   EXPECT_EQ(Run(OutputKind::Text, Path("no/such/dir/x.txt")), LogOutput::Outcome::Failed);
   EXPECT_EQ(Run(OutputKind::Log, Path("no/such/dir/x.lg4")), LogOutput::Outcome::Failed);
-  ASSERT_EQ(display.meldungen.size(), 2);
+  EXPECT_EQ(Run(OutputKind::Capture, Path("no/such/dir/x.pcapng")), LogOutput::Outcome::Failed);
+  ASSERT_EQ(display.meldungen.size(), 3);
+  EXPECT_TRUE(display.meldungen[2].startsWith(T(kTxtCannotSave)));
   EXPECT_TRUE(display.meldungen[0].startsWith(T(kTxtCannotSave)));
 }
 

@@ -123,6 +123,8 @@ TEST_F(Builder, TimeTags) {
   const double lastSecond = sendtest::DateTimeNumber(QDate(2023, 12, 31), QTime(23, 59, 59));
   EXPECT_EQ(tag(true, lastSecond, 500, tfWeekday), "6C E8 3B 17 FF 0C 17");  // Sunday = 7
   EXPECT_EQ(tag(true, lastSecond, 1500, tfWeekday), "F4 01 00 00 21 01 18");  // on into Monday 2024-01-01
+  // The editor keeps the milliseconds in the fraction as well: they count once.
+  EXPECT_EQ(tag(true, lastSecond + 0.5 / 86400.0, 500, tfWeekday), "6C E8 3B 17 FF 0C 17");
   EXPECT_EQ(tag(true, 0.5, 0, 0), "00 00 00 0C 0F 03 18");                  // noon today
   EXPECT_EQ(tag(true, sendtest::DateTimeNumber(QDate(2023, 12, 31), QTime(0, 0)), 0, 0),
             "F8 76 14 0A 1F 0C 17");  // that day, now

@@ -62,9 +62,9 @@ TEST_F(SendLoopback, SetAndListStartedByDataTransferReachTheOtherEnd) {
   l->h.wait = 500;
   sender->StoreSendList(1, *l, sender->sides(1));
 
-  // Each definition reacts to its own end only: the client's receipt of the
-  // STARTDT con must not start them a second time.
-  st.av.texts.EmGleichSe = true;
+  // Link-event triggers open to both ends (the shipped setting): the
+  // client's receipt of the STARTDT con must not start them a second time.
+  ASSERT_FALSE(st.av.texts.EmGleichSe);
   OnlineSetzen(st, true);
   ASSERT_TRUE(Warten([&] { return st.es1.connected && st.es2.connected; }));
   for (int i = 0; i < 200 && Records(ekE2).size() < 5; ++i) Takt();

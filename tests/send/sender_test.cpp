@@ -190,6 +190,31 @@ TEST_F(Sending, TheStartOfDataTransferStartsASet) {
   EXPECT_EQ(a[1].substr(0, 27), "ES1 68 19 00 00 00 00 21 01");
 }
 
+TEST_F(Sending, TheStartOfDataTransferCountsOnTheSendingEndOnly) {
+  // EmGleichSe off, as the shipped texts have it: a received type starts the
+  // definitions of both ends, but a start of data transfer only those of
+  // its own end, so that one start seen on both ends starts a set once.
+  ASSERT_FALSE(st.av.texts.EmGleichSe);
+  T_SendHeader& onEs1 = sender->set(4).h;
+  T_SendHeader& onEs2 = sender->set(5).h;
+  T_SendHeader& listOnEs2 = sender->list(2).h;
+  for (T_SendHeader* h : {&onEs1, &onEs2, &listOnEs2}) h->trigger = trDataTransfer;
+  onEs2.endCode = 4;
+  listOnEs2.endCode = 4;
+  Es1Server();
+  Empfange(st.es1, UFrame(uStartdtAct));
+  Takt();
+  EXPECT_EQ(Sent().size(), 1u);  // set 4 went out with the con
+  EXPECT_EQ(onEs2.state, rsIdle);
+  EXPECT_EQ(listOnEs2.state, rsIdle);
+  // The same event again finds set 4 done; ES2's own start starts set 5 and list 2.
+  st.es2.em.te = st.es1.em.te;
+  sender->TriggerPruefen(st.es2);
+  EXPECT_EQ(onEs1.state, rsIdle);
+  EXPECT_EQ(onEs2.state, rsSendNow);
+  EXPECT_EQ(listOnEs2.state, rsSendNow);
+}
+
 TEST_F(Sending, MinuteTriggers) {
   T_SendHeader& at15 = sender->set(4).h;
   T_SendHeader& every = sender->set(5).h;

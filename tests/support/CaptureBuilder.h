@@ -23,7 +23,7 @@ inline void Le32(QByteArray& b, uint32_t v) { b.append(reinterpret_cast<const ch
 
 constexpr uint8_t kFin = 0x01, kSyn = 0x02, kRst = 0x04, kPsh = 0x08, kAck = 0x10;
 
-struct TcpSpec {
+struct TcpSegmentFields {
   uint32_t sip = 0, dip = 0;  // host order: 0x0A000001 is 10.0.0.1
   uint16_t sport = 0, dport = 0;
   uint32_t seq = 0, ack = 0;
@@ -34,7 +34,7 @@ struct TcpSpec {
 };
 
 // IPv4 header (checksum left 0; the decoder does not check it), TCP header, payload.
-inline QByteArray Ipv4Tcp(const TcpSpec& s) {
+inline QByteArray Ipv4Tcp(const TcpSegmentFields& s) {
   QByteArray b;
   const int ihl = 20 + int(s.ipOptions.size());
   const int thl = 20 + int(s.tcpOptions.size());
@@ -147,13 +147,13 @@ struct Conversation {
   uint16_t clientPort = 50000, serverPort = 2404;
   uint32_t cseq = 1000, sseq = 70000;
 
-  TcpSpec FromClient(const QByteArray& p, uint8_t flags = kAck | kPsh) {
-    TcpSpec s{clientIp, serverIp, clientPort, serverPort, cseq, sseq, flags, p, {}, {}};
+  TcpSegmentFields FromClient(const QByteArray& p, uint8_t flags = kAck | kPsh) {
+    TcpSegmentFields s{clientIp, serverIp, clientPort, serverPort, cseq, sseq, flags, p, {}, {}};
     cseq += uint32_t(p.size()) + ((flags & (kSyn | kFin)) ? 1 : 0);
     return s;
   }
-  TcpSpec FromServer(const QByteArray& p, uint8_t flags = kAck | kPsh) {
-    TcpSpec s{serverIp, clientIp, serverPort, clientPort, sseq, cseq, flags, p, {}, {}};
+  TcpSegmentFields FromServer(const QByteArray& p, uint8_t flags = kAck | kPsh) {
+    TcpSegmentFields s{serverIp, clientIp, serverPort, clientPort, sseq, cseq, flags, p, {}, {}};
     sseq += uint32_t(p.size()) + ((flags & (kSyn | kFin)) ? 1 : 0);
     return s;
   }

@@ -5,6 +5,8 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QMouseEvent>
+#include <QProgressDialog>
+#include <QPushButton>
 #include <QDir>
 #include <QScrollBar>
 #include <QStandardPaths>
@@ -324,6 +326,19 @@ TEST_F(Anzeige, EndPageShowsTheLastTelegramAndTheEndLine) {
   const auto b = Baender();
   ASSERT_GE(b.size(), 3u);
   EXPECT_LT(b.back().second, ansicht->height() - ansicht->lineHeight() / 3);
+  // A window that grows while showing the end fills its page again from
+  // further back, and the thumb stays at the bottom.
+  const int64_t erster = ansicht->page().front().pos;
+  const int64_t letzter = ansicht->page().back().pos;
+  const QSize vorher = ansicht->size();
+  ansicht->resize(vorher.width(), vorher.height() + 12 * ansicht->lineHeight());
+  Warten();
+  EXPECT_LT(ansicht->page().front().pos, erster);
+  EXPECT_EQ(ansicht->page().back().pos, letzter);
+  EXPECT_EQ(Scroll(), 1000);
+  ansicht->resize(vorher);
+  Warten();
+  ASSERT_EQ(ansicht->page().front().pos, erster);
   // One telegram further back would no longer have fitted.
   Taste(Qt::Key_Up);
   const auto c = Baender();
@@ -616,6 +631,44 @@ TEST_F(Anzeige, FindWithTheOutputFilterForwardBackwardAcrossBlocksAndNothingFoun
   ASSERT_TRUE(ansicht->FindAgain(true));
   SucheAbwarten();
   EXPECT_EQ(ansicht->hit(), 2002);
+}
+
+TEST_F(Anzeige, ALongSearchShowsItsProgressAndCancelStopsIt) {
+  GemischtesLog();
+  ansicht->SetLogDisplay();
+  Warten();
+  Taste(Qt::Key_Home);
+  // Slices of one step each, progress from the start: 3000 telegrams take
+  // several slices, as a large log does at the usual pacing.
+  ansicht->SetSearchPacing(0, 0);
+  meldungen.meldungen.clear();
+  ansicht->FindStart(QStringLiteral("no such text"), true, false);
+  ASSERT_TRUE(ansicht->searching());
+  QProgressDialog* fortschritt = ansicht->searchProgress();
+  ASSERT_NE(fortschritt, nullptr);
+  EXPECT_TRUE(fortschritt->isVisible());
+  EXPECT_TRUE(fortschritt->labelText().contains(QStringLiteral("no such text")));
+  EXPECT_GT(fortschritt->value(), 0);
+  EXPECT_LT(fortschritt->value(), 1000);
+
+  // Cancel: the search stops, says nothing and selects nothing.
+  QPushButton* abbrechen = fortschritt->findChild<QPushButton*>();
+  ASSERT_NE(abbrechen, nullptr);
+  QTest::mouseClick(abbrechen, Qt::LeftButton);
+  EXPECT_FALSE(ansicht->searching());
+  EXPECT_FALSE(fortschritt->isVisible());
+  for (int i = 0; i < 20; ++i) QTest::qWait(1);
+  EXPECT_FALSE(ansicht->searching());
+  EXPECT_FALSE(ansicht->hasSelection());
+  EXPECT_TRUE(meldungen.meldungen.empty());
+
+  // Run to the end: the progress goes away and the operator is told.
+  ansicht->FindStart(QStringLiteral("no such text"), true, false);
+  EXPECT_TRUE(fortschritt->isVisible());
+  SucheAbwarten();
+  EXPECT_FALSE(fortschritt->isVisible());
+  ASSERT_EQ(meldungen.meldungen.size(), 1);
+  EXPECT_EQ(meldungen.meldungen[0], FormatText(av().GetText(kTxtFindNotFound), {"no such text"}));
 }
 
 TEST_F(Anzeige, GoToANumberInsideAndOutsideTheLog) {

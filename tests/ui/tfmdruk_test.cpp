@@ -2,7 +2,7 @@
 // their extensions, the live log refused, an output run from the dialog with
 // progress and Cancel while the station goes on logging, the clipboard, and
 // printing into a PDF file through the platform's printer without any
-// printer installed.
+// printer installed, and a capture file read back as the same APDUs.
 #include <QApplication>
 #include <QClipboard>
 #include <QComboBox>
@@ -17,6 +17,10 @@
 #include <gtest/gtest.h>
 
 #include "StationWindow.h"
+#include "app/CaptureImport.h"
+#include "link/CaptureDecoder.h"
+#include "log/LogReader.h"
+#include "support/Aufzeichner.h"
 #include "core/TextIds.h"
 #include "log/FilterDecision.h"
 #include "log/LogOutput.h"
@@ -165,6 +169,69 @@ TEST(TfmDruk, CompleteOutputsToTheClipboardAndIntoANewLogWithTheFilterOn) {
   ASSERT_EQ(export_.Open(u.data + "station2.lg4", false, h), LogFile::Found::Log);
   EXPECT_EQ(export_.ring.nralt, 1);
   EXPECT_EQ(export_.ring.nrneu, 15);
+}
+
+TEST(TfmDruk, ACaptureFileHoldsTheApdusTheOutputFilterPasses) {
+  StationWindow u;
+  for (int i = 0; i < 30; ++i) u.Receive(uint32_t(i % 3), uint16_t(1 + i % 2), uint8_t(i));
+  T_FilterEx& f = u.av().log.afi;
+  f = FilterReset(u.av());
+  f.vg[5].ae = 1;  // criterion 11: the common address, station 2 only
+  f.vg[5].w1 = 2;
+  FilterPrepare(f, u.av());
+  f.ein = true;
+
+  TfmDruk d(*u.run, false);
+  EXPECT_EQ(d.kindButton(4)->text(), u.av().GetText(kTxtOutputToCapture));
+  d.kindButton(4)->click();
+  EXPECT_TRUE(d.fileField()->text().endsWith(QStringLiteral(".pcapng")));
+  d.chooseFile = [&](const QString&, const QString& start, const QString& filter) {
+    EXPECT_TRUE(start.endsWith(QStringLiteral(".pcapng")));
+    EXPECT_TRUE(filter.contains(QStringLiteral("*.pcapng")));
+    return u.data + "station2.pcapng";
+  };
+  d.ChooseFile();
+  ASSERT_TRUE(Finish(d));
+  EXPECT_EQ(d.output()->outcome(), LogOutput::Outcome::Complete);
+  EXPECT_EQ(d.output()->telegrams(), 15);
+  EXPECT_EQ(u.av().files.paramRec.printOutput, 4);
+
+  // The APDUs of the live log that pass the filter, in order...
+  QStringList expected;
+  {
+    const std::unique_ptr<LogReader> r = u.run->log().NewReader();
+    r->LogReaderOpen(false);
+    r->ToOldest();
+    do {
+      const T_Telegramm& te = r->Current();
+      if (te.lga != 0 && te.ta <= taU && u.run->log().filter()->OutputFilterTest(te))
+        expected << QByteArray(reinterpret_cast<const char*>(te.b), te.lg - te.idm).toHex();
+    } while (r->LogStepForward());
+    r->LogReaderClose();
+  }
+  ASSERT_EQ(expected.size(), 15);
+  // ...are what the capture reader finds in the file.
+  Station st;
+  st.av.texts.UrsMengen.assign(200, ~uint64_t(0));
+  AufzeichnungsLog back;
+  CaptureOptions opt;
+  opt.port = u.run->captureFiles().port();
+  const CaptureFileResult r = ReadCaptureFile(u.data + "station2.pcapng", st, back, opt);
+  ASSERT_TRUE(r.ok) << r.error.toStdString();
+  QStringList got;
+  for (const T_Telegramm& te : back.records)
+    if (te.ta <= taU) got << QByteArray(reinterpret_cast<const char*>(te.b), te.lg - te.idm).toHex();
+  EXPECT_EQ(got, expected);
+
+  // The live log is refused as the target here too: a capture name is a link to it.
+  ASSERT_TRUE(QFile::link(u.Live(), u.data + "link.pcapng"));
+  TfmDruk live(*u.run, false);
+  live.kindButton(4)->click();
+  live.fileField()->setText(QStringLiteral("link.pcapng"));
+  u.display.meldungen.clear();
+  live.accept();
+  EXPECT_EQ(live.output(), nullptr);
+  EXPECT_EQ(u.display.meldungen, QStringList{u.av().GetText(kTxtOutputIsLiveLog)});
 }
 
 TEST(TfmDruk, PrintingToAPdfFileNeedsNoPrinter) {

@@ -5,7 +5,9 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
+#include <QLibraryInfo>
 #include <QMenu>
 #include <QMessageBox>
 #include <QPushButton>
@@ -30,6 +32,7 @@
 #include "log/FilterDecision.h"
 #include "link/OverviewTexts.h"
 #include "log/LogStore.h"
+#include "send/Sender.h"
 #include "app/MainCommands.h"
 #include "support/Aufzeichner.h"
 #include "support/CaptureBuilder.h"
@@ -121,6 +124,11 @@ TEST(TfmMain, LanguageSwitchRelabelsEverythingWithoutRestart) {
   EXPECT_EQ(u.av().files.paramRec.language, 0);
   const QStringList deutsch = Beschriftungen(u);
   EXPECT_TRUE(u.aktion("miGer")->isChecked());
+  // Qt's own dialogs and buttons speak German too, where Qt's translations
+  // are installed.
+  if (QFile::exists(QLibraryInfo::path(QLibraryInfo::TranslationsPath) + QStringLiteral("/qtbase_de.qm"))) {
+    EXPECT_EQ(QCoreApplication::translate("QPlatformTheme", "&Yes"), QStringLiteral("&Ja"));
+  }
   ASSERT_EQ(englisch.size(), deutsch.size());
   // Every caption is taken from the table: none is empty and the wording
   // that differs between the languages has changed.
@@ -158,28 +166,25 @@ TEST(TfmMain, LanguageSwitchRelabelsEverythingWithoutRestart) {
   EXPECT_FALSE(u.anzeige.meldungen.isEmpty());
 }
 
-TEST(TfmMain, CommandsNotBuiltYetStayVisibleButDisabled) {
+TEST(TfmMain, EveryCommandIsBuiltAndEnabledWhereItCanAct) {
   Umgebung u;
-  QStringList aus = {"miSeTeLoad", "miSeTeSav", "miSeStop"};
+  // Sets and lists are numbered with a hexadecimal digit and named; editors add "...".
+  const Sender& sender = u.lauf->sender();
+  EXPECT_EQ(u.aktion("aSeTe12")->text(), "C  " + sender.set(12).h.name.str());
+  EXPECT_FALSE(sender.set(12).h.name.str().isEmpty());
+  EXPECT_EQ(u.aktion("aPaLi10")->text(), "A  " + sender.list(10).h.name.str() + "...");
   for (int i = 1; i <= 12; ++i)
-    for (const char* p : {"aSeTe%1", "aSeLi%1", "aPaTe%1", "aPaLi%1"}) aus << QString::fromLatin1(p).arg(i);
-  for (const QString& name : aus) {
-    QAction* a = u.w->findChild<QAction*>(name);
-    ASSERT_NE(a, nullptr) << name.toStdString();
-    EXPECT_FALSE(a->isEnabled()) << name.toStdString();
-    EXPECT_TRUE(a->isVisible()) << name.toStdString();
-    EXPECT_FALSE(a->text().isEmpty()) << name.toStdString();
-  }
-  // Sets and lists are numbered with a hexadecimal digit; editors add "...".
-  EXPECT_EQ(u.aktion("aSeTe12")->text(), "C  ");
-  EXPECT_EQ(u.aktion("aPaLi10")->text(), "A  ...");
+    for (const char* p : {"aSeTe%1", "aSeLi%1", "aPaTe%1", "aPaLi%1"})
+      EXPECT_TRUE(u.aktion(qPrintable(QString::fromLatin1(p).arg(i)))->isEnabled()) << p << i;
+  // Stop acts only while a set or list runs.
+  EXPECT_FALSE(u.aktion("miSeStop")->isEnabled());
 
   for (const char* name : {"aLogDel", "miLogOp", "miLogSav", "aTextLoad", "miTxtClr", "miExit", "aGoOnl", "aGoOffl",
                            "aZeit", "aLink", "aFLog", "aFKomp", "aFLogN", "aFByte", "aCsv", "aAusgLog", "aAusgOnl",
                            "miGer", "miUsa", "miTelSize", "miFrbTyp", "miFrbUrs", "aAFilter", "miLFilter",
                            "aAFiltAE", "miHelp2", "aHelpF1", "miVersion", "miLogDrucken", "aAbbild", "aVerbg",
                            "niTxtZeig", "miLinkT1", "miLinkT2", "miEmSe1", "miEmSe2", "miAllg", "miOpt",
-                           "miBRm"})
+                           "miBRm", "miSeTeLoad", "miSeTeSav"})
     EXPECT_TRUE(u.aktion(name)->isEnabled()) << name;
   EXPECT_EQ(u.aktion("aLogDel")->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_D));
   EXPECT_EQ(u.aktion("aHelpF1")->shortcut(), QKeySequence(Qt::Key_F1));
