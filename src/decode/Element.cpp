@@ -55,14 +55,6 @@ bool Read32(T_TeleAusgabe& c, uint32_t& x) {
   return true;
 }
 
-// Replaces the C decimal point of a printf result by the locale's.
-QString LocaleDecimal(const char* s) {
-  QString r = QString::fromLatin1(s);
-  const QString dp = QLocale().decimalPoint();
-  if (dp != QLatin1String(".")) r.replace(QLatin1Char('.'), dp);
-  return r;
-}
-
 QString Num(long long x) { return QString::number(x); }
 
 // Appends x as exactly n decimal digits (x < 10^n); cheaper than asprintf.
@@ -488,12 +480,38 @@ QString FmtNormalised(const T_TeleAusgabe& ctx, int16_t x) {
   const float p = float(x) * 100.0f / float(mw);
   const float ap = std::fabs(p);
   const int d = ap < 10 ? 3 : ap < 100 ? 2 : 1;
-  char buf[48];
-  std::snprintf(buf, sizeof buf, "%6d=%6.*f%%  ", int(x), d, double(p));
-  return LocaleDecimal(buf);
+  // "%6d=%6.*f%%  ": to_chars with a precision writes what printf writes in
+  // the C locale, without printf's cost.
+  char num[16], pct[48];
+  const char* numEnd = std::to_chars(num, num + sizeof num, int(x)).ptr;
+  const char* pctEnd = std::to_chars(pct, pct + sizeof pct, double(p), std::chars_format::fixed, d).ptr;
+  QString s;
+  s.reserve(24);
+  for (auto n = numEnd - num; n < 6; ++n) s += u' ';
+  s.append(QLatin1String(num, numEnd - num));
+  s += u'=';
+  for (auto n = pctEnd - pct; n < 6; ++n) s += u' ';
+  const QString& dp = ctx.texts.DecimalText();
+  for (const char* c = pct; c != pctEnd; ++c) {
+    if (*c == '.')
+      s += dp;
+    else
+      s += QLatin1Char(*c);
+  }
+  s += QLatin1String("%  ");
+  return s;
 }
 
-QString FmtScaled(int16_t x) { return QString::asprintf("%6d  ", int(x)); }
+QString FmtScaled(int16_t x) {
+  char num[16];
+  const char* end = std::to_chars(num, num + sizeof num, int(x)).ptr;
+  QString s;
+  s.reserve(10);
+  for (auto n = end - num; n < 6; ++n) s += u' ';
+  s.append(QLatin1String(num, end - num));
+  s += QLatin1String("  ");
+  return s;
+}
 
 void AppendFloatText(QString& s, float f, const QString& decimalPoint) {
   // Not a number or infinite: said so, never shown as a plausible value.

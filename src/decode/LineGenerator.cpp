@@ -7,6 +7,7 @@
 #include <QTime>
 #include <algorithm>
 #include <bit>
+#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -91,7 +92,16 @@ QString Delta(T_TeleAusgabe& ctx) {
     const double d = (ctx.te.dt - vor) * 86400.0;
     const int stellen = d > 999.9 ? 0 : d > 99.99 ? 1 : d > 9.999 ? 2 : 3;
     char buf[64];
-    std::snprintf(buf, sizeof buf, "d=%1.*fs  ", stellen, d);
+    // to_chars with a precision writes what printf writes in the C locale, at
+    // a fraction of its cost; printf stays for what is no plausible time.
+    if (std::fabs(d) < 1e15) {
+      buf[0] = 'd';
+      buf[1] = '=';
+      char* e = std::to_chars(buf + 2, buf + sizeof buf - 4, d, std::chars_format::fixed, stellen).ptr;
+      std::memcpy(e, "s  ", 4);
+    } else {
+      std::snprintf(buf, sizeof buf, "d=%1.*fs  ", stellen, d);
+    }
     s = QString::fromLatin1(buf);
     const QChar dp = ctx.texts.DecimalPoint();
     if (dp != u'.') s.replace(u'.', dp);
@@ -405,7 +415,7 @@ QString IdentityLine(const T_TeleAusgabe& ctx) {
 
 QString Label(const T_AllgVar& av, int text, int nr) {
   QString s;
-  s.reserve(16);
+  s.reserve(112);  // room for the rest of a usual line
   s += av.GetText(text);
   if (nr >= 0) Rechts(s, unsigned(nr), 3);
   while (s.size() < 9) s += u' ';
@@ -479,13 +489,22 @@ void SeekObject(T_TeleAusgabe& ctx) {
 }
 
 QString ObjectContent(T_TeleAusgabe& ctx) {
+  QString s;
+  AppendObjectContent(ctx, s);
+  return s;
+}
+
+void AppendObjectContent(T_TeleAusgabe& ctx, QString& s) {
   const T_AllgVar& av = Av(ctx);
   const T_Telegramm& te = ctx.te;
   const int pbVorher = ctx.pb;
   SeekObject(ctx);
   const int r = te.lg - ctx.pb;
   // An address that is itself cut is not shown: ObjAddr would name another object.
-  QString s = r < 0 ? QString(av.addresses.lgoastr + 1, u' ') : ObjAddrField(av, uint32_t(ctx.oa), ObjText(av.addresses, ctx.obji));
+  if (r < 0)
+    s += QString(av.addresses.lgoastr + 1, u' ');
+  else
+    s += ObjAddrField(av, uint32_t(ctx.oa), ObjText(av.addresses, ctx.obji));
   const int L = te.typ < kTypAttrAnzahl ? ElemLen(te.typ) : 0;
   if (r >= L) {
     s += FmtElement(ctx);
@@ -502,11 +521,12 @@ QString ObjectContent(T_TeleAusgabe& ctx) {
   ++ctx.objzl;
   // Objects beyond the announced number are shown only while they make progress.
   if (ctx.pb <= pbVorher && ctx.objnr >= ctx.objanz) ctx.pb = te.lg;
-  return s;
 }
 
 QString ObjectLine(T_TeleAusgabe& ctx) {
-  return Label(Av(ctx), kTxtLabelObject, ctx.objanz > 1 ? ctx.objnr : -1) + ObjectContent(ctx);
+  QString s = Label(Av(ctx), kTxtLabelObject, ctx.objanz > 1 ? ctx.objnr : -1);
+  AppendObjectContent(ctx, s);
+  return s;
 }
 
 QString RestDumpLine(T_TeleAusgabe& ctx) {
@@ -608,6 +628,21 @@ void InitAusgabe(T_TeleAusgabe& ctx, const T_Telegramm& t, int32_t nrAlt) {
 namespace {
 QString AnyViewLine(T_TeleAusgabe& ctx);
 }  // namespace
+
+void NextLine(T_TeleAusgabe& ctx, QString& line) {
+  const T_Telegramm& te = ctx.te;
+  // Export lines of telegrams are written straight into the line, which keeps
+  // its capacity from one line to the next.
+  if (ctx.v == viewExport && te.ta != taRoh && !(te.ta >= taCapture1 && te.ta <= taCapture3)) {
+    if (ctx.znr++ >= kZeilenMax) {
+      line.resize(0);
+      return;
+    }
+    ExportLineInto(ctx, line);
+    return;
+  }
+  line = NextLine(ctx);
+}
 
 QString NextLine(T_TeleAusgabe& ctx) {
   const T_Telegramm& te = ctx.te;

@@ -45,6 +45,8 @@ void PrepareOutput(T_TeleAusgabe& ctx, Station& st, int view);
 void InitAusgabe(T_TeleAusgabe& ctx, const T_Telegramm& t, int32_t nrAlt = 1);
 // The next line group (lines joined by CR LF); empty when the telegram is done.
 QString NextLine(T_TeleAusgabe& ctx);
+// The same into `line`, which keeps its capacity for the next (cheaper for long runs).
+void NextLine(T_TeleAusgabe& ctx, QString& line);
 // All lines, each followed by CR LF, into TxtStr; their number into anztxt.
 void TelegramText(T_TeleAusgabe& ctx);
 
@@ -88,6 +90,7 @@ bool NextObject(T_TeleAusgabe& ctx);
 // (when the address changed) its object-text entry.
 void SeekObject(T_TeleAusgabe& ctx);
 QString ObjectContent(T_TeleAusgabe& ctx);
+void AppendObjectContent(T_TeleAusgabe& ctx, QString& s);  // ObjectContent, appended to s
 // The object line of the current object, label included.
 QString ObjectLine(T_TeleAusgabe& ctx);
 // Up to 16 octets from pb, numbered from (znr - 7) * 16.

@@ -88,6 +88,34 @@ void LocaleTexts::Follow() {
   timeFormat_ = TimeFormatWithoutZone(now);
   decimalText_ = now.decimalPoint();
   decimal_ = decimalText_.isEmpty() ? QChar(u'.') : decimalText_[0];
+  // Integers are grouped here rather than by QLocale, which asks the system
+  // locale again on every call; a locale with other rules (grouping by two,
+  // other digits) keeps QLocale's text.
+  group_ = now.numberOptions() & QLocale::OmitGroupSeparator ? QString() : now.groupSeparator();
+  minus_ = now.negativeSign();
+  plainGroups_ = now.zeroDigit() == QLatin1String("0");
+  for (const int64_t x : {int64_t(0), int64_t(7), int64_t(999), int64_t(1000), int64_t(12345), int64_t(-1234567),
+                          int64_t(2147483647), int64_t(-9223372036854775807LL - 1)})
+    plainGroups_ = plainGroups_ && Grouped(x) == now.toString(qlonglong(x));
+}
+
+QString LocaleTexts::Grouped(int64_t x) const {
+  if (!plainGroups_) return locale_.toString(qlonglong(x));
+  char16_t d[20];
+  int n = 0;
+  uint64_t u = x < 0 ? 0 - uint64_t(x) : uint64_t(x);
+  do {
+    d[19 - n++] = char16_t(u'0' + u % 10);
+    u /= 10;
+  } while (u != 0);
+  QString s;
+  s.reserve(n + (n - 1) / 3 * group_.size() + minus_.size());
+  if (x < 0) s += minus_;
+  for (int i = 0; i < n; ++i) {
+    if (i > 0 && (n - i) % 3 == 0) s += group_;
+    s += QChar(d[20 - n + i]);
+  }
+  return s;
 }
 
 QString LocaleTexts::Date(int64_t day) {
@@ -120,7 +148,8 @@ QString LocaleTexts::TimeMs(double dt) {
 
 QString LocaleTexts::Thousands(int64_t x, int width) {
   Ready();
-  return locale_.toString(qlonglong(x)).rightJustified(width);
+  QString s = Grouped(x);
+  return s.size() >= width ? s : s.rightJustified(width);
 }
 
 QString LocaleTexts::ShortDate(int year, int month, int day) {

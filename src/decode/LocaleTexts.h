@@ -40,12 +40,19 @@ class LocaleTexts {
   void Ready() {
     if (!ready_) Follow();
   }
+  // x with the locale's group separator every three digits, when that is how
+  // the locale writes integers (checked in Follow); else the locale's own text.
+  QString Grouped(int64_t x) const;
+
 
   QLocale locale_;
   bool ready_ = false;
   QString timeFormat_;
   QChar decimal_ = u'.';
   QString decimalText_;
+  bool plainGroups_ = false;  // the locale groups integers by three with group_
+  QString group_;             // empty where the locale omits group separators
+  QString minus_;
   int64_t day_ = INT64_MIN;
   QString date_;
   int64_t second_ = INT64_MIN;

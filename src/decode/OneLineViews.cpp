@@ -227,13 +227,13 @@ void AppendObjektFelder(T_TeleAusgabe& ctx, QString& s) {
   if (ctx.pb <= pbVorher && ctx.objnr >= ctx.objanz) ctx.pb = te.lg;  // no progress: done
 }
 
-QString ExportErste(T_TeleAusgabe& ctx) {
+// The first line of a telegram, appended to s.
+void ExportErste(T_TeleAusgabe& ctx, QString& s) {
   const T_AllgVar& av = Av(ctx);
   const T_Telegramm& te = ctx.te;
   const QChar tz = av.texts.tz;
   ctx.znr = 3;
   const TimeParts z = SplitTime(te.dt);
-  QString s;
   s.reserve(256);
   auto zahl = [&](int64_t x) {
     AppendNumber(s, x);
@@ -253,7 +253,7 @@ QString ExportErste(T_TeleAusgabe& ctx) {
   if (te.ta == taMeldung) {
     ctx.pb = te.lg;
     text(MessageText(ctx));
-    return s;
+    return;
   }
   text(StatusText(av, te.stat));
   zahl(te.snr);
@@ -261,7 +261,7 @@ QString ExportErste(T_TeleAusgabe& ctx) {
   if (te.ta != taI || te.lg <= 11) {
     ctx.pb = te.lg;  // no objects follow
   }
-  if (te.ta != taI) return s;
+  if (te.ta != taI) return;
   // Each header field only as far as the ASDU holds it; else the field stays empty.
   const int ende = ApduEnd(te);
   auto feld = [&](int n, int64_t x) {
@@ -284,7 +284,6 @@ QString ExportErste(T_TeleAusgabe& ctx) {
     ctx.ExpStr += QStringView(s).mid(zweites + 1);
     AppendObjektFelder(ctx, s);
   }
-  return s;
 }
 
 }  // namespace
@@ -386,13 +385,19 @@ QString LogNeuFrameLine(T_TeleAusgabe& ctx) {
 }
 
 QString ExportLine(T_TeleAusgabe& ctx) {
+  QString s;
+  ExportLineInto(ctx, s);
+  return s;
+}
+
+void ExportLineInto(T_TeleAusgabe& ctx, QString& s) {
+  s.resize(0);
   const T_Telegramm& te = ctx.te;
-  if (te.ta == taI && !NextObject(ctx)) return {};
-  if (ctx.znr == 1) return ExportErste(ctx);
-  if (ctx.pb >= te.lg || te.ta == taMeldung) return {};
+  if (te.ta == taI && !NextObject(ctx)) return;
+  if (ctx.znr == 1) return ExportErste(ctx, s);
+  if (ctx.pb >= te.lg || te.ta == taMeldung) return;
   const T_AllgVar& av = Av(ctx);
   const QChar tz = av.texts.tz;
-  QString s;
   s.reserve(ctx.ExpStr.size() + 96);
   AppendNumber(s, te.nr);
   s += tz;
@@ -401,13 +406,15 @@ QString ExportLine(T_TeleAusgabe& ctx) {
     s += tz;
     s += ctx.ExpStr;
     AppendObjektFelder(ctx, s);
-    return s;
+    return;
   }
   const int r = std::min(16, te.lg - ctx.pb);
-  if (r <= 0 || ctx.pb < 0) return {};
+  if (r <= 0 || ctx.pb < 0) {
+    s.resize(0);
+    return;
+  }
   s += QString::number(ctx.znr - 3) + tz + QString(TypValid(te.typ) ? 18 : 15, tz) + CsvField(DumpField(te.b + ctx.pb, r), tz);
   ctx.pb += r;
-  return s;
 }
 
 }  // namespace telebench

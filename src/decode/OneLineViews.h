@@ -12,6 +12,7 @@ namespace telebench {
 // Called by NextLine with znr already counted; empty when the telegram is done.
 QString LogNeuLine(T_TeleAusgabe& ctx);
 QString ExportLine(T_TeleAusgabe& ctx);
+void ExportLineInto(T_TeleAusgabe& ctx, QString& s);  // ExportLine into s, its capacity kept
 // A captured frame in LogNeu: one line for kind 7 and status 51, else empty.
 QString LogNeuFrameLine(T_TeleAusgabe& ctx);
 // The element fields of the current object at pb (Export), each followed by tz.

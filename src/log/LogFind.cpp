@@ -52,9 +52,9 @@ bool ViewText::Contains(const T_Telegramm& te, int32_t nralt, const QStringMatch
   // A line group holds its lines joined by CR LF; a text without a line
   // break cannot match across them.
   for (;;) {
-    const QString z = NextLine(ctx_);
-    if (z.isEmpty()) return false;
-    if (text.indexIn(z) >= 0) return true;
+    NextLine(ctx_, line_);
+    if (line_.isEmpty()) return false;
+    if (text.indexIn(line_) >= 0) return true;
   }
 }
 

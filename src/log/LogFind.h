@@ -33,6 +33,7 @@ class ViewText {
  private:
   Station& st_;
   T_TeleAusgabe ctx_;
+  QString line_;  // the line being examined, its capacity kept
 };
 
 // The delta time of a page that starts at the reader's record counts from the

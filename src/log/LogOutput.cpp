@@ -24,20 +24,27 @@ namespace {
 
 constexpr qsizetype kWriteChunk = 1 << 16;
 
-// s as UTF-8 appended to b. Lines are nearly always ASCII: those are copied
-// straight into b; others go the general way.
-void AppendUtf8(QByteArray& b, const QString& s) {
+// s as UTF-8 and CR LF appended to b. Lines are nearly always ASCII: those
+// are narrowed straight into b in one pass; others go the general way.
+void AppendUtf8Line(QByteArray& b, const QString& s) {
   const qsizetype n = s.size();
-  const QChar* p = s.constData();
-  for (qsizetype i = 0; i < n; ++i)
-    if (p[i].unicode() >= 0x80) {
-      b += s.toUtf8();
-      return;
-    }
   const qsizetype at = b.size();
-  b.resize(at + n);
+  b.resize(at + n + 2);
   char* q = b.data() + at;
-  for (qsizetype i = 0; i < n; ++i) q[i] = char(p[i].unicode());
+  const char16_t* p = reinterpret_cast<const char16_t*>(s.constData());
+  char16_t all = 0;
+  for (qsizetype i = 0; i < n; ++i) {
+    all |= p[i];
+    q[i] = char(p[i]);
+  }
+  if (all >= 0x80) {
+    b.resize(at);
+    b += s.toUtf8();
+    b += "\r\n";
+    return;
+  }
+  q[n] = '\r';
+  q[n + 1] = '\n';
 }
 
 // What the block check leaves open: a kind or identity length no writer produces.
@@ -306,8 +313,8 @@ void LogOutput::Record(const T_Telegramm& r) {
     Line(ctx_.texts.Date(day_));
   }
   int lines = 0;
-  for (QString s = NextLine(ctx_); !s.isEmpty(); s = NextLine(ctx_)) {
-    Line(s);
+  for (NextLine(ctx_, line_); !line_.isEmpty(); NextLine(ctx_, line_)) {
+    Line(line_);
     ++lines;
   }
   if (lines > 0 && (kind_ == OutputKind::Printer || view_ != viewExport)) Line(QString());
@@ -342,8 +349,8 @@ void LogOutput::Line(const QString& s) {
     case OutputKind::Capture:
       return;
     case OutputKind::Text:
-      AppendUtf8(buffer_, s);
-      buffer_ += "\r\n";
+      if (buffer_.capacity() < kWriteChunk + 4096) buffer_.reserve(kWriteChunk + 4096);
+      AppendUtf8Line(buffer_, s);
       if (buffer_.size() >= kWriteChunk) Flush();
       return;
     case OutputKind::Printer:

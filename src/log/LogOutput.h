@@ -167,6 +167,7 @@ class LogOutput {
   std::unique_ptr<QSaveFile> save_;
   QIODevice* device_ = nullptr;
   QByteArray buffer_;
+  QString line_;  // the line being written, its capacity kept
   bool writeFailed_ = false;
   std::unique_ptr<LogFile> log_;
   QString logTemp_;

@@ -3,6 +3,8 @@
 #include <QFile>
 #include <QLocale>
 #include <algorithm>
+#include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -10,6 +12,7 @@
 #include "config/TextTable.h"
 #include "decode/Element.h"
 #include "decode/Catalogue.h"
+#include "decode/LocaleTexts.h"
 
 namespace telebench {
 
@@ -202,6 +205,48 @@ TEST_F(Element, FullScaleFollowsTheGeneralParameter) {
   EXPECT_EQ(fmt(500), "   500= 5,000%  ");
   av.ap.mw100 = 0;  // from a corrupt file header: no division by zero
   EXPECT_EQ(fmt(16000), " 16000= 50,00%  ");
+}
+
+// The value texts are built without printf; they must still read exactly as
+// printf's "%6d=%6.*f%%  " and "%6d  " do, for every value and full scale.
+TEST_F(Element, NormalisedAndScaledTextsAreThoseOfPrintf) {
+  T_AllgVar av = Texte(1);
+  T_TeleAusgabe c = Ctx(av, L, 9, {});
+  for (const int32_t mw : {32000, 10000, 32767, 7, 1}) {
+    av.ap.mw100 = mw;
+    int falsch = 0;
+    for (int x = -32768; x <= 32767 && falsch < 5; ++x) {
+      const float p = float(x) * 100.0f / float(mw);
+      const float ap = std::fabs(p);
+      char buf[64];
+      std::snprintf(buf, sizeof buf, "%6d=%6.*f%%  ", x, ap < 10 ? 3 : ap < 100 ? 2 : 1, double(p));
+      const std::string n = FmtNormalised(c, int16_t(x)).toStdString();
+      if (n != buf) ++falsch;
+      EXPECT_EQ(n, buf) << "full scale " << mw;
+      std::snprintf(buf, sizeof buf, "%6d  ", x);
+      EXPECT_EQ(FmtScaled(int16_t(x)).toStdString(), buf);
+    }
+  }
+}
+
+// Telegram numbers are grouped without asking QLocale each time; every locale
+// must still read as QLocale writes it, also those grouping otherwise.
+TEST_F(Element, GroupedNumbersAreTheLocales) {
+  const QLocale c = QLocale::c();
+  QLocale ohneGruppen(QLocale::German, QLocale::Germany);
+  ohneGruppen.setNumberOptions(QLocale::OmitGroupSeparator);
+  for (const QLocale& l : {QLocale(QLocale::German, QLocale::Germany), QLocale(QLocale::English, QLocale::UnitedStates),
+                           c, ohneGruppen, QLocale(QLocale::Hindi, QLocale::India),
+                           QLocale(QLocale::Spanish, QLocale::Spain), QLocale(QLocale::French, QLocale::France),
+                           QLocale(QLocale::Arabic, QLocale::Egypt)}) {
+    QLocale::setDefault(l);
+    LocaleTexts t;
+    t.Follow();
+    for (const int64_t x : {int64_t(0), int64_t(5), int64_t(-5), int64_t(1234), int64_t(12345), int64_t(123456),
+                            int64_t(1234567), int64_t(-98765432), int64_t(2147483647), int64_t(1) << 40})
+      EXPECT_EQ(t.Thousands(x, 0), l.toString(qlonglong(x))) << l.name().toStdString() << " " << x;
+    EXPECT_EQ(t.Thousands(5, 4), l.toString(5).rightJustified(4));
+  }
 }
 
 TEST_F(Element, BitStringsAndCounters) {
