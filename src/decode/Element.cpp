@@ -186,7 +186,7 @@ QString Qcc(const T_TeleAusgabe& c, uint8_t a) {
 bool Normalised(T_TeleAusgabe& c, QString& s) {
   uint16_t x;
   if (!Read16(c, x)) return false;
-  s += FmtNormalised(c, int16_t(x));
+  AppendNormalised(s, c, int16_t(x));
   return true;
 }
 bool Scaled(T_TeleAusgabe& c, QString& s) {
@@ -475,6 +475,13 @@ QString Thousands(long long x, int w) { return QLocale().toString(qlonglong(x)).
 // ---- value texts ----
 
 QString FmtNormalised(const T_TeleAusgabe& ctx, int16_t x) {
+  QString s;
+  s.reserve(24);
+  AppendNormalised(s, ctx, x);
+  return s;
+}
+
+void AppendNormalised(QString& s, const T_TeleAusgabe& ctx, int16_t x) {
   int32_t mw = Av(ctx).ap.mw100;
   if (mw <= 0) mw = 32000;  // a corrupt file header must not divide by zero
   const float p = float(x) * 100.0f / float(mw);
@@ -485,8 +492,6 @@ QString FmtNormalised(const T_TeleAusgabe& ctx, int16_t x) {
   char num[16], pct[48];
   const char* numEnd = std::to_chars(num, num + sizeof num, int(x)).ptr;
   const char* pctEnd = std::to_chars(pct, pct + sizeof pct, double(p), std::chars_format::fixed, d).ptr;
-  QString s;
-  s.reserve(24);
   for (auto n = numEnd - num; n < 6; ++n) s += u' ';
   s.append(QLatin1String(num, numEnd - num));
   s += u'=';
@@ -499,7 +504,6 @@ QString FmtNormalised(const T_TeleAusgabe& ctx, int16_t x) {
       s += QLatin1Char(*c);
   }
   s += QLatin1String("%  ");
-  return s;
 }
 
 QString FmtScaled(int16_t x) {
@@ -579,10 +583,15 @@ QString FmtCP56(T_TeleAusgabe& ctx) {
 // ---- dispatcher ----
 
 QString FmtElement(T_TeleAusgabe& ctx) {
-  const int t = ctx.te.typ;
-  if (t >= 128 || !Avail(ctx, 1)) return {};
   QString s;
   s.reserve(96);
+  AppendFmtElement(ctx, s);
+  return s;
+}
+
+void AppendFmtElement(T_TeleAusgabe& ctx, QString& s) {
+  const int t = ctx.te.typ;
+  if (t >= 128 || !Avail(ctx, 1)) return;
   const bool ganz = Element(ctx, t, s);
   if (ganz && t != F_SC_NB_1 && TypHasTime(t)) {
     if (TypHasCP56(t))
@@ -590,7 +599,6 @@ QString FmtElement(T_TeleAusgabe& ctx) {
     else
       Cp24(ctx, s);
   }
-  return s;
 }
 
 }  // namespace telebench

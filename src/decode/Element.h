@@ -27,6 +27,7 @@ QString Thousands(long long x, int w);                      // locale grouping, 
 
 // Value texts of octets already read.
 QString FmtNormalised(const T_TeleAusgabe& ctx, int16_t x);  // "%6d=%6.*f%%  "
+void AppendNormalised(QString& s, const T_TeleAusgabe& ctx, int16_t x);  // FmtNormalised, appended to s
 QString FmtScaled(int16_t x);                                // "%6d  "
 QString FloatText(float f);                                  // "%.7g" with the locale's decimal point; NaN, +Inf, -Inf
 void AppendFloatText(QString& s, float f, const QString& decimalPoint);  // FloatText, appended
@@ -41,5 +42,6 @@ QString FmtCP56(T_TeleAusgabe& ctx);
 
 // The element of the object starting at pb, time tag included.
 QString FmtElement(T_TeleAusgabe& ctx);
+void AppendFmtElement(T_TeleAusgabe& ctx, QString& s);  // FmtElement, appended to s
 
 }  // namespace telebench

@@ -416,11 +416,16 @@ QString IdentityLine(const T_TeleAusgabe& ctx) {
 QString Label(const T_AllgVar& av, int text, int nr) {
   QString s;
   s.reserve(112);  // room for the rest of a usual line
+  AppendLabel(s, av, text, nr);
+  return s;
+}
+
+void AppendLabel(QString& s, const T_AllgVar& av, int text, int nr) {
+  const qsizetype start = s.size();
   s += av.GetText(text);
   if (nr >= 0) Rechts(s, unsigned(nr), 3);
-  while (s.size() < 9) s += u' ';
+  while (s.size() - start < 9) s += u' ';
   s += QLatin1String(":  ");
-  return s;
 }
 
 QString CauseText(const T_TeleAusgabe& ctx) {
@@ -504,10 +509,10 @@ void AppendObjectContent(T_TeleAusgabe& ctx, QString& s) {
   if (r < 0)
     s += QString(av.addresses.lgoastr + 1, u' ');
   else
-    s += ObjAddrField(av, uint32_t(ctx.oa), ObjText(av.addresses, ctx.obji));
+    AppendObjAddrField(s, av, uint32_t(ctx.oa), ObjText(av.addresses, ctx.obji));
   const int L = te.typ < kTypAttrAnzahl ? ElemLen(te.typ) : 0;
   if (r >= L) {
-    s += FmtElement(ctx);
+    AppendFmtElement(ctx, s);
   } else if (r < 0) {
     // Even the address is cut: show what there is of it.
     ctx.pb -= 3;
@@ -524,9 +529,14 @@ void AppendObjectContent(T_TeleAusgabe& ctx, QString& s) {
 }
 
 QString ObjectLine(T_TeleAusgabe& ctx) {
-  QString s = Label(Av(ctx), kTxtLabelObject, ctx.objanz > 1 ? ctx.objnr : -1);
-  AppendObjectContent(ctx, s);
+  QString s;
+  AppendObjectLine(ctx, s);
   return s;
+}
+
+void AppendObjectLine(T_TeleAusgabe& ctx, QString& s) {
+  AppendLabel(s, Av(ctx), kTxtLabelObject, ctx.objanz > 1 ? ctx.objnr : -1);
+  AppendObjectContent(ctx, s);
 }
 
 QString RestDumpLine(T_TeleAusgabe& ctx) {
@@ -626,55 +636,57 @@ void InitAusgabe(T_TeleAusgabe& ctx, const T_Telegramm& t, int32_t nrAlt) {
 }
 
 namespace {
-QString AnyViewLine(T_TeleAusgabe& ctx);
+void AnyViewLine(T_TeleAusgabe& ctx, QString& s);
 }  // namespace
 
 void NextLine(T_TeleAusgabe& ctx, QString& line) {
-  const T_Telegramm& te = ctx.te;
-  // Export lines of telegrams are written straight into the line, which keeps
-  // its capacity from one line to the next.
-  if (ctx.v == viewExport && te.ta != taRoh && !(te.ta >= taCapture1 && te.ta <= taCapture3)) {
-    if (ctx.znr++ >= kZeilenMax) {
-      line.resize(0);
-      return;
-    }
-    ExportLineInto(ctx, line);
-    return;
-  }
-  line = NextLine(ctx);
-}
-
-QString NextLine(T_TeleAusgabe& ctx) {
+  line.resize(0);  // keeps its capacity
+  AnyViewLine(ctx, line);
   const T_Telegramm& te = ctx.te;
   const bool csv = ctx.v == viewExport && (te.ta == taRoh || (te.ta >= taCapture1 && te.ta <= taCapture3));
-  QString s = AnyViewLine(ctx);
-  if (!csv || s.isEmpty()) return s;
+  if (!csv || line.isEmpty()) return;
   // Raw octets and captured frames keep their dump lines in the Export view
   // too; each line is one CSV field there, so a spreadsheet reads it whole.
   const QChar tz = Av(ctx).texts.tz;
-  QStringList zeilen = s.split(kCrLf);
+  QStringList zeilen = line.split(kCrLf);
   for (QString& z : zeilen) z = CsvField(z, tz);
-  return zeilen.join(kCrLf);
+  line = zeilen.join(kCrLf);
+}
+
+QString NextLine(T_TeleAusgabe& ctx) {
+  QString s;
+  NextLine(ctx, s);
+  return s;
 }
 
 namespace {
-QString AnyViewLine(T_TeleAusgabe& ctx) {
+// The next line into s (empty on entry): object lines and Export lines, most
+// of what a log shows, are appended in place; the rarer lines are assigned.
+void AnyViewLine(T_TeleAusgabe& ctx, QString& s) {
   const int n = ctx.znr++;
-  if (n >= kZeilenMax) return {};
+  if (n >= kZeilenMax) return;
   const T_AllgVar& av = Av(ctx);
   const T_Telegramm& te = ctx.te;
 
-  if (te.ta >= taCapture1 && te.ta <= taCapture3) return RahmenZeile(ctx, n);
-  if (ctx.v == viewExport && te.ta != taRoh) return ExportLine(ctx);
-  if (ctx.v == viewLogNeu && te.stat > 11) return LogNeuLine(ctx);
+  if (te.ta >= taCapture1 && te.ta <= taCapture3) {
+    s = RahmenZeile(ctx, n);
+    return;
+  }
+  if (ctx.v == viewExport && te.ta != taRoh) return ExportLineInto(ctx, s);
+  if (ctx.v == viewLogNeu && te.stat > 11) {
+    s = LogNeuLine(ctx);
+    return;
+  }
 
   if (n == 0) {
     if (te.ta == taI) {
       ctx.oa = int32_t(ObjectAt(ctx, 1).address);
       ctx.obji = ObjTextIndex(av.addresses, uint32_t(ctx.oa), te.ca);
     }
-    if (te.ta == taMeldung || StatFehler(te.stat) || (MitZeit(av) && (MitLink(av) || te.ta == taI)))
-      return KopfZeile(ctx);
+    if (te.ta == taMeldung || StatFehler(te.stat) || (MitZeit(av) && (MitLink(av) || te.ta == taI))) {
+      s = KopfZeile(ctx);
+      return;
+    }
     ++ctx.znr;  // no header line
   }
 
@@ -684,37 +696,54 @@ QString AnyViewLine(T_TeleAusgabe& ctx) {
       const QString id = IdentityLine(ctx);
       if (!id.isEmpty()) d = id + kCrLf + d;
     }
-    return d;
+    s = d;
+    return;
   }
-  if (te.ta == taMeldung) return {};
+  if (te.ta == taMeldung) return;
 
   if (ctx.znr == 2 && !MitLink(av)) {
-    if (te.ta != taI) return {};  // S and U frames are shown only with the link column
+    if (te.ta != taI) return;  // S and U frames are shown only with the link column
     if (!HasIdentity(ctx)) ++ctx.znr;
   }
 
   if (ctx.v == viewByteSer) {
     if (ctx.znr == 2) {
       const QString id = IdentityLine(ctx);
-      if (!id.isEmpty()) return id;
+      if (!id.isEmpty()) {
+        s = id;
+        return;
+      }
       ++ctx.znr;  // without identification the dump follows at once
     }
-    return DumpLine(ctx, ctx.znr - 3, te.lg);
+    s = DumpLine(ctx, ctx.znr - 3, te.lg);
+    return;
   }
 
-  if (ctx.znr > 2 && ctx.pb >= te.lg) return {};
+  if (ctx.znr > 2 && ctx.pb >= te.lg) return;
   if (ctx.v == viewKompakt && ctx.znr == 4) ctx.znr = 6;
   // The length octet decides which lines follow (bounded by the stored length).
   const int ende = ApduEnd(te);
   switch (ctx.znr) {
-    case 2: return LinkZeile(ctx);
-    case 3: return ende > 7 ? TypZeile(ctx) : QString();
-    case 4: return ende > 9 ? Label(av, kTxtLabelCause) + CauseText(ctx) : QString();
-    case 5: return ende > 11 ? Label(av, kTxtLabelStation) + CommonAddressText(ctx) : QString();
+    case 2:
+      s = LinkZeile(ctx);
+      return;
+    case 3:
+      if (ende > 7) s = TypZeile(ctx);
+      return;
+    case 4:
+      if (ende > 9) s = Label(av, kTxtLabelCause) + CauseText(ctx);
+      return;
+    case 5:
+      if (ende > 11) s = Label(av, kTxtLabelStation) + CommonAddressText(ctx);
+      return;
     default:
-      if (ctx.znr >= 7 && (te.typ == F_SG_NA_1 || !TypValid(te.typ))) return RestDumpLine(ctx);
-      if (ende <= 13 || !NextObject(ctx)) return {};
-      return ObjectLine(ctx);
+      if (ctx.znr >= 7 && (te.typ == F_SG_NA_1 || !TypValid(te.typ))) {
+        s = RestDumpLine(ctx);
+        return;
+      }
+      if (ende <= 13 || !NextObject(ctx)) return;
+      AppendObjectLine(ctx, s);
+      return;
   }
 }
 }  // namespace

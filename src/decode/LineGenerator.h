@@ -74,6 +74,7 @@ QString IdentityLine(const T_TeleAusgabe& ctx);
 // "name:port" of an address in identification order and a port in network order.
 QString AdrPort(const T_AllgVar& av, uint32_t ip, uint16_t portNetz);
 QString Label(const T_AllgVar& av, int text, int nr = -1);
+void AppendLabel(QString& s, const T_AllgVar& av, int text, int nr = -1);  // Label, appended to s
 QString CauseText(const T_TeleAusgabe& ctx);    // the cause line without label
 QString CommonAddressText(const T_TeleAusgabe& ctx);    // the common-address line without label
 QString TcpFlagsText(const T_TeleAusgabe& ctx);
@@ -93,6 +94,7 @@ QString ObjectContent(T_TeleAusgabe& ctx);
 void AppendObjectContent(T_TeleAusgabe& ctx, QString& s);  // ObjectContent, appended to s
 // The object line of the current object, label included.
 QString ObjectLine(T_TeleAusgabe& ctx);
+void AppendObjectLine(T_TeleAusgabe& ctx, QString& s);  // ObjectLine, appended to s
 // Up to 16 octets from pb, numbered from (znr - 7) * 16.
 QString RestDumpLine(T_TeleAusgabe& ctx);
 // Line k of the dump of octets [0, n) of b: empty once 16k >= n.

@@ -236,18 +236,24 @@ bool IpFieldRead(const T_AllgVar& av, const QString& text, int32_t& value) {
 QString IpFieldText(const T_AllgVar& av, int32_t value) { return IpText(av, uint32_t(value)); }
 
 QString ObjAddrField(const T_AllgVar& av, uint32_t oa, const QString& name) {
-  QString s = AdrFormat(av, AdrKind::Object, oa);
+  QString s;
+  AppendObjAddrField(s, av, oa, name);
+  return s;
+}
+
+void AppendObjAddrField(QString& s, const T_AllgVar& av, uint32_t oa, const QString& name) {
+  const qsizetype start = s.size();
+  s += AdrFormat(av, AdrKind::Object, oa);
   int width = av.addresses.lgoastr + 1;
   if (!name.isEmpty()) {
     s += u' ';
     s += name;
     width = av.addresses.lgoastr + 21;
   }
-  if (s.size() < width)
-    s = s.leftJustified(width);
+  if (s.size() - start < width)
+    s.append(QString(width - (s.size() - start), u' '));
   else
     s += u' ';
-  return s;
 }
 
 bool ParseColourSpec(QStringView angabe, QChar khex, uint16_t& cl) {

@@ -81,6 +81,7 @@ QString IpFieldText(const T_AllgVar& av, int32_t value);
 // name one blank and the name, left-aligned in lgoastr + 21 characters
 // (lgoastr + 1 without name), always ending in at least one blank.
 QString ObjAddrField(const T_AllgVar& av, uint32_t oa, const QString& name);
+void AppendObjAddrField(QString& s, const T_AllgVar& av, uint32_t oa, const QString& name);  // appended to s
 
 // A colour entry of the file; cl gets foreground | background << 8.
 bool ParseColourSpec(QStringView angabe, QChar khex, uint16_t& cl);
