@@ -156,11 +156,19 @@ int AdrSplit(const T_AdrStruktur& s, uint32_t value, uint32_t f[kAdrFieldsMax]) 
 }
 
 QString AdrFormat(const T_AllgVar& av, AdrKind kind, uint32_t value) {
+  QString s;
+  AppendAdrFormat(s, av, kind, value);
+  return s;
+}
+
+void AppendAdrFormat(QString& s, const T_AllgVar& av, AdrKind kind, uint32_t value) {
   const T_AdrStruktur st = BitStructure(av, kind);
   uint32_t f[kAdrFieldsMax];
   const int n = AdrSplit(st, value, f);
-  if (kind == AdrKind::Ip)
-    return QStringLiteral("%1.%2.%3.%4").arg(f[0]).arg(f[1]).arg(f[2]).arg(f[3]);
+  if (kind == AdrKind::Ip) {
+    s += QStringLiteral("%1.%2.%3.%4").arg(f[0]).arg(f[1]).arg(f[2]).arg(f[3]);
+    return;
+  }
 
   const T_AdrStruktur& disp = kind == AdrKind::Common ? av.addresses.cabrt : av.addresses.oabrt;
   // At most 5 fields of 10 digits and 4 separators.
@@ -178,7 +186,7 @@ QString AdrFormat(const T_AllgVar& av, AdrKind kind, uint32_t value) {
     for (int pad = DisplayWidth(disp, st, n, i) - nd; pad > 0; --pad) buf[p++] = u' ';
     while (nd > 0) buf[p++] = d[--nd];
   }
-  return QString(reinterpret_cast<const QChar*>(buf), p);
+  s.append(reinterpret_cast<const QChar*>(buf), p);
 }
 
 bool TokenValue(QStringView token, QChar khex, uint32_t& out) {

@@ -41,6 +41,7 @@ int AdrSplit(const T_AdrStruktur& s, uint32_t value, uint32_t f[kAdrFieldsMax]);
 // The structured text of an address: fields right-aligned in their digit
 // counts, joined by "-". IPv4: dotted, first octet first, no padding.
 QString AdrFormat(const T_AllgVar& av, AdrKind kind, uint32_t value);
+void AppendAdrFormat(QString& s, const T_AllgVar& av, AdrKind kind, uint32_t value);  // AdrFormat, appended to s
 
 // Numbers of a text: maximal runs of 0-9, A-F, a-f and khex, decimal or
 // hexadecimal after khex. The scan ends at a run that does not convert.

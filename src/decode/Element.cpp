@@ -183,6 +183,15 @@ QString Qcc(const T_TeleAusgabe& c, uint8_t a) {
 
 // ---- value groups ----
 
+// What `append` adds to s, followed by a blank when it added anything (AddBlank in place).
+template <typename Append>
+void AppendBlankEnded(QString& s, Append append) {
+  const qsizetype start = s.size();
+  append();
+  if (s.size() > start) s += QLatin1Char(' ');
+}
+
+
 bool Normalised(T_TeleAusgabe& c, QString& s) {
   uint16_t x;
   if (!Read16(c, x)) return false;
@@ -204,7 +213,7 @@ bool Float(T_TeleAusgabe& c, QString& s) {
 bool Qds(T_TeleAusgabe& c, QString& s) {
   uint8_t q;
   if (!Read8(c, q)) return false;
-  s += FmtQds(c, q);
+  AppendQds(s, c, q);
   return true;
 }
 template <QString (*F)(const T_TeleAusgabe&, uint8_t)>
@@ -334,11 +343,13 @@ bool Element(T_TeleAusgabe& c, int t, QString& s) {
   switch (t) {
     case M_SP_NA_1: case M_SP_TA_1: case M_SP_TB_1:  // SIQ
       eins();
-      s += T(c, kTxtSinglePointFirst + (a & 1)) + AddBlank(FmtQual(c, a, (a >> 1) & 7));
+      s += T(c, kTxtSinglePointFirst + (a & 1));
+      AppendBlankEnded(s, [&] { AppendQual(s, c, a, (a >> 1) & 7); });
       return true;
     case M_DP_NA_1: case M_DP_TA_1: case M_DP_TB_1:  // DIQ
       eins();
-      s += T(c, kTxtDoublePointFirst + (a & 3)) + AddBlank(FmtQual(c, a, (a >> 2) & 3));
+      s += T(c, kTxtDoublePointFirst + (a & 3));
+      AppendBlankEnded(s, [&] { AppendQual(s, c, a, (a >> 2) & 3); });
       return true;
     case M_ST_NA_1: case M_ST_TA_1: case M_ST_TB_1: {  // VTI + QDS
       eins();
@@ -492,16 +503,19 @@ void AppendNormalised(QString& s, const T_TeleAusgabe& ctx, int16_t x) {
   char num[16], pct[48];
   const char* numEnd = std::to_chars(num, num + sizeof num, int(x)).ptr;
   const char* pctEnd = std::to_chars(pct, pct + sizeof pct, double(p), std::chars_format::fixed, d).ptr;
-  for (auto n = numEnd - num; n < 6; ++n) s += u' ';
-  s.append(QLatin1String(num, numEnd - num));
-  s += u'=';
-  for (auto n = pctEnd - pct; n < 6; ++n) s += u' ';
   const QString& dp = ctx.texts.DecimalText();
-  for (const char* c = pct; c != pctEnd; ++c) {
-    if (*c == '.')
-      s += dp;
-    else
-      s += QLatin1Char(*c);
+  const QChar point = dp.size() == 1 ? dp[0] : QChar(u'.');
+  char16_t buf[80];
+  int n = 0;
+  for (auto k = numEnd - num; k < 6; ++k) buf[n++] = u' ';
+  for (const char* c = num; c != numEnd; ++c) buf[n++] = char16_t(*c);
+  buf[n++] = u'=';
+  for (auto k = pctEnd - pct; k < 6; ++k) buf[n++] = u' ';
+  for (const char* c = pct; c != pctEnd; ++c) buf[n++] = *c == '.' ? point.unicode() : char16_t(*c);
+  if (dp.size() != 1) {  // a decimal point of more than one character
+    s += QString(reinterpret_cast<const QChar*>(buf), n).replace(u'.', dp);
+  } else {
+    s.append(reinterpret_cast<const QChar*>(buf), n);
   }
   s += QLatin1String("%  ");
 }
@@ -548,18 +562,30 @@ QString FloatText(float f) {
 QString FmtFloat(float f) { return FloatText(f) + QLatin1String("  "); }
 
 QString FmtQual(const T_TeleAusgabe& ctx, uint8_t q, int r) {
+  QString s;
+  AppendQual(s, ctx, q, r);
+  return s;
+}
+
+void AppendQual(QString& s, const T_TeleAusgabe& ctx, uint8_t q, int r) {
   const bool lang = Logisch(ctx) && std::popcount(unsigned(q & 0xF0)) <= 2;
   const int n = lang ? kTxtIvLong : kTxtIvShort;
-  QString s;
   for (int i = 0; i < 4; ++i)
     if (q & (0x80 >> i)) s += T(ctx, n + i);
-  return s + FlagNum(Av(ctx), lang ? kTxtReservedLong : kTxtReservedShort, r);
+  if (r != 0) s += FlagNum(Av(ctx), lang ? kTxtReservedLong : kTxtReservedShort, r);
 }
 
 QString FmtQds(const T_TeleAusgabe& ctx, uint8_t q) {
-  QString s = FmtQual(ctx, q, (q >> 1) & 7);
+  QString s;
+  AppendQds(s, ctx, q);
+  return s;
+}
+
+void AppendQds(QString& s, const T_TeleAusgabe& ctx, uint8_t q) {
+  const qsizetype start = s.size();
+  AppendQual(s, ctx, q, (q >> 1) & 7);
   if (q & 1) s += T(ctx, Logisch(ctx) ? kTxtOverflowLong : kTxtOverflowShort);
-  return AddBlank(s);
+  if (s.size() > start) s += QLatin1Char(' ');
 }
 
 // ---- time tags ----

@@ -33,7 +33,9 @@ QString FloatText(float f);                                  // "%.7g" with the 
 void AppendFloatText(QString& s, float f, const QString& decimalPoint);  // FloatText, appended
 QString FmtFloat(float f);                                   // FloatText and two blanks
 QString FmtQual(const T_TeleAusgabe& ctx, uint8_t q, int r);  // IV NT SB BL and reserved bits r
+void AppendQual(QString& s, const T_TeleAusgabe& ctx, uint8_t q, int r);  // FmtQual, appended to s
 QString FmtQds(const T_TeleAusgabe& ctx, uint8_t q);
+void AppendQds(QString& s, const T_TeleAusgabe& ctx, uint8_t q);  // FmtQds, appended to s
 
 // Readers of time tags; empty and nothing consumed when the tag is cut.
 QString FmtCP16(T_TeleAusgabe& ctx, uint8_t q);  // q: the octet holding EI (bit 3)

@@ -243,7 +243,7 @@ QString ObjAddrField(const T_AllgVar& av, uint32_t oa, const QString& name) {
 
 void AppendObjAddrField(QString& s, const T_AllgVar& av, uint32_t oa, const QString& name) {
   const qsizetype start = s.size();
-  s += AdrFormat(av, AdrKind::Object, oa);
+  AppendAdrFormat(s, av, AdrKind::Object, oa);
   int width = av.addresses.lgoastr + 1;
   if (!name.isEmpty()) {
     s += u' ';
