@@ -19,27 +19,27 @@ QString DecodeTextBytes(const QByteArray& raw) {
 }
 
 QString FormatText(const QString& format, const QStringList& args) {
+  qsizetype size = format.size();
+  for (const QString& a : args) size += a.size();
   QString out;
-  out.reserve(format.size());
+  out.reserve(size);
   qsizetype next = 0;
-  for (qsizetype i = 0; i < format.size(); ++i) {
-    const QChar c = format[i];
-    if (c == u'%' && i + 1 < format.size()) {
-      const QChar f = format[i + 1];
-      if (f == u'%') {
-        out.append(u'%');
-        ++i;
-        continue;
-      }
-      if (f == u's' || f == u'd') {
-        if (next < args.size()) out.append(args[next]);
-        ++next;
-        ++i;
-        continue;
-      }
-    }
-    out.append(c);
+  qsizetype plain = 0;  // start of the text not yet copied
+  for (qsizetype i = 0; i + 1 < format.size(); ++i) {
+    if (format[i] != u'%') continue;
+    const QChar f = format[i + 1];
+    if (f != u'%' && f != u's' && f != u'd') continue;
+    out.append(QStringView(format).mid(plain, i - plain));
+    if (f == u'%')
+      out.append(u'%');
+    else if (next < args.size())
+      out.append(args[next++]);
+    else
+      ++next;
+    ++i;
+    plain = i + 1;
   }
+  out.append(QStringView(format).mid(plain));
   return out;
 }
 

@@ -83,11 +83,10 @@ bool NurDump(int stat) { return stat <= 11 || stat == stRoh || stat == 49; }
 // ---- header line ----
 
 // The time since the previous telegram of this context.
-QString Delta(T_TeleAusgabe& ctx) {
+void AppendDelta(QString& out, T_TeleAusgabe& ctx) {
   const double vor = ctx.dtalt;
-  QString s;
   if (vor == 0 || (ctx.te.dt == vor && ctx.te.ek == ctx.ekalt)) {
-    s = QString(10, u' ');
+    out += QLatin1String("          ");
   } else {
     const double d = (ctx.te.dt - vor) * 86400.0;
     const int stellen = d > 999.9 ? 0 : d > 99.99 ? 1 : d > 9.999 ? 2 : 3;
@@ -102,24 +101,28 @@ QString Delta(T_TeleAusgabe& ctx) {
     } else {
       std::snprintf(buf, sizeof buf, "d=%1.*fs  ", stellen, d);
     }
-    s = QString::fromLatin1(buf);
+    const qsizetype start = out.size();
+    out += QLatin1String(buf);
     const QChar dp = ctx.texts.DecimalPoint();
-    if (dp != u'.') s.replace(u'.', dp);
+    if (dp != u'.')
+      for (qsizetype i = start; i < out.size(); ++i)
+        if (out[i] == u'.') out[i] = dp;
   }
   ctx.dtalt = ctx.te.dt;
   ctx.ekalt = ctx.te.ek;
-  return s;
 }
 
 QString KopfZeile(T_TeleAusgabe& ctx) {
   const T_AllgVar& av = Av(ctx);
-  QString s = ctx.texts.Thousands(ctx.te.nr, 2).leftJustified(12);
-  s.reserve(96);
+  QString s;
+  s.reserve(112);
+  s += ctx.texts.Thousands(ctx.te.nr, 2);
+  while (s.size() < 12) s += u' ';
   s += SourceText(ctx);
   s += T(av, kTxtAfterSource);
-  s += ctx.texts.TimeMs(ctx.te.dt);
+  ctx.texts.AppendTimeMs(s, ctx.te.dt);
   s += QLatin1String("  ");
-  s += Delta(ctx);
+  AppendDelta(s, ctx);
   s += ctx.te.ta == taMeldung ? MessageText(ctx) : StatusText(av, ctx.te.stat);
   return s;
 }
@@ -147,7 +150,9 @@ QString LinkZeile(const T_TeleAusgabe& ctx) {
   QString s = IdentityLine(ctx);
   if (MitLink(av)) {
     if (!s.isEmpty()) s += kCrLf;
-    s += Label(av, kTxtLabelLink) + ApciText(ctx) + QLatin1String("  ");
+    AppendLabel(s, av, kTxtLabelLink);
+    s += ApciText(ctx);
+    s += QLatin1String("  ");
   }
   return s;
 }
@@ -163,9 +168,14 @@ QString TypZeile(const T_TeleAusgabe& ctx) {
     if (ApduEnd(te) > 11) s += QLatin1String("  ") + CommonAddressText(ctx);
     return s;
   }
-  s += TypText(av.texts, te.typ, viewLogisch) + u'=' + QString::number(te.typ);
-  if (ctx.objanz > 1)
-    s += QLatin1String(", ") + QString::number(ctx.objanz) + T(av, (te.struk & 0x80) ? kTxtSq1 : kTxtSq0);
+  s += TypText(av.texts, te.typ, viewLogisch);
+  s += u'=';
+  AppendNumber(s, te.typ);
+  if (ctx.objanz > 1) {
+    s += QLatin1String(", ");
+    AppendNumber(s, ctx.objanz);
+    s += T(av, (te.struk & 0x80) ? kTxtSq1 : kTxtSq0);
+  }
   return s;
 }
 
@@ -429,19 +439,33 @@ void AppendLabel(QString& s, const T_AllgVar& av, int text, int nr) {
 }
 
 QString CauseText(const T_TeleAusgabe& ctx) {
-  const T_AllgVar& av = Av(ctx);
-  const uint8_t u = ctx.te.urs;
   QString s;
-  if (u & 0x80) s += av.GetText(kTxtTestBit);
-  if (u & 0x40) s += av.GetText(kTxtPnBit);
-  s += UrsText(av.texts, u & 0x3F, ctx.v) + u'=' + QString::number(u & 0x3F) + av.GetText(kTxtOriginator) +
-       QString::number(ctx.te.ori);
+  AppendCauseText(s, ctx);
   return s;
 }
 
-QString CommonAddressText(const T_TeleAusgabe& ctx) {
+void AppendCauseText(QString& s, const T_TeleAusgabe& ctx) {
   const T_AllgVar& av = Av(ctx);
-  return AdrFormat(av, AdrKind::Common, ctx.te.ca) + StationText(av.addresses, ctx.te.ca);
+  const uint8_t u = ctx.te.urs;
+  if (u & 0x80) s += av.GetText(kTxtTestBit);
+  if (u & 0x40) s += av.GetText(kTxtPnBit);
+  s += UrsText(av.texts, u & 0x3F, ctx.v);
+  s += u'=';
+  AppendNumber(s, u & 0x3F);
+  s += av.GetText(kTxtOriginator);
+  AppendNumber(s, ctx.te.ori);
+}
+
+QString CommonAddressText(const T_TeleAusgabe& ctx) {
+  QString s;
+  AppendCommonAddressText(s, ctx);
+  return s;
+}
+
+void AppendCommonAddressText(QString& s, const T_TeleAusgabe& ctx) {
+  const T_AllgVar& av = Av(ctx);
+  AppendAdrFormat(s, av, AdrKind::Common, ctx.te.ca);
+  s += StationText(av.addresses, ctx.te.ca);
 }
 
 QString TcpFlagsText(const T_TeleAusgabe& ctx) {
@@ -731,10 +755,16 @@ void AnyViewLine(T_TeleAusgabe& ctx, QString& s) {
       if (ende > 7) s = TypZeile(ctx);
       return;
     case 4:
-      if (ende > 9) s = Label(av, kTxtLabelCause) + CauseText(ctx);
+      if (ende > 9) {
+        AppendLabel(s, av, kTxtLabelCause);
+        AppendCauseText(s, ctx);
+      }
       return;
     case 5:
-      if (ende > 11) s = Label(av, kTxtLabelStation) + CommonAddressText(ctx);
+      if (ende > 11) {
+        AppendLabel(s, av, kTxtLabelStation);
+        AppendCommonAddressText(s, ctx);
+      }
       return;
     default:
       if (ctx.znr >= 7 && (te.typ == F_SG_NA_1 || !TypValid(te.typ))) {

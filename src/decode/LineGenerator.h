@@ -76,7 +76,9 @@ QString AdrPort(const T_AllgVar& av, uint32_t ip, uint16_t portNetz);
 QString Label(const T_AllgVar& av, int text, int nr = -1);
 void AppendLabel(QString& s, const T_AllgVar& av, int text, int nr = -1);  // Label, appended to s
 QString CauseText(const T_TeleAusgabe& ctx);    // the cause line without label
+void AppendCauseText(QString& s, const T_TeleAusgabe& ctx);  // CauseText, appended to s
 QString CommonAddressText(const T_TeleAusgabe& ctx);    // the common-address line without label
+void AppendCommonAddressText(QString& s, const T_TeleAusgabe& ctx);  // CommonAddressText, appended to s
 QString TcpFlagsText(const T_TeleAusgabe& ctx);
 
 // Appends x in decimal: the Export fields are made of little else.

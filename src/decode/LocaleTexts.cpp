@@ -139,11 +139,16 @@ QString LocaleTexts::Time(const TimeParts& t) {
 }
 
 QString LocaleTexts::TimeMs(double dt) {
+  QString s;
+  AppendTimeMs(s, dt);
+  return s;
+}
+
+void LocaleTexts::AppendTimeMs(QString& s, double dt) {
   const TimeParts t = SplitTime(dt);
-  QString s = Time(t);
+  s += Time(t);
   s += u',';
   Digits(s, unsigned(t.ms % 1000), 3);
-  return s;
 }
 
 QString LocaleTexts::Thousands(int64_t x, int width) {

@@ -31,6 +31,7 @@ class LocaleTexts {
   QString Date(int64_t day);                 // the locale's short date
   QString Time(const TimeParts& t);          // the locale's long time without zone, to the second
   QString TimeMs(double dt);                 // long time, "," and milliseconds
+  void AppendTimeMs(QString& s, double dt);  // TimeMs, appended to s
   QString Thousands(int64_t x, int width);   // thousands separators, right-aligned
   QString ShortDate(int year, int month, int day);  // the short format; fields of no date as they are
   QChar DecimalPoint();
