@@ -20,7 +20,12 @@ const T_AllgVar& Av(const T_TeleAusgabe& c) {
   static const T_AllgVar leer;  // no texts: every word is empty
   return c.av ? *c.av : leer;
 }
-QString T(const T_TeleAusgabe& c, int n) { return Av(c).GetText(n); }
+// Text n by reference: GetText's copy costs two atomic counts on every word.
+const QString& T(const T_TeleAusgabe& c, int n) {
+  static const QString kNone;
+  const QStringList& l = Av(c).texts.TxtList;
+  return n >= 0 && n < l.size() ? l[n] : kNone;
+}
 bool Logisch(const T_TeleAusgabe& c) { return c.v == viewLogisch; }
 
 // ---- bounded reading at pb ----

@@ -38,7 +38,12 @@ const T_AllgVar& Av(const T_TeleAusgabe& c) {
   static const T_AllgVar leer;  // no texts: every word is empty
   return c.av ? *c.av : leer;
 }
-QString T(const T_AllgVar& av, int n) { return av.GetText(n); }
+// Text n by reference: GetText's copy costs two atomic counts on every word.
+const QString& T(const T_AllgVar& av, int n) {
+  static const QString kNone;
+  const QStringList& l = av.texts.TxtList;
+  return n >= 0 && n < l.size() ? l[n] : kNone;
+}
 
 // x in decimal, right-aligned in w (w <= 10): cheaper than number() and justify.
 void Rechts(QString& s, unsigned x, int w) {
@@ -139,8 +144,14 @@ QString Verbindung(const T_TeleAusgabe& ctx, uint32_t ipQ, int portQ, uint32_t i
   const T_AllgVar& av = Av(ctx);
   const QString q = AdrPort(av, ipQ, uint16_t(portQ));
   const QString z = AdrPort(av, ipZ, uint16_t(portZ));
-  if (portQ == PortEnde1(ctx)) return T(av, kTxtConnection) + FormatText(T(av, kTxtDirectionServer), {z, q});
-  return T(av, kTxtConnection) + FormatText(T(av, kTxtDirection), {q, z});
+  QString s;
+  s.reserve(128);  // room for the link line that usually follows
+  s += T(av, kTxtConnection);
+  if (portQ == PortEnde1(ctx))
+    s += FormatText(T(av, kTxtDirectionServer), {z, q});
+  else
+    s += FormatText(T(av, kTxtDirection), {q, z});
+  return s;
 }
 
 // ---- lines of the views Logisch and Kompakt ----
@@ -432,9 +443,9 @@ QString Label(const T_AllgVar& av, int text, int nr) {
 
 void AppendLabel(QString& s, const T_AllgVar& av, int text, int nr) {
   const qsizetype start = s.size();
-  s += av.GetText(text);
+  s += T(av, text);
   if (nr >= 0) Rechts(s, unsigned(nr), 3);
-  while (s.size() - start < 9) s += u' ';
+  if (s.size() - start < 9) s.resize(start + 9, u' ');
   s += QLatin1String(":  ");
 }
 

@@ -251,7 +251,7 @@ void AppendObjAddrField(QString& s, const T_AllgVar& av, uint32_t oa, const QStr
     width = av.addresses.lgoastr + 21;
   }
   if (s.size() - start < width)
-    s.append(QString(width - (s.size() - start), u' '));
+    s.resize(start + width, u' ');
   else
     s += u' ';
 }
