@@ -5,7 +5,10 @@
 # scripts, not the station's code, and run in the plain build only.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-# Leaks inside system libraries that are not ours to mend are suppressed there.
+# Leak detection is ASan's default on Linux; said here so that an ASAN_OPTIONS
+# from outside cannot turn it off. Leaks inside system libraries that are not
+# ours to mend are suppressed in the file named.
+export ASAN_OPTIONS="detect_leaks=1"
 export LSAN_OPTIONS="suppressions=$PWD/tests/lsan.supp"
 # A finding names the whole call chain, not only the line.
 export UBSAN_OPTIONS="print_stacktrace=1"
