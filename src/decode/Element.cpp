@@ -3,6 +3,7 @@
 #include <QDate>
 #include <QLocale>
 #include <bit>
+#include <charconv>
 #include <cmath>
 #include <cstdio>
 
@@ -494,13 +495,32 @@ QString FmtNormalised(const T_TeleAusgabe& ctx, int16_t x) {
 
 QString FmtScaled(int16_t x) { return QString::asprintf("%6d  ", int(x)); }
 
-QString FloatText(float f) {
+void AppendFloatText(QString& s, float f, const QString& decimalPoint) {
   // Not a number or infinite: said so, never shown as a plausible value.
-  if (std::isnan(f)) return QStringLiteral("NaN");
-  if (std::isinf(f)) return f > 0 ? QStringLiteral("+Inf") : QStringLiteral("-Inf");
+  if (std::isnan(f)) {
+    s += QLatin1String("NaN");
+    return;
+  }
+  if (std::isinf(f)) {
+    s += f > 0 ? QLatin1String("+Inf") : QLatin1String("-Inf");
+    return;
+  }
+  // to_chars with a precision writes what printf's "%.7g" writes in the C
+  // locale, at a fraction of its cost.
   char buf[40];
-  std::snprintf(buf, sizeof buf, "%.7g", double(f));
-  return LocaleDecimal(buf);
+  const char* end = std::to_chars(buf, buf + sizeof buf, double(f), std::chars_format::general, 7).ptr;
+  for (const char* p = buf; p != end; ++p) {
+    if (*p == '.')
+      s += decimalPoint;
+    else
+      s += QLatin1Char(*p);
+  }
+}
+
+QString FloatText(float f) {
+  QString s;
+  AppendFloatText(s, f, QLocale().decimalPoint());
+  return s;
 }
 
 QString FmtFloat(float f) { return FloatText(f) + QLatin1String("  "); }

@@ -29,6 +29,7 @@ QString Thousands(long long x, int w);                      // locale grouping, 
 QString FmtNormalised(const T_TeleAusgabe& ctx, int16_t x);  // "%6d=%6.*f%%  "
 QString FmtScaled(int16_t x);                                // "%6d  "
 QString FloatText(float f);                                  // "%.7g" with the locale's decimal point; NaN, +Inf, -Inf
+void AppendFloatText(QString& s, float f, const QString& decimalPoint);  // FloatText, appended
 QString FmtFloat(float f);                                   // FloatText and two blanks
 QString FmtQual(const T_TeleAusgabe& ctx, uint8_t q, int r);  // IV NT SB BL and reserved bits r
 QString FmtQds(const T_TeleAusgabe& ctx, uint8_t q);

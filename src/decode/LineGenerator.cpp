@@ -565,6 +565,7 @@ void PrepareOutput(T_TeleAusgabe& ctx, Station& st, int view) {
 }
 
 void InitAusgabe(T_TeleAusgabe& ctx, const T_Telegramm& t, int32_t nrAlt) {
+  ctx.texts.Follow();
   ctx.te = t;
   T_Telegramm& te = ctx.te;
   // A corrupt record: lengths bounded, nothing behind the valid octets.
@@ -596,7 +597,7 @@ void InitAusgabe(T_TeleAusgabe& ctx, const T_Telegramm& t, int32_t nrAlt) {
   te.lg = int16_t(te.lg - te.idm);
   ctx.pb = kOfsTyp;
   ctx.lgztlk = 0;
-  ctx.ExpStr.clear();
+  ctx.ExpStr.resize(0);  // keeps its capacity
   ctx.pfrd = ctx.ptcp = -1;
   if (te.ta >= taCapture1 && te.ta <= taCapture3) {
     ctx.pfrd = (te.b[12] | te.b[13] << 8) == 129 ? 18 : 14;  // VLAN tag 0x8100

@@ -86,12 +86,12 @@ void LocaleTexts::Follow() {
   ready_ = true;
   locale_ = now;
   timeFormat_ = TimeFormatWithoutZone(now);
-  const QString dp = now.decimalPoint();
-  decimal_ = dp.isEmpty() ? QChar(u'.') : dp[0];
+  decimalText_ = now.decimalPoint();
+  decimal_ = decimalText_.isEmpty() ? QChar(u'.') : decimalText_[0];
 }
 
 QString LocaleTexts::Date(int64_t day) {
-  Follow();
+  Ready();
   if (day_ != day) {
     day_ = day;
     date_ = locale_.toString(QDate(1899, 12, 30).addDays(day), QLocale::ShortFormat);
@@ -100,7 +100,7 @@ QString LocaleTexts::Date(int64_t day) {
 }
 
 QString LocaleTexts::Time(const TimeParts& t) {
-  Follow();
+  Ready();
   const int sec = t.ms / 1000;
   const int64_t key = t.day * 86400 + sec;
   if (second_ != key) {
@@ -119,12 +119,12 @@ QString LocaleTexts::TimeMs(double dt) {
 }
 
 QString LocaleTexts::Thousands(int64_t x, int width) {
-  Follow();
+  Ready();
   return locale_.toString(qlonglong(x)).rightJustified(width);
 }
 
 QString LocaleTexts::ShortDate(int year, int month, int day) {
-  Follow();
+  Ready();
   const int key = (year * 16 + month) * 32 + day;
   if (shortKey_ != key) {
     shortKey_ = key;
@@ -136,8 +136,13 @@ QString LocaleTexts::ShortDate(int year, int month, int day) {
 }
 
 QChar LocaleTexts::DecimalPoint() {
-  Follow();
+  Ready();
   return decimal_;
+}
+
+const QString& LocaleTexts::DecimalText() {
+  Ready();
+  return decimalText_;
 }
 
 }  // namespace telebench

@@ -23,20 +23,29 @@ QString FieldsInDateFormat(const QString& format, int year, int month, int day);
 
 class LocaleTexts {
  public:
+  // Notices a change of the default locale. Checking costs a QLocale, so the
+  // line generator does it once per telegram; the texts below only set
+  // themselves up on first use.
+  void Follow();
+
   QString Date(int64_t day);                 // the locale's short date
   QString Time(const TimeParts& t);          // the locale's long time without zone, to the second
   QString TimeMs(double dt);                 // long time, "," and milliseconds
   QString Thousands(int64_t x, int width);   // thousands separators, right-aligned
   QString ShortDate(int year, int month, int day);  // the short format; fields of no date as they are
   QChar DecimalPoint();
+  const QString& DecimalText();  // the whole decimal point of the locale
 
  private:
-  void Follow();  // starts afresh when the default locale changed
+  void Ready() {
+    if (!ready_) Follow();
+  }
 
   QLocale locale_;
   bool ready_ = false;
   QString timeFormat_;
   QChar decimal_ = u'.';
+  QString decimalText_;
   int64_t day_ = INT64_MIN;
   QString date_;
   int64_t second_ = INT64_MIN;

@@ -30,6 +30,16 @@ QString CsvField(const QString& t, QChar tz) {
   return u'"' + f + u'"';
 }
 
+void AppendCsvField(QString& s, const QString& t, QChar tz) {
+  // Most fields need no quoting: one look at each character, no copy.
+  for (const QChar c : t)
+    if (c == tz || c == u'"' || c == u'\n' || c == u'\r') {
+      s += CsvField(t, tz);
+      return;
+    }
+  s += t;
+}
+
 namespace {
 
 const T_AllgVar& Av(const T_TeleAusgabe& c) {
@@ -157,7 +167,7 @@ class Felder {
     return true;
   }
   void text(const QString& t) {
-    s_ += CsvField(t, tz_);
+    AppendCsvField(s_, t, tz_);
     s_ += tz_;
   }
   bool i32() {
@@ -170,7 +180,16 @@ class Felder {
     if (!da(4)) return false;
     const float f = std::bit_cast<float>(TeIp(c_.te, c_.pb));
     c_.pb += 4;
-    text(FloatText(f));
+    // Written in place; quoted afterwards in the rare case it needs it.
+    const qsizetype start = s_.size();
+    AppendFloatText(s_, f, c_.texts.DecimalText());
+    const QStringView v = QStringView(s_).mid(start);
+    if (v.contains(tz_) || v.contains(u'"')) {
+      const QString t = v.toString();
+      s_.truncate(start);
+      AppendCsvField(s_, t, tz_);
+    }
+    s_ += tz_;
     return true;
   }
   // The first octet masked with m and with not m.
@@ -188,26 +207,24 @@ class Felder {
   QChar tz_;
 };
 
-QString ObjektFelder(T_TeleAusgabe& ctx) {
-  const T_AllgVar& av = Av(ctx);
+void AppendObjektFelder(T_TeleAusgabe& ctx, QString& s) {
+  const AddressTexts& at = Av(ctx).addresses;
+  const QChar tz = Av(ctx).texts.tz;
   const T_Telegramm& te = ctx.te;
   const int pbVorher = ctx.pb;
   SeekObject(ctx);
   // An address that is itself cut is left empty: ObjAddr would name another object.
-  QString s;
-  s.reserve(64);
   if (ctx.pb <= te.lg) {
     AppendNumber(s, uint32_t(ctx.oa));
-    s += av.texts.tz;
-    s += CsvField(ObjText(av.addresses, ctx.obji), av.texts.tz);
+    s += tz;
+    AppendCsvField(s, ObjText(at, ctx.obji), tz);
   } else {
-    s += av.texts.tz;
+    s += tz;
   }
-  s += av.texts.tz;
-  s += ElementFields(ctx);
+  s += tz;
+  AppendElementFields(ctx, s);
   ++ctx.objzl;
   if (ctx.pb <= pbVorher && ctx.objnr >= ctx.objanz) ctx.pb = te.lg;  // no progress: done
-  return s;
 }
 
 QString ExportErste(T_TeleAusgabe& ctx) {
@@ -223,7 +240,7 @@ QString ExportErste(T_TeleAusgabe& ctx) {
     s += tz;
   };
   auto text = [&](const QString& t) {
-    s += CsvField(t, tz);
+    AppendCsvField(s, t, tz);
     s += tz;
   };
   zahl(te.nr);
@@ -251,20 +268,21 @@ QString ExportErste(T_TeleAusgabe& ctx) {
     if (ende >= n) AppendNumber(s, x);
     s += tz;
   };
-  if (ende >= 7) s += CsvField(TypText(av.texts, te.typ, viewExport), tz);
+  if (ende >= 7) AppendCsvField(s, TypText(av.texts, te.typ, viewExport), tz);
   s += tz;
   feld(7, te.typ);
   feld(8, te.struk);
   feld(9, te.urs);
   feld(10, te.ori);
   feld(12, te.ca);
-  if (ende >= 12) s += CsvField(StationText(av.addresses, te.ca), tz);
+  if (ende >= 12) AppendCsvField(s, StationText(av.addresses, te.ca), tz);
   s += tz;
   if (te.lg > 11) {
     // Everything but the telegram number and the line number repeats on every object line.
     const qsizetype zweites = s.indexOf(tz, s.indexOf(tz) + 1);
-    ctx.ExpStr = s.mid(zweites + 1);
-    s += ObjektFelder(ctx);
+    ctx.ExpStr.resize(0);  // keeps its capacity for the next telegram
+    ctx.ExpStr += QStringView(s).mid(zweites + 1);
+    AppendObjektFelder(ctx, s);
   }
   return s;
 }
@@ -272,9 +290,14 @@ QString ExportErste(T_TeleAusgabe& ctx) {
 }  // namespace
 
 QString ElementFields(T_TeleAusgabe& ctx) {
-  const int t = ctx.te.typ;
   QString s;
-  if (!TypValid(t)) return s;
+  AppendElementFields(ctx, s);
+  return s;
+}
+
+void AppendElementFields(T_TeleAusgabe& ctx, QString& s) {
+  const int t = ctx.te.typ;
+  if (!TypValid(t)) return;
   const int start = ctx.pb;
   const int L = ElemLen(t);
   Felder f(ctx, s);
@@ -339,7 +362,6 @@ QString ElementFields(T_TeleAusgabe& ctx) {
   // show it (the time tag of a directory entry).
   if (!(t >= F_FR_NA_1 && t <= F_DR_TA_1) && start + L > ctx.pb)
     ctx.pb = std::min<int>(start + L, std::max<int>(ctx.te.lg, start));
-  return s;
 }
 
 QString LogNeuLine(T_TeleAusgabe& ctx) {
@@ -378,7 +400,7 @@ QString ExportLine(T_TeleAusgabe& ctx) {
     AppendNumber(s, ctx.objzl);
     s += tz;
     s += ctx.ExpStr;
-    s += ObjektFelder(ctx);
+    AppendObjektFelder(ctx, s);
     return s;
   }
   const int r = std::min(16, te.lg - ctx.pb);

@@ -16,8 +16,10 @@ QString ExportLine(T_TeleAusgabe& ctx);
 QString LogNeuFrameLine(T_TeleAusgabe& ctx);
 // The element fields of the current object at pb (Export), each followed by tz.
 QString ElementFields(T_TeleAusgabe& ctx);
+void AppendElementFields(T_TeleAusgabe& ctx, QString& s);  // ElementFields, appended to s
 // One CSV field of the Export view: line breaks become blanks; a field holding
 // the separator tz or a quote is quoted, quotes inside doubled (RFC 4180).
 QString CsvField(const QString& t, QChar tz);
+void AppendCsvField(QString& s, const QString& t, QChar tz);  // CsvField(t, tz), appended to s
 
 }  // namespace telebench

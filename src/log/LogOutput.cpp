@@ -24,6 +24,22 @@ namespace {
 
 constexpr qsizetype kWriteChunk = 1 << 16;
 
+// s as UTF-8 appended to b. Lines are nearly always ASCII: those are copied
+// straight into b; others go the general way.
+void AppendUtf8(QByteArray& b, const QString& s) {
+  const qsizetype n = s.size();
+  const QChar* p = s.constData();
+  for (qsizetype i = 0; i < n; ++i)
+    if (p[i].unicode() >= 0x80) {
+      b += s.toUtf8();
+      return;
+    }
+  const qsizetype at = b.size();
+  b.resize(at + n);
+  char* q = b.data() + at;
+  for (qsizetype i = 0; i < n; ++i) q[i] = char(p[i].unicode());
+}
+
 // What the block check leaves open: a kind or identity length no writer produces.
 bool RecordValid(const T_Telegramm& te) { return te.ta <= taCapture3 && (te.idm == 0 || te.idm == sizeof(T_VId)); }
 
@@ -326,7 +342,7 @@ void LogOutput::Line(const QString& s) {
     case OutputKind::Capture:
       return;
     case OutputKind::Text:
-      buffer_ += s.toUtf8();
+      AppendUtf8(buffer_, s);
       buffer_ += "\r\n";
       if (buffer_.size() >= kWriteChunk) Flush();
       return;
@@ -343,13 +359,14 @@ void LogOutput::Line(const QString& s) {
 }
 
 void LogOutput::Flush() {
+  // resize(0), not clear(): the buffer keeps its capacity for the next chunk.
   if (buffer_.isEmpty() || writeFailed_) {
-    buffer_.clear();
+    buffer_.resize(0);
     return;
   }
   QIODevice* d = device_ ? device_ : save_.get();
   if (d && d->write(buffer_) != buffer_.size()) writeFailed_ = true;
-  buffer_.clear();
+  buffer_.resize(0);
 }
 
 void LogOutput::Finish(Outcome o) {

@@ -18,6 +18,7 @@
 #include "core/Meldung.h"
 #include "link/QtSockets.h"
 #include "support/LoopbackStation.h"
+#include "support/Packed.h"
 
 namespace telebench {
 
@@ -362,7 +363,7 @@ TEST_F(Loopback, PeersOfOtherAddressesAndSecondPeersAreRefused) {
   QTcpSocket fremd;
   fremd.connectToHost(QHostAddress::LocalHost, port);
   ASSERT_TRUE(Warten([&] { return !Ereignisse(evAdrAbgelehnt).empty(); }));
-  EXPECT_EQ(Ereignisse(evAdrAbgelehnt)[0].fnr, kIp127);
+  EXPECT_EQ(Unpacked(Ereignisse(evAdrAbgelehnt)[0].fnr), kIp127);
   EXPECT_TRUE(Warten([&] { return fremd.state() == QAbstractSocket::UnconnectedState; }));
   EXPECT_FALSE(st.es1.connected);
 
@@ -417,7 +418,7 @@ TEST_F(Loopback, T0ExpiryWithoutAPeerTakesTheStationOffline) {
   ASSERT_TRUE(TaktBis([&] { return !st.av.online; }, 60));
   const auto fehler = Ereignisse(evSocketFehler);
   ASSERT_FALSE(fehler.empty());
-  EXPECT_EQ(fehler[0].fnr, 10061u);  // refused
+  EXPECT_EQ(Unpacked(fehler[0].fnr), 10061u);  // refused
   // The system's own words of the error travel in the record.
   EXPECT_GT(fehler[0].b[kEreignisText], 0);
   EXPECT_EQ(Ereignisse(evT0).size(), 1u);
