@@ -235,11 +235,14 @@ class StreamingPeer : public Loopback, public ::testing::WithParamInterface<bool
     st.log = &log;
     Loopback::TearDown();
   }
-  // One turn of the event loop at a time until cond holds.
+  // One turn of the event loop at a time until cond holds (processEvents
+  // with a time limit would run several).
   static bool Turns(const std::function<bool()>& cond) {
+    QTimer wake;  // no wait lasts longer than this
+    wake.start(5);
     QDeadlineTimer deadline(3000);
     while (!cond() && !deadline.hasExpired())
-      QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 5);
+      QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
     return cond();
   }
 };
