@@ -6,6 +6,7 @@
 #include <QtEndian>
 #include <cerrno>
 #include <chrono>
+#include <thread>
 
 #ifdef Q_OS_UNIX
 #include <sys/socket.h>
@@ -86,7 +87,10 @@ void ReadFollowing(const FollowLimits& f, T_ComVar& end, QTcpSocket* s, Owned ow
     const int fd = int(s->socketDescriptor());
     char c;
     const ssize_t r = ::recv(fd, &c, 1, MSG_PEEK | MSG_DONTWAIT);
-    if (r < 0 && (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR)) continue;
+    if (r < 0 && (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR)) {
+      std::this_thread::yield();  // a peer sharing this core gets on with its answer
+      continue;
+    }
     if (r <= 0) return;
     SocketLesen(end, [fd, start, max = f.max](uint8_t* p, int n) {
       if (Clock::now() - start > max) return 0;  // what is left wakes the event loop
