@@ -2,6 +2,9 @@
 // own thread sends I frames as fast as its window k = 12 allows, waiting for
 // the station's S frames (w = 8); the station logs every APDU. Reports the
 // APDUs logged per second and fails when one is lost or faulty.
+// BM_EmpfangLoopback's loop never sleeps: it spins on the event loop, so no
+// wake-up is ever waited for. BM_EmpfangLoopbackSleeping waits for its
+// events as the station process does.
 #include <benchmark/benchmark.h>
 
 #include <QCoreApplication>
@@ -9,6 +12,7 @@
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <atomic>
 #include <semaphore>
 #include <thread>
@@ -113,7 +117,10 @@ quint16 FreierPort() {
   return s.serverPort();
 }
 
-void BM_EmpfangLoopback(benchmark::State& state) {
+// `sleeps`: the station's loop waits for its next event as the station
+// process's event loop does, woken by a 54 ms tick timer at the latest;
+// otherwise it never sleeps (it spins on the event loop).
+void RunLoopback(benchmark::State& state, bool sleeps) {
   App();
   Station st;
   ZaehlLog log;
@@ -143,8 +150,12 @@ void BM_EmpfangLoopback(benchmark::State& state) {
   uhr.start();
   int64_t naechsterTakt = 0;
   // The station's side: event loop plus a 54 ms tick.
+  QTimer wecker;
+  if (sleeps) wecker.start(54);
+  const QEventLoop::ProcessEventsFlags flags =
+      sleeps ? QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents : QEventLoop::AllEvents;
   auto laufen = [&] {
-    QCoreApplication::processEvents(QEventLoop::AllEvents);
+    QCoreApplication::processEvents(flags);
     if (uhr.elapsed() >= naechsterTakt) {
       naechsterTakt = uhr.elapsed() + 54;
       MainTickEnd(st.es1);
@@ -186,7 +197,13 @@ void BM_EmpfangLoopback(benchmark::State& state) {
     state.SkipWithError("APDUs lost or faulty");
   OnlineSetzen(st, false);
 }
+void BM_EmpfangLoopback(benchmark::State& state) { RunLoopback(state, false); }
 BENCHMARK(BM_EmpfangLoopback)->Args({100000, 0})->Args({100000, 1})->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The same with a loop that sleeps between its events like the station
+// process's: in-process, but waking as the real process does.
+void BM_EmpfangLoopbackSleeping(benchmark::State& state) { RunLoopback(state, true); }
+BENCHMARK(BM_EmpfangLoopbackSleeping)->Args({100000, 1})->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace
 

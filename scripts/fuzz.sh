@@ -4,11 +4,9 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 secs="${1:-20}"
-launcher=()
-command -v ccache >/dev/null && launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
-cmake -S . -B build-fuzz "${launcher[@]}" -G Ninja -DTELEBENCH_FUZZ=ON -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-  -DCMAKE_CXX_COMPILER=clang++ -DTELEBENCH_WERROR="${TELEBENCH_WERROR:-OFF}" >/dev/null
-cmake --build build-fuzz -j "$(nproc)"
+targets=()
+for src in fuzz/*.cpp; do targets+=("$(basename "$src" .cpp)"); done
+bash scripts/build-sanitized.sh "${targets[@]}"
 passed=0
 failed=0
 for src in fuzz/*.cpp; do

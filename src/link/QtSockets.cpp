@@ -5,6 +5,8 @@
 #include <QTimer>
 #include <QtEndian>
 #include <cerrno>
+#include <chrono>
+#include <thread>
 
 #ifdef Q_OS_UNIX
 #include <sys/socket.h>
@@ -63,6 +65,48 @@ void Abbauen(QTcpSocket* s, QObject* empfaenger) {
 int Lesen(QTcpSocket* s, uint8_t* p, int n) {
   const qint64 r = s->read(reinterpret_cast<char*>(p), n);
   return r > 0 ? int(r) : 0;
+}
+
+// After a read: reads what arrives next on the socket itself, until it has
+// been quiet for f.quiet, at most f.max. A streaming peer's next frames follow
+// the station's answer within microseconds: looking for them a short while
+// costs less than sleeping in the event loop and being woken again. `owned`
+// says whether the socket still belongs to the end (what was read may have
+// closed it). The end of the stream and errors are left to Qt's own read,
+// which reports them.
+template <typename Owned>
+void ReadFollowing(const FollowLimits& f, T_ComVar& end, QTcpSocket* s, Owned owned) {
+#ifdef Q_OS_UNIX
+  using Clock = std::chrono::steady_clock;
+  const Clock::time_point start = Clock::now();
+  Clock::time_point last = start;
+  for (;;) {
+    if (!owned() || s->state() != QAbstractSocket::ConnectedState || s->bytesAvailable() > 0) return;
+    const Clock::time_point now = Clock::now();
+    if (now - last > f.quiet || now - start > f.max) return;
+    const int fd = int(s->socketDescriptor());
+    char c;
+    const ssize_t r = ::recv(fd, &c, 1, MSG_PEEK | MSG_DONTWAIT);
+    if (r < 0 && (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR)) {
+      std::this_thread::yield();  // a peer sharing this core gets on with its answer
+      continue;
+    }
+    if (r <= 0) return;
+    SocketLesen(end, [fd, start, max = f.max](uint8_t* p, int n) {
+      if (Clock::now() - start > max) return 0;  // what is left wakes the event loop
+      ssize_t k;
+      do k = ::recv(fd, p, size_t(n), MSG_DONTWAIT);
+      while (k < 0 && errno == EINTR);
+      return k > 0 ? int(k) : 0;
+    });
+    last = Clock::now();
+  }
+#else
+  Q_UNUSED(f);
+  Q_UNUSED(end);
+  Q_UNUSED(s);
+  Q_UNUSED(owned);
+#endif
 }
 
 // Hands bytes straight to the socket; returns what it took (0 when it takes
@@ -151,7 +195,9 @@ QTcpSocket* QtClientSocket::Socket() {
     SocketFehler(end_, SocketFehlerCode(e), text);
   });
   connect(s, &QIODevice::readyRead, this, [this, s] {
-    if (s == sock_) SocketLesen(end_, [s](uint8_t* p, int n) { return Lesen(s, p, n); });
+    if (s != sock_) return;
+    SocketLesen(end_, [s](uint8_t* p, int n) { return Lesen(s, p, n); });
+    ReadFollowing(follow_, end_, s, [this, s] { return s == sock_; });
   });
   return s;
 }
@@ -260,7 +306,13 @@ void QtServerSocket::Annehmen() {
     });
     auto lesen = [this, s] {
       const int i = Suchen(s);
-      if (i >= 0) SocketLesen(*conns_[size_t(i)].end, [s](uint8_t* p, int n) { return Lesen(s, p, n); });
+      if (i < 0) return;
+      T_ComVar* end = conns_[size_t(i)].end;
+      SocketLesen(*end, [s](uint8_t* p, int n) { return Lesen(s, p, n); });
+      ReadFollowing(follow_, *end, s, [this, s, end] {
+        const int j = Suchen(s);
+        return j >= 0 && conns_[size_t(j)].end == end;
+      });
     };
     connect(s, &QIODevice::readyRead, this, lesen);
     if (s->bytesAvailable() > 0) lesen();

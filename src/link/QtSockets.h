@@ -5,6 +5,7 @@
 #include <QObject>
 #include <QTcpServer>
 #include <QTcpSocket>
+#include <chrono>
 #include <vector>
 
 #include "link/Sockets.h"
@@ -21,6 +22,14 @@ int SocketFehlerCode(QAbstractSocket::SocketError e);
 // Fills av.ips with the computer's own IPv4 addresses, loopback included.
 void LokaleAdressen(T_AllgVar& av);
 
+// How long a read goes on looking for what a streaming peer sends next
+// before it returns to the event loop: until the socket has been quiet for
+// `quiet`, at most `max` (the event loop's turn for timers and the window).
+struct FollowLimits {
+  std::chrono::microseconds quiet{100};
+  std::chrono::microseconds max{2000};
+};
+
 class QtClientSocket : public QObject, public ClientSocket {
  public:
   explicit QtClientSocket(T_ComVar& end);
@@ -31,12 +40,14 @@ class QtClientSocket : public QObject, public ClientSocket {
   void Verbinden(const QString& fern, int port) override;
   int Senden(const uint8_t* p, int n) override;
   void Schliessen() override;
+  void SetFollowLimits(FollowLimits f) { follow_ = f; }
 
  private:
   QTcpSocket* Socket();
   void Loslassen();
 
   T_ComVar& end_;
+  FollowLimits follow_;
   QTcpSocket* sock_ = nullptr;  // a fresh socket for every connection attempt
   bool warVerbunden_ = false;
 };
@@ -54,6 +65,7 @@ class QtServerSocket : public QObject, public ServerSocket {
 
   quint16 Port() const { return server_.serverPort(); }
   int Verbindungen() const { return int(conns_.size()); }
+  void SetFollowLimits(FollowLimits f) { follow_ = f; }
 
  private:
   struct Verbindung {
@@ -64,6 +76,7 @@ class QtServerSocket : public QObject, public ServerSocket {
   int Suchen(const QTcpSocket* s) const;
 
   Station& st_;
+  FollowLimits follow_;
   QTcpServer server_;
   std::vector<Verbindung> conns_;  // accepted connections, each held by its end
 };
@@ -76,6 +89,11 @@ class QtNetz {
   ~QtNetz();
   QtNetz(const QtNetz&) = delete;
   QtNetz& operator=(const QtNetz&) = delete;
+  void SetFollowLimits(FollowLimits f) {
+    server.SetFollowLimits(f);
+    client1.SetFollowLimits(f);
+    client2.SetFollowLimits(f);
+  }
 
   QtServerSocket server;
   QtClientSocket client1;

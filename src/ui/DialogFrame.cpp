@@ -40,8 +40,11 @@ void MarkField(QWidget* w, bool bad) {
 
 DialogFrame::DialogFrame(Station& st, int hilfeKontext, QWidget* parent)
     : QDialog(parent), st_(st), helpContext_(hilfeKontext) {
-  connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* jetzt) { FocusChanged(jetzt); });
+  focusWatch_ =
+      connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* jetzt) { FocusChanged(jetzt); });
 }
+
+DialogFrame::~DialogFrame() { disconnect(focusWatch_); }
 
 QFont DialogFrame::FixedFont(int punkt) {
   const QStringList familien = QFontDatabase::families();

@@ -57,6 +57,7 @@ class DialogFrame : public QDialog {
 
  public:
   DialogFrame(Station& st, int helpContext, QWidget* parent);
+  ~DialogFrame() override;
 
   // 1-based position of the last control (not a button) that had the focus; 0 none.
   int focusPosition() const { return focus_; }
@@ -105,6 +106,9 @@ class DialogFrame : public QDialog {
     int hinweis;
   };
   std::vector<Eintrag> controls_;
+  // Cut in the destructor: the children, destroyed after this class's
+  // members, still move the application's focus.
+  QMetaObject::Connection focusWatch_;
   QLabel* status_ = nullptr;
   int focus_ = 0;
   int helpContext_;

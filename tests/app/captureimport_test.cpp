@@ -31,6 +31,7 @@
 #include "support/CaptureBuilder.h"
 #include "support/LogRecords.h"
 #include "support/QtApp.h"
+#include "support/Packed.h"
 
 namespace telebench {
 
@@ -155,7 +156,7 @@ TEST_F(CaptureImportTest, OpenedAsALogOfItsOwnLeavingCaptureAndLiveLogAlone) {
     if (r->Current().lga) opened.push_back(r->Current());
   } while (r->LogStepForward());
   EXPECT_EQ(Described(opened), Described(want));
-  for (size_t i = 0; i < std::min(opened.size(), want.size()); ++i) EXPECT_EQ(opened[i].dt, want[i].dt);
+  for (size_t i = 0; i < std::min(opened.size(), want.size()); ++i) EXPECT_EQ(Unpacked(opened[i].dt), Unpacked(want[i].dt));
   std::set<std::string> identities;
   for (const T_Telegramm& te : opened)
     if (te.idm) identities.insert(Hex(te, te.lg - te.idm, te.idm));

@@ -24,6 +24,7 @@
 #include "log/LogStore.h"
 #include "support/Aufzeichner.h"
 #include "support/QtApp.h"
+#include "support/Packed.h"
 
 namespace telebench {
 
@@ -109,13 +110,13 @@ TEST(GeneralParameters, CapacityIsChangedOnlyAfterYesToTheQuestion) {
   EXPECT_EQ(ApplyGeneralParameters(*e.rt, edit), GeneralResult::Applied);
   ASSERT_EQ(e.display.meldungen.size(), 1);
   EXPECT_EQ(e.display.meldungen[0], e.av().GetText(kTxtCapacityQuestion));
-  EXPECT_EQ(e.av().ap.MaxLog, 200) << "No puts the old value back";
+  EXPECT_EQ(Unpacked(e.av().ap.MaxLog), 200) << "No puts the old value back";
   EXPECT_EQ(e.log().ring().anz, blocks);
   EXPECT_EQ(e.log().ring().nrneu, newest);
 
   e.display.antwort = true;
   EXPECT_EQ(ApplyGeneralParameters(*e.rt, edit), GeneralResult::Applied);
-  EXPECT_EQ(e.av().ap.MaxLog, 1);
+  EXPECT_EQ(Unpacked(e.av().ap.MaxLog), 1);
   EXPECT_EQ(e.log().ring().anz, RingBlocks(1));
   EXPECT_EQ(e.log().ring().nrneu, 0) << "the log began afresh";
   EXPECT_TRUE(e.log().LogIsOpen());
@@ -223,7 +224,7 @@ TEST(GeneralParameters, DecliningTheOnlineQuestionChangesNothing) {
   EXPECT_TRUE(e.display.meldungen.isEmpty());
   EXPECT_TRUE(e.av().online);
   EXPECT_EQ(e.av().ap.duplex, 1);
-  EXPECT_EQ(e.av().ap.timeout, 40);
+  EXPECT_EQ(Unpacked(e.av().ap.timeout), 40);
 
   // Yes: offline, and the new structure is in force.
   e.display.antwort = true;
@@ -231,7 +232,7 @@ TEST(GeneralParameters, DecliningTheOnlineQuestionChangesNothing) {
   edit.ap.adrioa = {3, {8, 8, 8, 0, 0}};
   EXPECT_EQ(ApplyGeneralParameters(*e.rt, edit), GeneralResult::Applied);
   EXPECT_FALSE(e.av().online);
-  EXPECT_EQ(e.av().ap.adrioa.anz, 3);
+  EXPECT_EQ(Unpacked(e.av().ap.adrioa.anz), 3);
   EXPECT_EQ(e.av().addresses.oabrt.anz, 3) << "the address formats follow the structure";
 }
 

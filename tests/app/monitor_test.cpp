@@ -29,6 +29,7 @@
 #include "support/LogRecords.h"
 #include "support/LoopbackTalk.h"
 #include "support/QtApp.h"
+#include "support/Packed.h"
 
 namespace telebench {
 
@@ -162,7 +163,7 @@ TEST(MonitorStation, LoopbackPeersAreLoggedThroughTheTick) {
     EXPECT_EQ(te.b[p.elementOffset], i == 4 ? 1 : 0);
   }
   // Capture time stamps, in order.
-  for (size_t i = 1; i < got.size(); ++i) EXPECT_GE(got[i].dt, got[i - 1].dt);
+  for (size_t i = 1; i < got.size(); ++i) EXPECT_GE(Unpacked(got[i].dt), Unpacked(got[i - 1].dt));
 
   // Opening and closing texts of the monitor, then the end's closing record.
   EXPECT_EQ(Texts(all), (QStringList{started, filter, filter, stopped}));
@@ -181,7 +182,7 @@ TEST(MonitorStation, LoopbackPeersAreLoggedThroughTheTick) {
   for (size_t i = 0; i < got.size(); ++i) {
     SCOPED_TRACE(i);
     EXPECT_EQ(Describe(again[i]), Describe(got[i]));
-    EXPECT_EQ(again[i].dt, got[i].dt);
+    EXPECT_EQ(Unpacked(again[i].dt), Unpacked(got[i].dt));
     EXPECT_EQ(HexOf(QByteArray(reinterpret_cast<const char*>(again[i].b), again[i].lg)),
               HexOf(QByteArray(reinterpret_cast<const char*>(got[i].b), got[i].lg)));
   }

@@ -23,6 +23,7 @@
 #include "log/LogStore.h"
 #include "StationProcess.h"
 #include "support/Aufzeichner.h"
+#include "support/Packed.h"
 
 namespace telebench {
 
@@ -156,7 +157,7 @@ TEST(StationRuntime, ProcessRunsStopsOnSigtermAndContinuesItsLog) {
     ASSERT_FALSE(r.empty());
     if (lauf == 1) {
       // The second run went on numbering where the first stopped.
-      EXPECT_GT(r.back().nr, letzteNr);
+      EXPECT_GT(Unpacked(r.back().nr), letzteNr);
       EXPECT_GE(Finde(r, ekS1, 0x0B), 0);
       int bestaetigungen = 0;
       for (const auto& te : r) bestaetigungen += IstU(te, ekS1, 0x0B);
@@ -197,7 +198,7 @@ TEST(StationRuntime, SigkillLosesAtMostTheLastSecondsAndTheLogIsRecovered) {
   const auto nachher = ReadLog(logDatei);
   ASSERT_GT(nachher.size(), vorher.size());
   EXPECT_EQ(nachher[0].nr, vorher[0].nr);
-  EXPECT_GT(nachher.back().nr, vorher.back().nr);
+  EXPECT_GT(Unpacked(nachher.back().nr), Unpacked(vorher.back().nr));
 }
 
 TEST(StationRuntime, ThirdInstanceEndsAtOnceSecondUsesSuffixedNames) {

@@ -3,6 +3,7 @@
 #include <initializer_list>
 
 #include "decode/Addresses.h"
+#include "support/Packed.h"
 
 namespace telebench {
 
@@ -203,9 +204,9 @@ TEST(Addresses, DamagedStructuresFallBackToOneField) {
     uint32_t v = 0;
     EXPECT_TRUE(AdrParse(av, AdrKind::Object, u"66051", v));
     RebuildAddressFormats(av);
-    EXPECT_EQ(av.ap.adrioa.anz, 1);
-    EXPECT_EQ(av.ap.adrioa.fd[0], 24);
-    EXPECT_EQ(av.ap.adrca.fd[0], 16);
+    EXPECT_EQ(Unpacked(av.ap.adrioa.anz), 1);
+    EXPECT_EQ(Unpacked(av.ap.adrioa.fd[0]), 24);
+    EXPECT_EQ(Unpacked(av.ap.adrca.fd[0]), 16);
     EXPECT_EQ(av.addresses.lgoastr, 9);
     EXPECT_EQ(av.addresses.lgcastr, 6);
   }

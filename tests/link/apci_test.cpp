@@ -1,6 +1,7 @@
 // Link procedures tick by tick over recording sockets: windows k and w, the
 // timers, STARTDT/STOPDT/TESTFR, sequence errors, send retries and duplex.
 #include "LinkFixture.h"
+#include "support/Packed.h"
 
 #include <QtEndian>
 
@@ -90,9 +91,9 @@ TEST_F(Apci, T1ExpiryLogsEventClosesAfter20AndReopens25Later) {
   Takt();
   const auto ev = Ereignisse(evT1);
   ASSERT_EQ(ev.size(), 1u);
-  EXPECT_EQ(ev[0].fnr, 0u);  // the oldest unacknowledged N(S)
+  EXPECT_EQ(Unpacked(ev[0].fnr), 0u);  // the oldest unacknowledged N(S)
   EXPECT_EQ(ev[0].ek, ekS1);
-  EXPECT_EQ(ev[0].port, 2404);
+  EXPECT_EQ(Unpacked(ev[0].port), 2404);
 
   const uint32_t t = st.av.Tick - 1;
   TickBis(t + 20);
@@ -338,7 +339,7 @@ TEST_F(Apci, TwentyRefusalsReportEvent17AndStopThePump) {
   Takt();  // the 20th attempt
   const auto ev = Ereignisse(evSendFehler);
   ASSERT_EQ(ev.size(), 1u);
-  EXPECT_EQ(ev[0].fnr, 1u);
+  EXPECT_EQ(Unpacked(ev[0].fnr), 1u);
   EXPECT_TRUE(st.es1.se.socketerr);
   ASSERT_EQ(Gesendet(taU).size(), 2u);  // STARTDT con and the failed TESTFR con, both logged
   EXPECT_EQ(Gesendet(taU)[1].b[2], 0x83);
@@ -374,7 +375,7 @@ TEST_F(Apci, APeerThatStopsReadingFillsABoundedQueueAndLosesTheConnection) {
   EXPECT_TRUE(st.es1.se.socketerr);
   const auto ev = Ereignisse(evSendFehler);
   ASSERT_EQ(ev.size(), 1u);
-  EXPECT_EQ(ev[0].fnr, 1u);
+  EXPECT_EQ(Unpacked(ev[0].fnr), 1u);
   EXPECT_TRUE(st.es1.se.warte.empty());
   // Received: 50,000 acts; sent and logged: the one refused answer.
   EXPECT_EQ(Gesendet(taU).size(), 2u);  // STARTDT con and that TESTFR con

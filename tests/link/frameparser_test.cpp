@@ -68,27 +68,29 @@ TEST(FrameParser, OptionsPaddingAndCutsAreBoundedByTheLengths) {
   s.ipOptions = QByteArray::fromHex("01010100");       // NOP NOP NOP EOL
   s.tcpOptions = QByteArray::fromHex("0101080A0000000100000002");  // NOP NOP timestamps
   const QByteArray ip = Ipv4Tcp(s);
-  // Link padding behind the packet is not payload.
-  ParsedFrame f = Parse(LinkLayer::Ethernet, Ethernet(ip) + QByteArray(10, '\x55'));
+  // Link padding behind the packet is not payload. (A parsed frame points
+  // into the captured bytes, so they must outlive it.)
+  const QByteArray eth = Ethernet(ip), padded = eth + QByteArray(10, '\x55');
+  ParsedFrame f = Parse(LinkLayer::Ethernet, padded);
   ASSERT_EQ(f.kind, ParsedFrame::Kind::Tcp);
   EXPECT_EQ(f.payloadLen, 6u);
   EXPECT_EQ(Image(f).size(), 14 + ip.size());
 
   // Cut inside the payload: what was captured, and how much is missing.
-  f = Parse(LinkLayer::Ethernet, Ethernet(ip), 14 + int(ip.size()) - 4);
+  f = Parse(LinkLayer::Ethernet, eth, 14 + int(ip.size()) - 4);
   ASSERT_EQ(f.kind, ParsedFrame::Kind::Tcp);
   EXPECT_EQ(f.payloadLen, 2u);
   EXPECT_EQ(f.payloadMissing, 4u);
 
   // Cut inside the headers: not decodable, ports known while they were captured.
-  f = Parse(LinkLayer::Ethernet, Ethernet(ip), 14 + 24 + 10);
+  f = Parse(LinkLayer::Ethernet, eth, 14 + 24 + 10);
   EXPECT_EQ(f.kind, ParsedFrame::Kind::Undecodable);
   EXPECT_TRUE(f.portsKnown);
   EXPECT_EQ(f.dstPort, 2404);
-  f = Parse(LinkLayer::Ethernet, Ethernet(ip), 14 + 10);
+  f = Parse(LinkLayer::Ethernet, eth, 14 + 10);
   EXPECT_EQ(f.kind, ParsedFrame::Kind::Undecodable);
   EXPECT_FALSE(f.portsKnown);
-  f = Parse(LinkLayer::Ethernet, Ethernet(ip), 9);
+  f = Parse(LinkLayer::Ethernet, eth, 9);
   EXPECT_EQ(f.kind, ParsedFrame::Kind::Undecodable);
   EXPECT_EQ(Image(f).size(), 9);  // the raw bytes
   f = Parse(LinkLayer::LinuxCooked, Cooked(ip), 12);
@@ -129,10 +131,11 @@ TEST(FrameParser, ContradictoryHeadersFragmentsAndOtherTraffic) {
 
 TEST(FrameParser, Arp) {
   const QByteArray arp = Arp(1, 0x0A000002, 0x0A000001);
-  ParsedFrame f = Parse(LinkLayer::Ethernet, Ethernet(arp, 0x0806));
+  const QByteArray plain = Ethernet(arp, 0x0806), tagged = Ethernet(arp, 0x0806, {5});
+  ParsedFrame f = Parse(LinkLayer::Ethernet, plain);
   ASSERT_EQ(f.kind, ParsedFrame::Kind::Arp);
   EXPECT_EQ(Image(f), Mac(1) + Mac(2) + QByteArray::fromHex("0806") + arp);
-  f = Parse(LinkLayer::Ethernet, Ethernet(arp, 0x0806, {5}));
+  f = Parse(LinkLayer::Ethernet, tagged);
   ASSERT_EQ(f.kind, ParsedFrame::Kind::Arp);
   EXPECT_EQ(Image(f).mid(12, 6), QByteArray::fromHex("810000050806"));
   EXPECT_EQ(Parse(LinkLayer::Ethernet, Ethernet(arp.left(20), 0x0806)).kind, ParsedFrame::Kind::Undecodable);

@@ -22,6 +22,7 @@
 #include "support/CaptureBuilder.h"
 #include "support/LoopbackTalk.h"
 #include "support/QtApp.h"
+#include "support/Packed.h"
 
 using namespace telebench;
 using namespace telebench::test;
@@ -145,7 +146,7 @@ TEST(LiveCapture, LoopbackPeersAreLoggedAsTheyTalk) {
     const T_Telegramm& a = got[i];
     const T_Telegramm& b = log2.records[i];
     EXPECT_EQ(Describe(a), Describe(b));
-    EXPECT_EQ(a.dt, b.dt);
+    EXPECT_EQ(Unpacked(a.dt), Unpacked(b.dt));
     EXPECT_EQ(a.idm, b.idm);
     EXPECT_EQ(test::HexOf(QByteArray(reinterpret_cast<const char*>(a.b), a.lg)),
               test::HexOf(QByteArray(reinterpret_cast<const char*>(b.b), b.lg)));

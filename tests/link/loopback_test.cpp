@@ -7,14 +7,18 @@
 #include <QEventLoop>
 #include <QTcpServer>
 #include <QTcpSocket>
+#include <QThread>
 #include <QTimer>
 #include <QtEndian>
+#include <chrono>
+#include <functional>
 #include <memory>
 
 #include "LinkFixture.h"
 #include "core/Meldung.h"
 #include "link/QtSockets.h"
 #include "support/LoopbackStation.h"
+#include "support/Packed.h"
 
 namespace telebench {
 
@@ -178,6 +182,123 @@ TEST_F(Loopback, AFrameIsOnTheWireWhenItsSendReturns) {
   EXPECT_EQ(p.read(6).toHex(), "680443000000");
 }
 
+// A peer in data transfer with ES1; the parameter says whether the station
+// serves (true) or connects as client (false).
+class StreamingPeer : public Loopback, public ::testing::WithParamInterface<bool> {
+ protected:
+  // Counts the I frames the station receives and lets the test answer each
+  // one from inside the station's read, as a fast peer would.
+  struct FeedLog : public TelegramLog {
+    int received = 0;
+    std::function<void()> onIFrame;
+    void LogAppend(T_Telegramm& te) override {
+      if (te.ta != taI || !EkEmpfangen(te.ek)) return;
+      ++received;
+      if (onIFrame) onIFrame();
+    }
+    int32_t Count(uint8_t, bool) const override { return 0; }
+  } feed;
+  QTcpServer listener;
+  std::unique_ptr<QTcpSocket> peer;
+
+  // Connects the peer and starts data transfer; then the feed log takes over.
+  void Stream() {
+    st.es2.bp.fkt = fktAus;
+    if (GetParam()) {
+      const quint16 port = FreeLoopbackPort();
+      Server(st.es1, port);
+      OnlineSetzen(st, true);
+      peer = std::make_unique<QTcpSocket>();
+      peer->connectToHost(QHostAddress::LocalHost, port);
+      ASSERT_TRUE(Warten([&] { return st.es1.connected && peer->state() == QAbstractSocket::ConnectedState; }));
+      Schreibe(*peer, UFrame(uStartdtAct));
+      ASSERT_TRUE(TaktBis([&] { return peer->bytesAvailable() >= 6; }, 20));
+      ASSERT_EQ(peer->read(6).toHex(), "68040b000000");
+    } else {
+      ASSERT_TRUE(listener.listen(QHostAddress::LocalHost, 0));
+      Client(st.es1, listener.serverPort());
+      OnlineSetzen(st, true);
+      ASSERT_TRUE(Warten([&] { return listener.hasPendingConnections() && st.es1.connected; }));
+      peer.reset(listener.nextPendingConnection());
+      peer->setParent(nullptr);  // owned here, and free to move to a peer thread
+      ASSERT_TRUE(TaktBis([&] { return peer->bytesAvailable() >= 6; }, 40));
+      ASSERT_EQ(peer->read(6).toHex(), "680407000000");
+      Schreibe(*peer, UFrame(uStartdtCon));
+      ASSERT_TRUE(Warten([&] { return st.es1.se.startdt; }));
+    }
+    // A fast peer sends small frames at once (no Nagle).
+    peer->setSocketOption(QAbstractSocket::LowDelayOption, 1);
+    st.log = &feed;
+  }
+  void TearDown() override {
+    feed.onIFrame = nullptr;
+    st.log = &log;
+    Loopback::TearDown();
+  }
+  // One turn of the event loop at a time until cond holds (processEvents
+  // with a time limit would run several).
+  static bool Turns(const std::function<bool()>& cond) {
+    QTimer wake;  // no wait lasts longer than this
+    wake.start(5);
+    QDeadlineTimer deadline(3000);
+    while (!cond() && !deadline.hasExpired())
+      QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
+    return cond();
+  }
+};
+
+TEST_P(StreamingPeer, FramesThatFollowTheStationsAnswerAreTakenInTheSameTurnOfTheEventLoop) {
+  // The peer, in a thread of its own as a peer process would be, answers the
+  // S frame for its 8 frames with the next 8 at once. The station takes them
+  // in the turn of the event loop that sent the S frame instead of sleeping
+  // and being woken for them. Generous limits keep the outcome independent of
+  // the machine's speed.
+  ASSERT_NO_FATAL_FAILURE(Stream());
+  network->SetFollowLimits({std::chrono::milliseconds(300), std::chrono::seconds(3)});
+  QByteArray first, next;
+  for (uint16_t i = 0; i < 8; ++i) {
+    first += IFrame(i, 0);
+    next += IFrame(uint16_t(8 + i), 0);
+  }
+  QByteArray ack;
+  QThread* const self = QThread::currentThread();
+  std::unique_ptr<QThread> thread(QThread::create([&] {
+    peer->write(first);
+    peer->flush();
+    if (peer->waitForReadyRead(3000)) {
+      ack = peer->read(6);
+      peer->write(next);
+      peer->flush();
+    }
+    peer->moveToThread(self);
+  }));
+  peer->moveToThread(thread.get());
+  ASSERT_EQ(peer->thread(), thread.get());
+  thread->start();
+  EXPECT_TRUE(Turns([&] { return feed.received >= 1; }));
+  thread->wait();
+  EXPECT_EQ(ack.toHex(), "680401001000");
+  EXPECT_EQ(feed.received, 16);
+}
+
+TEST_P(StreamingPeer, APeerThatNeverPausesStillLetsTheEventLoopTurn) {
+  // Each frame the station reads brings the next one at once: the station
+  // still returns to its event loop (timers, the window, the other end).
+  ASSERT_NO_FATAL_FAILURE(Stream());
+  constexpr int kFrames = 20000;
+  int atTimer = -1;
+  feed.onIFrame = [&] {
+    if (feed.received == 1) QTimer::singleShot(0, &listener, [&] { atTimer = feed.received; });
+    if (feed.received < kFrames) Schreibe(*peer, IFrame(uint16_t(feed.received & 0x7FFF), 0));
+  };
+  Schreibe(*peer, IFrame(0, 0));
+  ASSERT_TRUE(Turns([&] { return atTimer >= 0; }));
+  EXPECT_LT(atTimer, kFrames);
+}
+
+INSTANTIATE_TEST_SUITE_P(Roles, StreamingPeer, ::testing::Bool(),
+                         [](const ::testing::TestParamInfo<bool>& i) { return i.param ? "StationServes" : "StationConnects"; });
+
 TEST_F(Loopback, APeerThatStopsReadingLosesItsConnectionAndTheBacklogStaysBounded) {
   // The peer keeps sending TESTFR act and reads nothing. The answers fill the
   // socket buffers, then 64 KiB queued in the station; the sends behind are
@@ -245,7 +366,7 @@ TEST_F(Loopback, PeersOfOtherAddressesAndSecondPeersAreRefused) {
   QTcpSocket fremd;
   fremd.connectToHost(QHostAddress::LocalHost, port);
   ASSERT_TRUE(Warten([&] { return !Ereignisse(evAdrAbgelehnt).empty(); }));
-  EXPECT_EQ(Ereignisse(evAdrAbgelehnt)[0].fnr, kIp127);
+  EXPECT_EQ(Unpacked(Ereignisse(evAdrAbgelehnt)[0].fnr), kIp127);
   EXPECT_TRUE(Warten([&] { return fremd.state() == QAbstractSocket::UnconnectedState; }));
   EXPECT_FALSE(st.es1.connected);
 
@@ -300,7 +421,7 @@ TEST_F(Loopback, T0ExpiryWithoutAPeerTakesTheStationOffline) {
   ASSERT_TRUE(TaktBis([&] { return !st.av.online; }, 60));
   const auto fehler = Ereignisse(evSocketFehler);
   ASSERT_FALSE(fehler.empty());
-  EXPECT_EQ(fehler[0].fnr, 10061u);  // refused
+  EXPECT_EQ(Unpacked(fehler[0].fnr), 10061u);  // refused
   // The system's own words of the error travel in the record.
   EXPECT_GT(fehler[0].b[kEreignisText], 0);
   EXPECT_EQ(Ereignisse(evT0).size(), 1u);

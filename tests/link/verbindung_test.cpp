@@ -6,6 +6,7 @@
 #include "core/TextIds.h"
 #include "link/Sequenz.h"
 #include "link/OverviewTexts.h"
+#include "support/Packed.h"
 
 namespace telebench {
 
@@ -41,7 +42,7 @@ TEST_F(Verbindung, IncomingConnectionsAreOfferedToEs1ThenEs2) {
   EXPECT_EQ(ServerAnnehmen(st, Daten(kIpB, 40002)), nullptr);
   const auto ev = Ereignisse(evEndeBelegt);
   ASSERT_EQ(ev.size(), 1u);
-  EXPECT_EQ(ev[0].fnr, kIpB);
+  EXPECT_EQ(Unpacked(ev[0].fnr), kIpB);
   EXPECT_EQ(ev[0].ek, ekS1);
 }
 
@@ -52,13 +53,13 @@ TEST_F(Verbindung, RefusedAddressGives31BusyEndGives32) {
   OnlineSetzen(st, true);
   EXPECT_EQ(ServerAnnehmen(st, Daten(kIpB)), nullptr);
   ASSERT_EQ(Ereignisse(evAdrAbgelehnt).size(), 1u);
-  EXPECT_EQ(Ereignisse(evAdrAbgelehnt)[0].fnr, kIpB);
+  EXPECT_EQ(Unpacked(Ereignisse(evAdrAbgelehnt)[0].fnr), kIpB);
   EXPECT_FALSE(st.es1.connected);
 
   EXPECT_EQ(ServerAnnehmen(st, Daten(kIpA)), &st.es1);
   EXPECT_EQ(ServerAnnehmen(st, Daten(kIpA, 40001)), nullptr);
   ASSERT_EQ(Ereignisse(evEndeBelegt).size(), 1u);
-  EXPECT_EQ(Ereignisse(evEndeBelegt)[0].fnr, kIpA);
+  EXPECT_EQ(Unpacked(Ereignisse(evEndeBelegt)[0].fnr), kIpA);
   EXPECT_EQ(Ereignisse(evAdrAbgelehnt).size(), 1u);
 }
 
@@ -80,7 +81,7 @@ TEST_F(Verbindung, ClientLosingItsPeerReconnectsAfter45Ticks) {
   ClientGetrennt(st.es1);
   const auto ev = Ereignisse(evGetrennt);
   ASSERT_EQ(ev.size(), 1u);
-  EXPECT_EQ(ev[0].port, 2404);  // logged before the ports are cleared
+  EXPECT_EQ(Unpacked(ev[0].port), 2404);  // logged before the ports are cleared
   EXPECT_FALSE(st.es1.connected);
   EXPECT_EQ(st.es1.rport, 0);
   EXPECT_EQ(st.es1.se.lnk, lnkOffen);
@@ -288,7 +289,7 @@ TEST_F(Verbindung, ListenFailureIsASocketErrorAndRetried) {
   const uint32_t t = st.av.Tick;
   OnlineSetzen(st, true);
   ASSERT_EQ(Ereignisse(evSocketFehler).size(), 1u);
-  EXPECT_EQ(Ereignisse(evSocketFehler)[0].fnr, 10048u);
+  EXPECT_EQ(Unpacked(Ereignisse(evSocketFehler)[0].fnr), 10048u);
   server.lauschFehler = 0;
   TickBis(t + 45);
   Takt();

@@ -1,5 +1,6 @@
 // The log file byte for byte: header, ring header, block head and records.
 #include "LogTestHilfe.h"
+#include "support/Packed.h"
 
 namespace telebench {
 
@@ -171,7 +172,7 @@ TEST_F(LogFormatTest, RingWrapMovesOldestBlock) {
   int64_t n = 1;
   int32_t vor = rd().Current().nr;
   while (rd().LogStepForward()) {
-    ASSERT_EQ(rd().Current().nr, vor + 1);
+    ASSERT_EQ(Unpacked(rd().Current().nr), vor + 1);
     vor = rd().Current().nr;
     ++n;
   }
@@ -210,7 +211,7 @@ TEST_F(LogFormatTest, NumbersWrapAt31Bits) {
   ASSERT_TRUE(rd().JumpTo(2));
   EXPECT_EQ(rd().Current().nr, 0);
   ASSERT_TRUE(rd().JumpTo(112));
-  EXPECT_EQ(rd().Current().nr, 110);
+  EXPECT_EQ(Unpacked(rd().Current().nr), 110);
   EXPECT_EQ(rd().Position(), 112);
 }
 
@@ -233,7 +234,7 @@ TEST_F(LogFormatTest, HeaderRestoresSettingsWithFiltersOff) {
   st.es1.bp = BetriebsParDefault();
   st.es2.bp = BetriebsParDefault();
   log->LogOpen(pfad, false);
-  EXPECT_EQ(st.av.ap.mw100, 1234);
+  EXPECT_EQ(Unpacked(st.av.ap.mw100), 1234);
   EXPECT_EQ(st.av.log.afi.ken, 5);
   EXPECT_FALSE(st.av.log.afi.ein);
   EXPECT_FALSE(st.av.log.lfi.ein);
@@ -286,7 +287,7 @@ TEST(LogFormat, OlderHeaderLayouts) {
   std::memcpy(reinterpret_cast<uint8_t*>(&k) + 1016 + 248, &zweiter, 248);
   st.av.log.afi.ken = 9;
   DateiKopfLaden(st, k);
-  EXPECT_EQ(st.av.ap.mw100, 777);
+  EXPECT_EQ(Unpacked(st.av.ap.mw100), 777);
   EXPECT_EQ(st.av.log.afi.ken, 9);  // filters untouched by the older layout
   EXPECT_EQ(st.es1.bp.t1, 44u);
   EXPECT_EQ(st.es2.bp.t1, 55u);
@@ -297,7 +298,7 @@ TEST(LogFormat, OlderHeaderLayouts) {
   k.bp1.lg = 100;
   k.bp1.t1 = 1;
   DateiKopfLaden(st, k);
-  EXPECT_EQ(st.av.ap.mw100, 777);
+  EXPECT_EQ(Unpacked(st.av.ap.mw100), 777);
   EXPECT_EQ(st.es1.bp.t1, 44u);
 }
 

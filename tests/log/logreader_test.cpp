@@ -1,6 +1,7 @@
 // The reader: stepping both ways over blocks, following the writer, filtered
 // and large moves, jumps, and corrupt records in the file.
 #include "LogTestHilfe.h"
+#include "support/Packed.h"
 
 namespace telebench {
 
@@ -8,7 +9,7 @@ class LogReaderTest : public LogTest {
  protected:
   std::vector<int32_t> Vorwaerts() {
     std::vector<int32_t> nrs{rd().Current().nr};
-    while (rd().LogStepForward()) nrs.push_back(rd().Current().nr);
+    while (rd().LogStepForward()) nrs.push_back(Unpacked(rd().Current().nr));
     return nrs;
   }
   static std::vector<int32_t> Folge(int32_t von, int32_t bis) {
@@ -25,7 +26,7 @@ TEST_F(LogReaderTest, StepsBothWaysAcrossBlocksAndFollowsWriter) {
   rd().LogReaderOpen(true);
   EXPECT_EQ(rd().Current().nr, 600);
   std::vector<int32_t> rueck{600};
-  while (rd().LogStepBack()) rueck.push_back(rd().Current().nr);
+  while (rd().LogStepBack()) rueck.push_back(Unpacked(rd().Current().nr));
   std::vector<int32_t> soll = Folge(1, 600);
   std::reverse(soll.begin(), soll.end());
   EXPECT_EQ(rueck, soll);
@@ -37,7 +38,7 @@ TEST_F(LogReaderTest, StepsBothWaysAcrossBlocksAndFollowsWriter) {
   // A new telegram, in the same block and then in a new one.
   Fuellen(1, 20);
   ASSERT_TRUE(rd().LogStepForward());
-  EXPECT_EQ(rd().Current().nr, 601);
+  EXPECT_EQ(Unpacked(rd().Current().nr), 601);
   const int32_t blk = log->ring().akt;
   while (log->ring().akt == blk) Fuellen(1, 270);
   EXPECT_EQ(Vorwaerts().back(), log->ring().nrneu);
@@ -68,15 +69,15 @@ TEST_F(LogReaderTest, SmallMovesCountOnlyShownRecords) {
   rd().LogReaderOpen(false);
   EXPECT_EQ(rd().Current().nr, 1);
   rd().LogMoveBy(3);
-  EXPECT_EQ(rd().Current().nr, 6);
+  EXPECT_EQ(Unpacked(rd().Current().nr), 6);
   rd().LogMoveBy(-2);
-  EXPECT_EQ(rd().Current().nr, 2);
+  EXPECT_EQ(Unpacked(rd().Current().nr), 2);
   rd().LogMoveBy(100);
-  EXPECT_EQ(rd().Current().nr, 40);
+  EXPECT_EQ(Unpacked(rd().Current().nr), 40);
   // Back to the start: the hidden first record is left for the first shown one.
   filter.mitLink = false;
   rd().LogMoveBy(-100);
-  EXPECT_EQ(rd().Current().nr, 2);
+  EXPECT_EQ(Unpacked(rd().Current().nr), 2);
   filter.mitLink = true;
   rd().LogMoveBy(-1);
   EXPECT_EQ(rd().Current().nr, 1);
@@ -98,7 +99,7 @@ TEST_F(LogReaderTest, JumpsAndLargeMovesLandOnTheRightRecord) {
       SCOPED_TRACE(i);
       ASSERT_TRUE(rd().JumpTo(i));
       const int64_t z = std::clamp<int64_t>(i, 0, gesamt - 1);
-      EXPECT_EQ(rd().Current().nr, erst + z);
+      EXPECT_EQ(Unpacked(rd().Current().nr), erst + z);
       EXPECT_EQ(rd().Position(), z);
     }
     if (gesamt > 20000) {
@@ -113,7 +114,7 @@ TEST_F(LogReaderTest, JumpsAndLargeMovesLandOnTheRightRecord) {
       // A jump leaves the reader able to step on in both directions.
       rd().JumpTo(5000);
       EXPECT_TRUE(rd().LogStepBack());
-      EXPECT_EQ(rd().Current().nr, erst + 4999);
+      EXPECT_EQ(Unpacked(rd().Current().nr), erst + 4999);
       EXPECT_EQ(int64_t(Vorwaerts().size()), gesamt - 4999);
     }
     log->LogClose();
@@ -259,7 +260,7 @@ TEST_F(LogReaderTest, ReadersAreIndependentAndCloseWithTheirLog) {
   view->LogReaderOpen(false);
   EXPECT_EQ(view->Current().nr, 1);
   EXPECT_TRUE(view->LogStepForward());
-  EXPECT_EQ(view->Current().nr, 2);
+  EXPECT_EQ(Unpacked(view->Current().nr), 2);
 }
 
 }  // namespace telebench

@@ -1,6 +1,7 @@
 // The live log: durability, recovery, foreign files, counters, filters, the
 // recent ring, the date check and the export store.
 #include "LogTestHilfe.h"
+#include "support/Packed.h"
 
 #include <QFileInfo>
 #include <cmath>
@@ -155,7 +156,7 @@ TEST_F(LogStoreTest, UnfinalisedLogIsRecovered) {
     int32_t nr = z.rd().Current().nr;
     int64_t n = 1;
     while (z.rd().LogStepForward()) {
-      ASSERT_EQ(z.rd().Current().nr, nr + 1);
+      ASSERT_EQ(Unpacked(z.rd().Current().nr), nr + 1);
       nr = z.rd().Current().nr;
       ++n;
     }
@@ -212,7 +213,7 @@ TEST_F(LogStoreTest, BlocksBeyondAnOutdatedRingHeaderAreFound) {
     EXPECT_EQ(nr, r.nralt);
     int64_t n = 1;
     while (rd().LogStepForward()) {
-      ASSERT_EQ(rd().Current().nr, nr + 1);
+      ASSERT_EQ(Unpacked(rd().Current().nr), nr + 1);
       nr = rd().Current().nr;
       ++n;
     }
@@ -403,7 +404,7 @@ TEST_F(LogStoreTest, ExportRenumbersAndFinalises) {
   std::vector<int32_t> nrs{z.rd().Current().nr};
   while (z.rd().LogStepForward()) nrs.push_back(z.rd().Current().nr);
   EXPECT_EQ(nrs, (std::vector<int32_t>{1, 2, 3}));
-  EXPECT_EQ(z.log->ring().dtneu, 45040.0);
+  EXPECT_EQ(Unpacked(z.log->ring().dtneu), 45040.0);
 
   // An empty export is still a finalised log.
   const QString leer = Pfad("leer.lg4");
@@ -552,7 +553,7 @@ TEST_F(LogStoreTest, AFullDiskLeavesAToldGapAndNoCutRecord) {
   EXPECT_EQ(meldungen, 1);
   EXPECT_GT(luecke, 0);
   EXPECT_EQ(gesagt, luecke);
-  EXPECT_EQ(r.back().nr, 10 + 600 + 1 + 10);
+  EXPECT_EQ(Unpacked(r.back().nr), 10 + 600 + 1 + 10);
 }
 
 }  // namespace telebench

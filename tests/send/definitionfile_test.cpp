@@ -18,6 +18,7 @@
 #include "send/ResponseTable.h"
 #include "send/Sender.h"
 #include "support/Aufzeichner.h"
+#include "support/Packed.h"
 
 namespace telebench {
 
@@ -155,7 +156,7 @@ TEST_F(DefinitionFileTest, RoundTripOfEverythingTheFileHolds) {
   EXPECT_EQ(std::memcmp(&otherSender.definitions().sides, &saved.sides, sizeof saved.sides), 0);
   EXPECT_EQ(std::memcmp(&other.av.view.pft, &pft, sizeof pft), 0);
   EXPECT_EQ(std::memcmp(&other.av.view.pfu, &pfu, sizeof pfu), 0);
-  EXPECT_EQ(other.av.ap.mw100, 1234) << "the header's settings come with the current magic";
+  EXPECT_EQ(Unpacked(other.av.ap.mw100), 1234) << "the header's settings come with the current magic";
   EXPECT_FALSE(otherFile.changed());
   EXPECT_TRUE(display.meldungen.isEmpty());
 }
@@ -169,8 +170,8 @@ TEST_F(DefinitionFileTest, TheLogCapacityStaysAndTheOldMagicBringsNoSettings) {
   st.av.ap.MaxLog = 200;
   Write(Path("current.sdf"), b);
   ASSERT_TRUE(file.Load(Path("current.sdf")));
-  EXPECT_EQ(st.av.ap.mw100, 1234);
-  EXPECT_EQ(st.av.ap.MaxLog, 200);
+  EXPECT_EQ(Unpacked(st.av.ap.mw100), 1234);
+  EXPECT_EQ(Unpacked(st.av.ap.MaxLog), 200);
 
   QByteArray old = b;
   const uint32_t magic = kDefMagicOld;
@@ -179,7 +180,7 @@ TEST_F(DefinitionFileTest, TheLogCapacityStaysAndTheOldMagicBringsNoSettings) {
   st.av.ap.mw100 = 32000;
   Write(Path("old.sdf"), old);
   ASSERT_TRUE(file.Load(Path("old.sdf")));
-  EXPECT_EQ(st.av.ap.mw100, 32000);
+  EXPECT_EQ(Unpacked(st.av.ap.mw100), 32000);
   EXPECT_EQ(sender.set(1).h.name.str(), QStringLiteral("Breaker on")) << "the definitions load all the same";
 }
 

@@ -9,6 +9,7 @@
 #include "SendTestSupport.h"
 #include "send/SendRecords.h"
 #include "send/SetFile.h"
+#include "support/Packed.h"
 
 namespace telebench {
 
@@ -144,10 +145,10 @@ TEST_F(SetFile, ExtensionAndRawLinesReadUpToTheirFirstBadField) {
   EXPECT_EQ(s.h.cotExt, 128);
   ASSERT_EQ(Read(QStringLiteral("n;0;0;1;2;0;0;0;0;30;3;0;0;0;1;0;\r\n0;0;0;0;0;0;0;f.csv;45000,5;3;7;nan;\r\n"), s),
             SetLoadResult::Ok);
-  EXPECT_EQ(s.h.time1, 45000.5);
+  EXPECT_EQ(Unpacked(s.h.time1), 45000.5);
   EXPECT_EQ(s.h.flags2, 3);
   EXPECT_EQ(s.h.ms2, 7);
-  EXPECT_EQ(s.h.time2, 0.0);
+  EXPECT_EQ(Unpacked(s.h.time2), 0.0);
   EXPECT_EQ(s.file.str(), "f.csv");
 }
 

@@ -41,6 +41,7 @@
 #include "ui/TfmFlt.h"
 #include "ui/TfmFrbSel.h"
 #include "ui/TfmTyp.h"
+#include "support/Packed.h"
 
 namespace telebench {
 
@@ -235,7 +236,7 @@ TEST(FilterDialog, AddressComponentRowsFollowTheStructuresAndTheirRanges) {
   RebuildAddressFormats(u.av());
   TfmFlt d(u.st, true);
   const T_FilterEx& k = d.kopie();
-  ASSERT_EQ(k.anzvb, 10);  // 6..10, two common-address and three object-address components
+  ASSERT_EQ(Unpacked(k.anzvb), 10);  // 6..10, two common-address and three object-address components
   const int ca2 = ZeileVon(k, fcCa1 + 1);
   const int ioa3 = ZeileVon(k, fcIoa1 + 2);
   EXPECT_EQ(Kind<QLabel>(d, "lblZeile" + QString::number(ca2))->text(), u.av().GetText(fcCa1 + 1 + 703));
@@ -369,9 +370,9 @@ TEST(FilterDialog, LoadingTakesValidFilesAndRefusesOthersWithAMessage) {
   }
   TfmFlt d(u.st, false);
   ASSERT_TRUE(d.DateiLaden(u.Datei("alt.flt")));
-  EXPECT_EQ(d.kopie().ken, 0x02);
-  EXPECT_EQ(d.kopie().vg[2].w1, 13);
-  EXPECT_EQ(d.kopie().prt.ae, 0);
+  EXPECT_EQ(Unpacked(d.kopie().ken), 0x02);
+  EXPECT_EQ(Unpacked(d.kopie().vg[2].w1), 13);
+  EXPECT_EQ(Unpacked(d.kopie().prt.ae), 0);
   EXPECT_EQ(Bytes(d.kopie()).mid(368), QByteArray(400, '\0'));
   EXPECT_EQ(Kind<QSpinBox>(d, "sfW1_3")->value(), 13);
   EXPECT_EQ(Kind<QComboBox>(d, "cbName")->currentText(), "alt");
@@ -412,7 +413,7 @@ TEST(FilterDialog, LoadingTakesValidFilesAndRefusesOthersWithAMessage) {
     ASSERT_GT(i, 0);
     cb->setCurrentIndex(i);
     emit cb->activated(i);
-    EXPECT_EQ(neu.kopie().ken, 0x02);
+    EXPECT_EQ(Unpacked(neu.kopie().ken), 0x02);
   }
 }
 

@@ -41,6 +41,7 @@
 #include "ui/TfmOpt.h"
 #include "ui/TfmPort.h"
 #include "ui/TfmTyp.h"
+#include "support/Packed.h"
 
 namespace telebench {
 
@@ -168,8 +169,8 @@ TEST(GeneralDialog, OkWritesTheEditAndABadStructureIsRefused) {
   EXPECT_EQ(e.logHours, 6);
   EXPECT_EQ(e.dataDir, s.st.av.files.DataDir);
   // The dialog edits copies: the station's records wait for the apply.
-  EXPECT_EQ(s.st.av.ap.MaxLog, 200);
-  EXPECT_EQ(s.st.av.ap.adrioa.anz, 1);
+  EXPECT_EQ(Unpacked(s.st.av.ap.MaxLog), 200);
+  EXPECT_EQ(Unpacked(s.st.av.ap.adrioa.anz), 1);
 }
 
 TEST(GeneralDialog, AMissingDirectoryIsAskedForAndCancelChangesNothing) {
