@@ -282,8 +282,10 @@ void LogOutput::BlockDone() {
 }
 
 void LogOutput::Record(const T_Telegramm& r) {
-  std::memset(&te_, 0, sizeof te_);
-  std::memcpy(&te_, &r, std::min<size_t>(r.lga, sizeof te_));
+  // The record's octets, the rest zero (written once, not twice).
+  const size_t n = std::min<size_t>(r.lga, sizeof te_);
+  std::memcpy(&te_, &r, n);
+  std::memset(reinterpret_cast<char*>(&te_) + n, 0, sizeof te_ - n);
   if (src_.filter && !src_.filter->OutputFilterTest(te_)) return;
   if (!RecordValid(te_)) {
     Header();
