@@ -57,19 +57,51 @@ void Rechts(QString& s, unsigned x, int w) {
   s.append(d + 10 - n, n);
 }
 
-// The name of an IPv4 address (IpText) without formatting when none is known.
-QString IpName(const T_AllgVar& av, uint32_t ip) {
+// The name of an IPv4 address (IpText), or its dotted form when none is
+// known, appended to s.
+void AppendIpName(QString& s, const T_AllgVar& av, uint32_t ip) {
   const std::vector<T_Element>& a = av.addresses.ipTexts.a;
   const auto it =
       std::lower_bound(a.begin(), a.end(), ip, [](const T_Element& e, uint32_t k) { return e.id < k; });
-  if (it != a.end() && it->id == ip) return it->s0;
-  QString s;
-  s.reserve(15);
+  if (it != a.end() && it->id == ip) {
+    s += it->s0;
+    return;
+  }
   for (int i = 0; i < 4; ++i) {
     if (i > 0) s += u'.';
     Rechts(s, (ip >> (8 * i)) & 0xFF, 0);
   }
-  return s;
+}
+
+// An address and port as AdrPort writes them, appended to s.
+void AppendAdrPort(QString& s, const T_AllgVar& av, uint32_t ip, uint16_t port) {
+  AppendIpName(s, av, ip);
+  s += u':';
+  Rechts(s, port, 5);
+}
+
+// A format text as FormatText fills it ("%s" and "%d" take the next of
+// count arguments, "%%" is a percent sign, missing arguments stay empty),
+// each argument k written by fill(k) straight into s.
+template <typename Fill>
+void AppendFormat(QString& s, const QString& format, int count, Fill fill) {
+  int next = 0;
+  qsizetype plain = 0;  // start of the text not yet copied
+  for (qsizetype i = 0; i + 1 < format.size(); ++i) {
+    if (format[i] != u'%') continue;
+    const QChar f = format[i + 1];
+    if (f != u'%' && f != u's' && f != u'd') continue;
+    s.append(QStringView(format).mid(plain, i - plain));
+    if (f == u'%')
+      s.append(u'%');
+    else if (next < count)
+      fill(next++);
+    else
+      ++next;
+    ++i;
+    plain = i + 1;
+  }
+  s.append(QStringView(format).mid(plain));
 }
 
 uint8_t B(const T_Telegramm& te, int o) { return TeOctet(te, o); }
@@ -142,15 +174,17 @@ int PortEnde1(const T_TeleAusgabe& ctx) {
 // port (the server) is named second.
 QString Verbindung(const T_TeleAusgabe& ctx, uint32_t ipQ, int portQ, uint32_t ipZ, int portZ) {
   const T_AllgVar& av = Av(ctx);
-  const QString q = AdrPort(av, ipQ, uint16_t(portQ));
-  const QString z = AdrPort(av, ipZ, uint16_t(portZ));
   QString s;
   s.reserve(128);  // room for the link line that usually follows
   s += T(av, kTxtConnection);
-  if (portQ == PortEnde1(ctx))
-    s += FormatText(T(av, kTxtDirectionServer), {z, q});
-  else
-    s += FormatText(T(av, kTxtDirection), {q, z});
+  const bool server = portQ == PortEnde1(ctx);
+  // Text 1336 takes source and destination, text 1337 destination and source.
+  AppendFormat(s, T(av, server ? kTxtDirectionServer : kTxtDirection), 2, [&](int k) {
+    if ((k == 0) != server)
+      AppendAdrPort(s, av, ipQ, uint16_t(portQ));
+    else
+      AppendAdrPort(s, av, ipZ, uint16_t(portZ));
+  });
   return s;
 }
 
@@ -162,7 +196,7 @@ QString LinkZeile(const T_TeleAusgabe& ctx) {
   if (MitLink(av)) {
     if (!s.isEmpty()) s += kCrLf;
     AppendLabel(s, av, kTxtLabelLink);
-    s += ApciText(ctx);
+    AppendApciText(s, ctx);
     s += QLatin1String("  ");
   }
   return s;
@@ -401,29 +435,49 @@ QString MessageText(const T_TeleAusgabe& ctx) {
 }
 
 QString ApciText(const T_TeleAusgabe& ctx) {
+  QString s;
+  AppendApciText(s, ctx);
+  return s;
+}
+
+namespace {
+// x in decimal, left-aligned in w.
+void AppendLeft(QString& s, unsigned x, int w) {
+  const qsizetype start = s.size();
+  Rechts(s, x, 0);
+  if (s.size() - start < w) s.resize(start + w, u' ');
+}
+}  // namespace
+
+void AppendApciText(QString& s, const T_TeleAusgabe& ctx) {
   const T_AllgVar& av = Av(ctx);
   const T_Telegramm& te = ctx.te;
   switch (te.ta) {
     case taI:
-      return FormatText(av.GetText(kTxtApciI), {QString::number(te.snr >> 1).leftJustified(5),
-                                                QString::number(te.rnr >> 1).leftJustified(5)});
+      AppendFormat(s, T(av, kTxtApciI), 2, [&](int k) { AppendLeft(s, unsigned(k == 0 ? te.snr : te.rnr) >> 1, 5); });
+      return;
     case taS:
-      return FormatText(av.GetText(kTxtApciS), {QString::number(te.rnr >> 1).leftJustified(5)});
+      AppendFormat(s, T(av, kTxtApciS), 1, [&](int) { AppendLeft(s, unsigned(te.rnr) >> 1, 5); });
+      return;
     case taU: {
       const unsigned f = te.snr >> 2;
-      if (f == 0) return av.GetText(kTxtUFormatNone);
+      if (f == 0) {
+        s += T(av, kTxtUFormatNone);
+        return;
+      }
       const int i = std::countr_zero(f);
-      return av.GetText(i <= 5 ? kTxtUFunctionFirst + i : kTxtUFormatNone);
+      s += T(av, i <= 5 ? kTxtUFunctionFirst + i : kTxtUFormatNone);
+      return;
     }
     default:
-      return {};
+      return;
   }
 }
 
 QString AdrPort(const T_AllgVar& av, uint32_t ip, uint16_t port) {
-  QString s = IpName(av, ip);
-  s += u':';
-  Rechts(s, port, 5);
+  QString s;
+  s.reserve(21);
+  AppendAdrPort(s, av, ip, port);
   return s;
 }
 

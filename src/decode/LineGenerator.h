@@ -70,6 +70,7 @@ QString StatusText(const T_AllgVar& av, int stat);
 QString SourceText(const T_TeleAusgabe& ctx);     // text 1175 + ek, 1175 for messages
 QString MessageText(const T_TeleAusgabe& ctx);    // kind 4
 QString ApciText(const T_TeleAusgabe& ctx);
+void AppendApciText(QString& s, const T_TeleAusgabe& ctx);  // ApciText, appended to s
 QString IdentityLine(const T_TeleAusgabe& ctx);
 // "name:port" of an address in identification order and a port in network order.
 QString AdrPort(const T_AllgVar& av, uint32_t ip, uint16_t portNetz);

@@ -79,10 +79,12 @@ TimeParts SplitTime(double dt) {
   return t;
 }
 
-void LocaleTexts::Follow() {
+void LocaleTexts::FollowNow() {
   const QLocale now;
   if (ready_ && locale_ == now) return;
+  const bool held = held_;
   *this = LocaleTexts();
+  held_ = held;
   ready_ = true;
   locale_ = now;
   timeFormat_ = TimeFormatWithoutZone(now);

@@ -24,9 +24,29 @@ QString FieldsInDateFormat(const QString& format, int year, int month, int day);
 class LocaleTexts {
  public:
   // Notices a change of the default locale. Checking costs a QLocale, so the
-  // line generator does it once per telegram; the texts below only set
-  // themselves up on first use.
-  void Follow();
+  // line generator does it once per telegram, or once per Batch; the texts
+  // below only set themselves up on first use.
+  void Follow() {
+    if (!held_) FollowNow();
+  }
+
+  // A run of telegrams written without a return to the event loop: the
+  // default locale cannot change within it, so it is checked once at the
+  // start and Follow does nothing until the batch ends.
+  class Batch {
+   public:
+    explicit Batch(LocaleTexts& t) : t_(t), was_(t.held_) {
+      t_.Follow();
+      t_.held_ = true;
+    }
+    ~Batch() { t_.held_ = was_; }
+    Batch(const Batch&) = delete;
+    Batch& operator=(const Batch&) = delete;
+
+   private:
+    LocaleTexts& t_;
+    bool was_;
+  };
 
   QString Date(int64_t day);                 // the locale's short date
   QString Time(const TimeParts& t);          // the locale's long time without zone, to the second
@@ -39,15 +59,18 @@ class LocaleTexts {
 
  private:
   void Ready() {
-    if (!ready_) Follow();
+    if (!ready_) FollowNow();
   }
   // x with the locale's group separator every three digits, when that is how
   // the locale writes integers (checked in Follow); else the locale's own text.
   QString Grouped(int64_t x) const;
 
 
+  void FollowNow();
+
   QLocale locale_;
   bool ready_ = false;
+  bool held_ = false;  // within a Batch
   QString timeFormat_;
   QChar decimal_ = u'.';
   QString decimalText_;

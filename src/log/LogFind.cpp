@@ -131,6 +131,7 @@ LogSearch::State LogSearch::Step(int64_t records) {
     Finish(State::NotFound);
     return state_;
   }
+  const LocaleTexts::Batch batch(view_.texts());
   for (int64_t i = 0; i < records; ++i) {
     if (first_) {
       first_ = false;

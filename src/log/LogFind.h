@@ -29,6 +29,8 @@ class ViewText {
   QString Lines(const T_Telegramm& te, int32_t nralt);
   // Does one of its lines contain the matcher's text? Stops at the first that does.
   bool Contains(const T_Telegramm& te, int32_t nralt, const QStringMatcher& text);
+  // Its locale texts, for a LocaleTexts::Batch over many telegrams.
+  LocaleTexts& texts() { return ctx_.texts; }
 
  private:
   Station& st_;

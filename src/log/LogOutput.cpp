@@ -204,6 +204,8 @@ bool LogOutput::Open() {
 
 bool LogOutput::Step() {
   if (outcome_ != Outcome::Running) return false;
+  // No event runs until the checkpoint: one look at the locale serves the lot.
+  const LocaleTexts::Batch batch(ctx_.texts);
   int64_t rel = 0;
   for (int n = 0; n < kCheckpoint; ++n) {
     // The log was closed or replaced meanwhile (a new hourly file, another log opened).
