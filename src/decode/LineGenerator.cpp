@@ -685,7 +685,7 @@ void PrepareOutput(T_TeleAusgabe& ctx, Station& st, int view) {
 
 void InitAusgabe(T_TeleAusgabe& ctx, const T_Telegramm& t, int32_t nrAlt) {
   ctx.texts.Follow();
-  ctx.te = t;
+  if (&t != &ctx.te) ctx.te = t;  // a caller may have filled ctx.te itself
   T_Telegramm& te = ctx.te;
   // A corrupt record: lengths bounded, nothing behind the valid octets.
   if (te.lg < 0) te.lg = 0;

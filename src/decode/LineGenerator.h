@@ -41,7 +41,8 @@ void PrepareOutput(T_TeleAusgabe& ctx, Station& st, int view);
 
 // Loads telegram t into the context. nrAlt is the number of the oldest
 // telegram of the log, so the displayed number counts from 1. Lengths of a
-// record that is corrupt are bounded here, so nothing reads beyond b.
+// record that is corrupt are bounded here, so nothing reads beyond b. t may
+// be ctx.te itself, filled by the caller (one copy less per telegram).
 void InitAusgabe(T_TeleAusgabe& ctx, const T_Telegramm& t, int32_t nrAlt = 1);
 // The next line group (lines joined by CR LF); empty when the telegram is done.
 QString NextLine(T_TeleAusgabe& ctx);

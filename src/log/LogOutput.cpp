@@ -284,30 +284,32 @@ void LogOutput::BlockDone() {
 }
 
 void LogOutput::Record(const T_Telegramm& r) {
-  // The record's octets, the rest zero (written once, not twice).
-  const size_t n = std::min<size_t>(r.lga, sizeof te_);
-  std::memcpy(&te_, &r, n);
-  std::memset(reinterpret_cast<char*>(&te_) + n, 0, sizeof te_ - n);
-  if (src_.filter && !src_.filter->OutputFilterTest(te_)) return;
-  if (!RecordValid(te_)) {
+  // The record's octets, the rest zero, straight into the output's telegram
+  // (written once, not twice; the line generator works on it in place).
+  T_Telegramm& te = ctx_.te;
+  const size_t n = std::min<size_t>(r.lga, sizeof te);
+  std::memcpy(&te, &r, n);
+  std::memset(reinterpret_cast<char*>(&te) + n, 0, sizeof te - n);
+  if (src_.filter && !src_.filter->OutputFilterTest(te)) return;
+  if (!RecordValid(te)) {
     Header();
     Line(FormatText(st_.av.GetText(kTxtDumpRecordKind),
-                    {QString::number(NrAfter(NrDistance(te_.nr, oldest_))), QString::number(te_.ta),
-                     QString::number(te_.idm)}));
+                    {QString::number(NrAfter(NrDistance(te.nr, oldest_))), QString::number(te.ta),
+                     QString::number(te.idm)}));
     return;
   }
   ++written_;
   if (kind_ == OutputKind::Log) {
-    LogExportAppend(*log_, te_);
+    LogExportAppend(*log_, te);
     writeFailed_ = log_->failed;
     return;
   }
   if (kind_ == OutputKind::Capture) {
-    capture_->Append(te_);
+    capture_->Append(te);
     writeFailed_ = !capture_->error().isEmpty();
     return;
   }
-  InitAusgabe(ctx_, te_, oldest_);
+  InitAusgabe(ctx_, te, oldest_);
   const int64_t d = SplitTime(ctx_.te.dt).day;
   if (!headerWritten_) {
     day_ = d;

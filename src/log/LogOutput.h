@@ -151,7 +151,6 @@ class LogOutput {
 
   std::unique_ptr<LogReader> reader_;
   T_TeleAusgabe ctx_;
-  T_Telegramm te_{};
   int32_t oldest_ = 0;
   int64_t total_ = 0;
   int64_t written_ = 0;
