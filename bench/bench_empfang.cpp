@@ -70,7 +70,7 @@ struct Strom {
   }
 };
 
-void BM_Empfang(benchmark::State& state) {
+void BM_Receive(benchmark::State& state) {
   static const Strom strom;
   Station st;
   ZaehlLog log;
@@ -104,7 +104,7 @@ void BM_Empfang(benchmark::State& state) {
   state.SetBytesProcessed(state.iterations() * int64_t(strom.bytes.size()));
   state.counters["bytes_per_apdu"] = double(strom.bytes.size()) / double(strom.apdus);
 }
-BENCHMARK(BM_Empfang);
+BENCHMARK(BM_Receive);
 
 }  // namespace
 

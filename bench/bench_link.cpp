@@ -2,8 +2,8 @@
 // own thread sends I frames as fast as its window k = 12 allows, waiting for
 // the station's S frames (w = 8); the station logs every APDU. Reports the
 // APDUs logged per second and fails when one is lost or faulty.
-// BM_EmpfangLoopback's loop never sleeps: it spins on the event loop, so no
-// wake-up is ever waited for. BM_EmpfangLoopbackSleeping waits for its
+// BM_ReceiveLoopback's loop never sleeps: it spins on the event loop, so no
+// wake-up is ever waited for. BM_ReceiveLoopbackSleeping waits for its
 // events as the station process does.
 #include <benchmark/benchmark.h>
 
@@ -197,13 +197,13 @@ void RunLoopback(benchmark::State& state, bool sleeps) {
     state.SkipWithError("APDUs lost or faulty");
   OnlineSetzen(st, false);
 }
-void BM_EmpfangLoopback(benchmark::State& state) { RunLoopback(state, false); }
-BENCHMARK(BM_EmpfangLoopback)->Args({100000, 0})->Args({100000, 1})->Unit(benchmark::kMillisecond)->UseRealTime();
+void BM_ReceiveLoopback(benchmark::State& state) { RunLoopback(state, false); }
+BENCHMARK(BM_ReceiveLoopback)->Args({100000, 0})->Args({100000, 1})->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // The same with a loop that sleeps between its events like the station
 // process's: in-process, but waking as the real process does.
-void BM_EmpfangLoopbackSleeping(benchmark::State& state) { RunLoopback(state, true); }
-BENCHMARK(BM_EmpfangLoopbackSleeping)->Args({100000, 1})->Unit(benchmark::kMillisecond)->UseRealTime();
+void BM_ReceiveLoopbackSleeping(benchmark::State& state) { RunLoopback(state, true); }
+BENCHMARK(BM_ReceiveLoopbackSleeping)->Args({100000, 1})->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace
 

@@ -23,9 +23,9 @@ print("%.0f %.1f %.1f %.1f %s" % (b.get("items_per_second", 0), b.get("S_p50_us"
 printf '%-5s %-22s %10s %8s %8s %8s %10s %8s %8s %8s %6s %11s\n' round load link/s p50 p90 p99 process/s p50 p90 p99 ratio sleeping/s
 for i in $(seq 1 "$rounds"); do
   load=$(uptime | sed 's/.*load average: //')
-  read -r l lp50 lp90 lp99 lerr < <("$dir/bench_link" --benchmark_filter='BM_EmpfangLoopback/100000/1' --benchmark_format=json 2>/dev/null | fields)
+  read -r l lp50 lp90 lp99 lerr < <("$dir/bench_link" --benchmark_filter='BM_ReceiveLoopback/100000/1' --benchmark_format=json 2>/dev/null | fields)
   read -r p pp50 pp90 pp99 perr < <("$dir/bench_process" --benchmark_format=json 2>/dev/null | fields)
-  read -r z _ _ _ zerr < <("$dir/bench_link" --benchmark_filter='BM_EmpfangLoopbackSleeping/100000/1' --benchmark_format=json 2>/dev/null | fields)
+  read -r z _ _ _ zerr < <("$dir/bench_link" --benchmark_filter='BM_ReceiveLoopbackSleeping/100000/1' --benchmark_format=json 2>/dev/null | fields)
   ratio=$(python3 -c "print('%.2f' % ($p / $l if $l else 0))")
   printf '%-5s %-22s %10s %8s %8s %8s %10s %8s %8s %8s %6s %11s\n' "$i" "$load" "$l" "$lp50" "$lp90" "$lp99" "$p" "$pp50" "$pp90" "$pp99" "$ratio" "$z"
   [ "$lerr" = ok ] || echo "  bench_link: $lerr"

@@ -23,23 +23,7 @@ QString FormatText(const QString& format, const QStringList& args) {
   for (const QString& a : args) size += a.size();
   QString out;
   out.reserve(size);
-  qsizetype next = 0;
-  qsizetype plain = 0;  // start of the text not yet copied
-  for (qsizetype i = 0; i + 1 < format.size(); ++i) {
-    if (format[i] != u'%') continue;
-    const QChar f = format[i + 1];
-    if (f != u'%' && f != u's' && f != u'd') continue;
-    out.append(QStringView(format).mid(plain, i - plain));
-    if (f == u'%')
-      out.append(u'%');
-    else if (next < args.size())
-      out.append(args[next++]);
-    else
-      ++next;
-    ++i;
-    plain = i + 1;
-  }
-  out.append(QStringView(format).mid(plain));
+  AppendFormat(out, format, int(args.size()), [&](int k) { out.append(args[k]); });
   return out;
 }
 

@@ -80,30 +80,6 @@ void AppendAdrPort(QString& s, const T_AllgVar& av, uint32_t ip, uint16_t port) 
   Rechts(s, port, 5);
 }
 
-// A format text as FormatText fills it ("%s" and "%d" take the next of
-// count arguments, "%%" is a percent sign, missing arguments stay empty),
-// each argument k written by fill(k) straight into s.
-template <typename Fill>
-void AppendFormat(QString& s, const QString& format, int count, Fill fill) {
-  int next = 0;
-  qsizetype plain = 0;  // start of the text not yet copied
-  for (qsizetype i = 0; i + 1 < format.size(); ++i) {
-    if (format[i] != u'%') continue;
-    const QChar f = format[i + 1];
-    if (f != u'%' && f != u's' && f != u'd') continue;
-    s.append(QStringView(format).mid(plain, i - plain));
-    if (f == u'%')
-      s.append(u'%');
-    else if (next < count)
-      fill(next++);
-    else
-      ++next;
-    ++i;
-    plain = i + 1;
-  }
-  s.append(QStringView(format).mid(plain));
-}
-
 uint8_t B(const T_Telegramm& te, int o) { return TeOctet(te, o); }
 uint16_t Be16(const T_Telegramm& te, int o) { return TeBe16(te, o); }
 uint32_t Be32(const T_Telegramm& te, int o) { return TeBe32(te, o); }
@@ -546,14 +522,9 @@ QString TcpFlagsText(const T_TeleAusgabe& ctx) {
 
 void AppendNumber(QString& s, int64_t x) {
   char16_t d[20];
-  int n = 0;
-  uint64_t u = x < 0 ? 0 - uint64_t(x) : uint64_t(x);
-  do {
-    d[19 - n++] = char16_t(u'0' + u % 10);
-    u /= 10;
-  } while (u != 0);
+  const char16_t* digits = MagnitudeDigits(x, d + 20);
   if (x < 0) s += u'-';
-  s.append(reinterpret_cast<const QChar*>(d + 20 - n), n);
+  s.append(reinterpret_cast<const QChar*>(digits), d + 20 - digits);
 }
 
 // ---- objects and dumps ----

@@ -104,18 +104,14 @@ void LocaleTexts::FollowNow() {
 QString LocaleTexts::Grouped(int64_t x) const {
   if (!plainGroups_) return locale_.toString(qlonglong(x));
   char16_t d[20];
-  int n = 0;
-  uint64_t u = x < 0 ? 0 - uint64_t(x) : uint64_t(x);
-  do {
-    d[19 - n++] = char16_t(u'0' + u % 10);
-    u /= 10;
-  } while (u != 0);
+  const char16_t* digits = MagnitudeDigits(x, d + 20);
+  const int n = int(d + 20 - digits);
   QString s;
   s.reserve(n + (n - 1) / 3 * group_.size() + minus_.size());
   if (x < 0) s += minus_;
   for (int i = 0; i < n; ++i) {
     if (i > 0 && (n - i) % 3 == 0) s += group_;
-    s += QChar(d[20 - n + i]);
+    s += QChar(digits[i]);
   }
   return s;
 }

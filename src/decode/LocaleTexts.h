@@ -21,6 +21,17 @@ TimeParts SplitTime(double dt);
 // not form a date (day 0, month 15): each is written as it is, names as numbers.
 QString FieldsInDateFormat(const QString& format, int year, int month, int day);
 
+// The decimal digits of x's magnitude, written backwards so that they end
+// just before `end` (room for 20 is enough); returns where they begin.
+inline char16_t* MagnitudeDigits(int64_t x, char16_t* end) {
+  uint64_t u = x < 0 ? 0 - uint64_t(x) : uint64_t(x);
+  do {
+    *--end = char16_t(u'0' + u % 10);
+    u /= 10;
+  } while (u != 0);
+  return end;
+}
+
 class LocaleTexts {
  public:
   // Notices a change of the default locale. Checking costs a QLocale, so the

@@ -424,10 +424,8 @@ bool Sender::SetFaellig(T_SendHeader& h, T_ComVar& end) {
   return true;
 }
 
-bool Sender::SetSenden(T_ComVar& end, int i) {
-  T_SendHeader& h = set(i).h;
-  if (!SetFaellig(h, end)) return false;
-  if (const uint8_t failed = BuildSet(end, i, end.se.te)) {
+bool Sender::StepBuilt(T_ComVar& end, T_SendHeader& h, uint8_t failed) {
+  if (failed != 0) {
     h.state = rsIdle;
     h.sent = 0;
     MeldeEreignis(end, failed, 0);
@@ -442,22 +440,14 @@ bool Sender::SetSenden(T_ComVar& end, int i) {
   return true;
 }
 
+bool Sender::SetSenden(T_ComVar& end, int i) {
+  T_SendHeader& h = set(i).h;
+  return SetFaellig(h, end) && StepBuilt(end, h, BuildSet(end, i, end.se.te));
+}
+
 bool Sender::ExternalSenden(T_ComVar& end) {
   T_SendHeader& h = external_.h;
-  if (!SetFaellig(h, end)) return false;
-  if (const uint8_t failed = Build(end, external_, externalLines_, end.se.te, false)) {
-    h.state = rsIdle;
-    h.sent = 0;
-    MeldeEreignis(end, failed, 0);
-    return false;
-  }
-  h.state = rsStepDone;
-  ++h.sent;
-  if (h.count != 0 && h.sent >= h.count) {
-    h.state = rsIdle;
-    h.sent = 0;
-  }
-  return true;
+  return SetFaellig(h, end) && StepBuilt(end, h, Build(end, external_, externalLines_, end.se.te, false));
 }
 
 bool Sender::ListeSenden(T_ComVar& end, int i) {

@@ -151,6 +151,9 @@ class Sender : public SendSources {
   FileTransferService* fileTransfer = nullptr;
 
  private:
+  // A set's step is over: built (failed 0) it counts as sent and stops after
+  // its count; refused, the set stops and the failure is reported.
+  bool StepBuilt(T_ComVar& end, T_SendHeader& h, uint8_t failed);
   T_ComVar& EndOf(const T_SendHeader& h) const { return SendCodeOf(h) == 4 ? st_.es2 : st_.es1; }
   // The refusals of an operator's start; false after showing the message.
   bool MayStart(const T_ComVar& end);
